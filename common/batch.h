@@ -1,0 +1,25 @@
+// The batch files that chain the programs. Each is created anew in the
+// program directory, lines ended by CR LF; a failed create is reported with
+// "Fehler beim Oeffnen der Datei: " and nothing is written, a failed close
+// with "Fehler bei Dateiabschluss: ".
+//
+//   KV.BAT  (installation): KVMENY, KV0
+//   KV0.BAT (main menu), by case:
+//     0 none; 1 "<wp> <d>:WORK<digit>.<ext>", KVNEW, KV;
+//     2 "<wp> <d>:SYNONYM.<ext>", KV; 3 "<wp> <d>:STOPWORD.<ext>", KV;
+//     4 KVUPD, KV1; 5 KVMAIN, KV1; other none
+//   KV1.BAT (index update): 0 KV0; 1 KVMENY, KV0; other none
+//   KV1.BAT (search):       6 KVMENY, KV0; 7 "<wp> <work file>", KV0; other none
+#ifndef KV_COMMON_BATCH_H_
+#define KV_COMMON_BATCH_H_
+
+namespace kv {
+
+// Error flag set -> case 0 is written whatever `code_case` says.
+void WriteMenuBatch(int code_case);
+void WriteReturnBatch(int code_case);
+void WriteDriverBatch();
+
+}  // namespace kv
+
+#endif  // KV_COMMON_BATCH_H_

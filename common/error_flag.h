@@ -1,0 +1,21 @@
+// The error flag: one boolean per program run, false at start. Set by every
+// file error report and by LoadConfiguration; every caller tests it after each
+// step; at the end of a program it decides the way on.
+#ifndef KV_COMMON_ERROR_FLAG_H_
+#define KV_COMMON_ERROR_FLAG_H_
+
+namespace kv {
+
+bool ErrorFlag();
+void SetErrorFlag();
+// Only where a program's own design clears it again.
+void ClearErrorFlag();
+
+// Puts every piece of program-wide state of the common library back to its
+// start value (error flag, configuration, disk selection). For tests that run
+// several programs in one process.
+void ResetRunState();
+
+}  // namespace kv
+
+#endif  // KV_COMMON_ERROR_FLAG_H_

@@ -1,0 +1,47 @@
+// File checks and the uniform file error report.
+//
+// The shape of every report: message, file name, result code right-aligned in
+// 4 columns, CR LF; "Notieren Sie die Fehlermeldung" CR LF; "und druecken Sie
+// RETURN" and a wait for a line. Each report sets the error flag.
+#ifndef KV_COMMON_FILE_CHECKS_H_
+#define KV_COMMON_FILE_CHECKS_H_
+
+#include <string_view>
+
+#include "platform/record_file.h"
+#include "platform/result.h"
+
+namespace kv {
+
+void ErrorPause();
+void ShowFileError(std::string_view message, std::string_view name, Result code);
+
+// 255 -> "Fehler beim Oeffnen der Datei: " report, false. Other codes: true.
+bool CheckOpen(std::string_view name, Result code);
+// 255 -> "Fehler bei Dateiabschluss: " report.
+void CheckClose(std::string_view name, Result code);
+// Non-zero -> "Schreib/Lesefehler auf Datei: " report, false.
+bool CheckReadWrite(std::string_view name, Result code);
+
+// True when a file matches `name` ("X:" drive prefix allowed; "?" any
+// character, "*" as the last character of the name or extension part any
+// rest). Reports nothing.
+bool FileExists(std::string_view name);
+
+// Open an existing file with 256- / 512-byte records, then CheckOpen.
+void OpenRead256(RecordFile& file, std::string_view name);
+void OpenRead512(RecordFile& file, std::string_view name);
+// Create with 256-byte records, CheckOpen, then records 0..4 zero (each
+// checked, stopping at the first failure).
+void Create256(RecordFile& file, std::string_view name);
+void Create512(RecordFile& file, std::string_view name);
+// Create512, then record 0 zero and CheckReadWrite (attempted even when the
+// creation failed, so a failed creation reports twice).
+void Create512Zeroed(RecordFile& file, std::string_view name);
+
+// Closes and checks (CheckClose) when the file is open.
+void CloseChecked(RecordFile& file, std::string_view name);
+
+}  // namespace kv
+
+#endif  // KV_COMMON_FILE_CHECKS_H_

@@ -1,0 +1,28 @@
+// Directory operations: search, delete, rename.
+#ifndef KV_PLATFORM_DIRECTORY_H_
+#define KV_PLATFORM_DIRECTORY_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace kv {
+
+// Searches the folder of `drive` (0 = program directory) for the index-th
+// (from 0) file whose name matches the 8-character name field and the
+// 3-character extension field, both blank-padded, "?" matching any character
+// (a blank in the field matches only the end of the name part). Only files
+// whose names fit 8.3 are seen; they are taken in the order of their
+// upper-case names. Returns the upper-case name "NAME.EXT" (or "NAME").
+std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
+                                           std::string_view ext3, size_t index);
+
+Result DeleteFile(std::string_view name);                        // 255 when missing or failing
+Result RenameFile(std::string_view from, std::string_view to);   // 255 on failure; replaces `to`
+
+}  // namespace kv
+
+#endif  // KV_PLATFORM_DIRECTORY_H_

@@ -1,0 +1,49 @@
+// Mapping of the system's file names onto the host file system.
+//
+// A system name is "X:NAME.EXT" (X = drive letter A..P) or "NAME.EXT" (the
+// program directory, i.e. the current working directory). NAME has 1 to 8 and
+// EXT 0 to 3 characters; letters are compared without regard to case.
+//
+// Drive X is the folder named X inside the program directory, unless the drive
+// map file KVDRIVES.MAP in the program directory names another folder for it:
+// one line per drive, "X=path" (path absolute or relative to the program
+// directory; blank lines and lines starting with "#" are ignored). A drive
+// whose folder does not exist is an absent drive: every step on it fails with
+// 255.
+//
+// A name that holds "/", "\\", "..", a NUL or control byte, or that does not
+// fit 8.3, never resolves: nothing outside a drive's folder can be reached.
+#ifndef KV_PLATFORM_HOST_PATH_H_
+#define KV_PLATFORM_HOST_PATH_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+inline constexpr const char* kDriveMapFile = "KVDRIVES.MAP";
+
+struct SystemName {
+  char drive = 0;     // 'A'..'P', or 0 for the program directory
+  std::string base;   // upper case, 1..8 characters
+  std::string ext;    // upper case, 0..3 characters
+  std::string FileName() const;  // "BASE.EXT" or "BASE"
+};
+
+// Splits and checks a system name (blanks inside it are dropped, as in a
+// blank-padded 14-character directory name). nullopt when it is not a valid name.
+std::optional<SystemName> ParseSystemName(std::string_view name);
+
+// Host folder of a drive (0 = program directory); nullopt when the drive is
+// absent (bad letter or folder missing).
+std::optional<std::string> DriveFolder(char drive);
+
+// Host path of an existing file with this system name (found case-insensitively),
+// or, when none exists, the path that a new file of this name gets (capital
+// name). nullopt when the name is invalid or the drive absent.
+std::optional<std::string> HostPath(std::string_view name);
+
+}  // namespace kv
+
+#endif  // KV_PLATFORM_HOST_PATH_H_

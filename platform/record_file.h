@@ -1,0 +1,66 @@
+// Record files: fixed-size records read and written by number.
+//
+// A RecordFile is one open file with one record size (any size from 1 to
+// 65535; the system uses 24, 32, 128, 256, 512 and 1280). Records count from 0.
+// I/O is buffered: sequential record work costs no system call per record.
+// Every write is in the host file when Close() returns, and handles on the
+// same host file within one process share one buffer, so they always see each
+// other's writes.
+//
+// Reading: a record wholly within the file is returned as it is; the last,
+// partial record of a file whose length is not a multiple of the record size
+// (a text file written by an editor) yields the bytes that are there with
+// 0x1A filling the rest (result 0); a record wholly past the end gives
+// kEndOfFile. Writing past the end extends the file (a gap reads as zeros).
+//
+// The destructor closes an open file without reporting.
+#ifndef KV_PLATFORM_RECORD_FILE_H_
+#define KV_PLATFORM_RECORD_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace kv {
+
+class SharedFile;  // host file with its buffer; see record_file.cc
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+
+  // Opens an existing file for reading and writing (for reading only when the
+  // host does not allow writing; a write then fails with kWriteFailed).
+  // 255 when it does not exist or cannot be opened. An open handle is closed first.
+  Result Open(std::string_view name, uint32_t record_size);
+  // Creates the file empty, replacing an existing one. 255 on failure.
+  Result Create(std::string_view name, uint32_t record_size);
+  // Flushes and closes. 255 when the flush or close failed or nothing was open.
+  Result Close();
+
+  Result Read(uint32_t record, std::span<uint8_t> out);
+  Result Write(uint32_t record, std::span<const uint8_t> in);
+
+  // Size of the file in records, a partial last record counted as one.
+  std::optional<uint32_t> SizeInRecords() const;
+
+  bool IsOpen() const { return file_ != nullptr; }
+  uint32_t record_size() const { return record_size_; }
+
+ private:
+  std::shared_ptr<SharedFile> file_;
+  uint32_t record_size_ = 0;
+};
+
+}  // namespace kv
+
+#endif  // KV_PLATFORM_RECORD_FILE_H_
