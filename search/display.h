@@ -1,0 +1,62 @@
+// Document fetch and the display commands ZEIGEN and TITEL.
+//
+// A document's text is a chain of 256-byte text blocks. The indexed text of
+// document n starts in DOC.KV0 record n; a new or changed text that the index
+// update has not yet taken in starts in the TERM.KV0 record named by the
+// document's pending entry in ACCESS.KV0. The fetch finds the right first
+// block; VERaendern, LOESCHEN and ABSPeichern use it as well.
+#ifndef KV_SEARCH_DISPLAY_H_
+#define KV_SEARCH_DISPLAY_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace kv {
+
+struct SearchSession;
+
+inline constexpr size_t kTextBlockSize = 256;
+inline constexpr size_t kAccessRecordSize = 512;
+
+// A document found by FetchDocument.
+struct FetchedDocument {
+  bool found = false;
+  bool in_term = false;  // the chain lies in TERM.KV0 (else DOC.KV0)
+  uint16_t record = 0;   // record number of the first block in its file
+  uint16_t number = 0;   // document number
+  std::array<uint8_t, kTextBlockSize> first_block{};
+};
+
+// Where a document's pending entry lives (or will live when it is new).
+// The pending-list record stays in `list_record` for a following update.
+struct PendingSlot {
+  uint16_t record = 0;       // ACCESS.KV0 record of the entry (1 and up)
+  uint16_t position = 0;     // 1..64 within that record
+  uint16_t term_record = 0;  // first TERM.KV0 block of the current text; 0 = in DOC.KV0
+  uint16_t serial = 0;       // the entry's position in the whole list
+  uint8_t status = 0;        // status letter; 0 for a prepared new entry
+  std::array<uint8_t, kAccessRecordSize> list_record{};
+};
+
+// Looks up `document` among the first (ACCESS header entry count) pending
+// entries. When it has none, a new entry is prepared after the last one
+// (document number, TERM record 0, serial count + 1, no status). nullopt-like
+// failure is reported through the error flag (a file error was shown).
+PendingSlot LookUpPending(SearchSession& session, uint16_t document);
+
+// Fetches the document the current command code asks for:
+//   5 (VER) and 8 (ZEIGEN): resume the selection cursor;
+//   6, 7, 10, 12: the number argument (5 .. last DOC.KV0 record in use);
+//   other codes: the cursor's current document.
+// Writes "Dokument nicht gefunden" whenever nothing is found.
+FetchedDocument FetchDocument(SearchSession& session);
+
+// ZEIGEN without (code 8) and with (code 7) a document number.
+void CommandShow(SearchSession& session);
+// TITEL (code 13), with an optional count of text lines.
+void CommandTitles(SearchSession& session);
+
+}  // namespace kv
+
+#endif  // KV_SEARCH_DISPLAY_H_
