@@ -1,0 +1,73 @@
+// The state one run of the index update program shares between its phases.
+//
+// A run is started by RunUpdateProgram(), which fills the start-up part
+// (configuration loaded, ACCESS.KV0 open and its header read) and then calls
+// the phases in order while the error flag is clear. The phases read and
+// change this state; the end of the program writes the progress marker from
+// phases_completed and chooses the next program from all_done.
+#ifndef KV_UPDATE_RUN_STATE_H_
+#define KV_UPDATE_RUN_STATE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/record_file.h"
+
+namespace kv {
+
+// A run takes at most this many pending entries, the last ones of the list.
+inline constexpr size_t kMaxRunEntries = 128;
+inline constexpr uint32_t kAccessRecordSize = 512;
+
+// One pending entry as the run took it from the pending list.
+struct RunEntry {
+  uint16_t document = 0;     // document number
+  uint16_t term_record = 0;  // first TERM.KV0 record of the new text; 0 = none
+  uint16_t serial = 0;       // the entry's position in the pending list
+  uint8_t status = 0;        // 'A' new, 'C' changed, 'D' deleted, 'I' dropped before indexing
+};
+
+struct UpdateRun {
+  // Data disk letter of this run ('A'..'P').
+  char drive = 'A';
+
+  // ACCESS.KV0, opened at start and kept open until the end of the run
+  // (phase 4 may close, re-create and re-open it).
+  RecordFile access;
+  bool access_open = false;
+  // Record 0 of ACCESS.KV0, read at start; phases 1 and 4 change it and write
+  // it back.
+  std::array<uint8_t, kAccessRecordSize> access_header{};
+
+  // Number of phases that ended without error (0..4): the progress marker the
+  // end of the program writes.
+  int phases_completed = 0;
+  // No pending entry waits after this run: set by phase 1 or phase 4, never
+  // cleared during the run. Set -> back to the menu; clear -> run again.
+  bool all_done = false;
+
+  // The run's entries, newest first (entries[0] is the last entry of the
+  // pending list), and their number. entries_collected is false when phase 1
+  // stopped before collecting them.
+  std::array<RunEntry, kMaxRunEntries> entries{};
+  size_t entry_count = 0;
+  bool entries_collected = false;
+
+  // "<drive>:<fixed>", e.g. Name("DOC.KV0") = "A:DOC.KV0".
+  std::string Name(std::string_view fixed) const {
+    std::string s(1, drive);
+    s += ':';
+    s.append(fixed);
+    return s;
+  }
+
+  // ---- Fields added for phases 2 to 4 (the sort, the merge and the document
+  // store add what they share here; add fields only). ----
+};
+
+}  // namespace kv
+
+#endif  // KV_UPDATE_RUN_STATE_H_
