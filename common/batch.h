@@ -1,6 +1,6 @@
 // The batch files that chain the programs. Each is created anew in the
 // program directory, lines ended by CR LF; a failed create is reported with
-// "Fehler beim Oeffnen der Datei: " and nothing is written, a failed close
+// "Fehler beim \231ffnen der Datei: " and nothing is written, a failed close
 // with "Fehler bei Dateiabschluss: ".
 //
 //   KV.BAT  (installation): KVMENY, KV0
@@ -15,8 +15,11 @@
 
 namespace kv {
 
-// Error flag set -> case 0 is written whatever `code_case` says.
+// Error flag set -> case 0 (an empty KV0.BAT) whatever `code_case` says, so
+// the run of programs stops after the menu.
 void WriteMenuBatch(int code_case);
+// The cases of both writers of KV1.BAT share this one function (0 and 1 are
+// the update's, 6 and 7 the search's); the error flag does not change them.
 void WriteReturnBatch(int code_case);
 void WriteDriverBatch();
 

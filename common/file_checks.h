@@ -6,6 +6,8 @@
 #ifndef KV_COMMON_FILE_CHECKS_H_
 #define KV_COMMON_FILE_CHECKS_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/record_file.h"
@@ -27,6 +29,22 @@ bool CheckReadWrite(std::string_view name, Result code);
 // character, "*" as the last character of the name or extension part any
 // rest). Reports nothing.
 bool FileExists(std::string_view name);
+
+// A file name pattern taken apart for the directory search: "X:" selects the
+// drive (a colon anywhere but in position 2 is no pattern), the rest splits at
+// the first point into name (at most 8) and extension (at most 3). Each part
+// becomes a blank-filled field; a part ending in "*" starts as a field of "?"
+// that its other characters overwrite from the start.
+struct FilePattern {
+  char drive = 0;     // 'A'..'P', or 0 for the program directory
+  std::string name8;  // 8 characters
+  std::string ext3;   // 3 characters
+};
+std::optional<FilePattern> ParseFilePattern(std::string_view pattern, char default_drive);
+// The index-th (from 0) file matching `pattern` ("X:NAME.EXT", upper case, with
+// the drive letter when the pattern has a drive), in name order.
+std::optional<std::string> FindMatchingFile(std::string_view pattern, char default_drive,
+                                            size_t index);
 
 // Open an existing file with 256- / 512-byte records, then CheckOpen.
 void OpenRead256(RecordFile& file, std::string_view name);

@@ -15,7 +15,7 @@ namespace kv {
 
 class TextReader {
  public:
-  TextReader() = default;
+  TextReader();
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -33,7 +33,7 @@ class TextReader {
 
 class TextWriter {
  public:
-  TextWriter() = default;
+  TextWriter();
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;

@@ -1,0 +1,21 @@
+#include "common/error_flag.h"
+
+#include "common/command.h"
+#include "common/config.h"
+
+namespace kv {
+namespace {
+bool g_error = false;
+}  // namespace
+
+bool ErrorFlag() { return g_error; }
+void SetErrorFlag() { g_error = true; }
+void ClearErrorFlag() { g_error = false; }
+
+void ResetRunState() {
+  g_error = false;
+  Config().image.fill(0);
+  Disk() = DiskSelection{};
+}
+
+}  // namespace kv

@@ -1,0 +1,87 @@
+#include "platform/directory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/host_path.h"
+#include "platform/shared_file.h"
+
+namespace kv {
+namespace {
+
+// Blank-padded field of `width` characters, letters upper case.
+std::string Field(std::string_view s, size_t width) {
+  std::string out(width, ' ');
+  for (size_t i = 0; i < width && i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    out[i] = c;
+  }
+  return out;
+}
+
+bool FieldMatches(const std::string& pattern, const std::string& name) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
+                                           std::string_view ext3, size_t index) {
+  auto folder = DriveFolder(drive);
+  if (!folder) return std::nullopt;
+  const std::string pname = Field(name8, 8);
+  const std::string pext = Field(ext3, 3);
+  std::vector<std::string> names;
+  DIR* d = ::opendir(folder->c_str());
+  if (d == nullptr) return std::nullopt;
+  while (dirent* e = ::readdir(d)) {
+    auto parsed = ParseSystemName(e->d_name);
+    if (!parsed) continue;
+    // Blanks are dropped by the parser; a host name holding one is not 8.3.
+    if (std::string_view(e->d_name).find(' ') != std::string_view::npos) continue;
+    std::string path = *folder == "." ? std::string(e->d_name) : *folder + "/" + e->d_name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!FieldMatches(pname, Field(parsed->base, 8))) continue;
+    if (!FieldMatches(pext, Field(parsed->ext, 3))) continue;
+    names.push_back(parsed->FileName());
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  if (index >= names.size()) return std::nullopt;
+  return names[index];
+}
+
+Result DeleteFile(std::string_view name) {
+  if (auto fault = TakeFault(FileStep::kDelete)) return *fault;
+  auto path = HostPath(name);
+  if (!path) return kFailed;
+  struct stat st;
+  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
+  ForgetHostFile(*path);
+  return ::unlink(path->c_str()) == 0 ? kOk : kFailed;
+}
+
+Result RenameFile(std::string_view from, std::string_view to) {
+  if (auto fault = TakeFault(FileStep::kRename)) return *fault;
+  auto src = HostPath(from);
+  auto dst = HostPath(to);
+  if (!src || !dst) return kFailed;
+  struct stat st;
+  if (::stat(src->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
+  if (*src == *dst) return kOk;
+  ForgetHostFile(*dst);
+  return ::rename(src->c_str(), dst->c_str()) == 0 ? kOk : kFailed;
+}
+
+}  // namespace kv
