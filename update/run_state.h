@@ -14,21 +14,17 @@
 #include <string>
 #include <string_view>
 
+#include "menu/database.h"
 #include "platform/record_file.h"
 
 namespace kv {
 
 // A run takes at most this many pending entries, the last ones of the list.
 inline constexpr size_t kMaxRunEntries = 128;
-inline constexpr uint32_t kAccessRecordSize = 512;
 
-// One pending entry as the run took it from the pending list.
-struct RunEntry {
-  uint16_t document = 0;     // document number
-  uint16_t term_record = 0;  // first TERM.KV0 record of the new text; 0 = none
-  uint16_t serial = 0;       // the entry's position in the pending list
-  uint8_t status = 0;        // 'A' new, 'C' changed, 'D' deleted, 'I' dropped before indexing
-};
+// One pending entry as the run took it from the pending list (document,
+// term_record, serial, status).
+using RunEntry = db::PendingEntry;
 
 struct UpdateRun {
   // Data disk letter of this run ('A'..'P').
@@ -40,7 +36,7 @@ struct UpdateRun {
   bool access_open = false;
   // Record 0 of ACCESS.KV0, read at start; phases 1 and 4 change it and write
   // it back.
-  std::array<uint8_t, kAccessRecordSize> access_header{};
+  db::AccessRecord access_header{};
 
   // Number of phases that ended without error (0..4): the progress marker the
   // end of the program writes.

@@ -1,0 +1,133 @@
+#include "update/tokenizer.h"
+
+#include "common/bytes.h"
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/messages.h"
+
+namespace kv {
+
+namespace {
+
+bool IsDigit(uint8_t mapped) { return mapped >= '0' && mapped <= '9'; }
+
+}  // namespace
+
+void Tokenizer::Extract(uint16_t first, const Emit& emit) {
+  end_ = false;
+  current_ = ThroughTables(kCharCr);
+  previous_ = current_;
+  next_ = first;
+  position_ = db::kTextCapacity;
+  skip_ = false;
+  record_.fill(0);
+  blocks_read_ = 0;
+  // A chain that is not circular visits no block twice.
+  block_limit_ = file_.SizeInRecords().value_or(0x10000);
+
+  ReadChar();
+  do {
+    length_ = 0;
+    word_.fill(kCharBlank);
+    if (current_.cls == kClassWord) {
+      Append(current_.mapped);
+      do {
+        ReadChar();
+        switch (current_.cls) {
+          case kClassWord:
+            Append(current_.mapped);
+            break;
+          case kClassConnector:
+            if (previous_.cls == kClassWord) {
+              const TextChar connector = current_;
+              ReadChar();
+              if (current_.cls == kClassWord) {
+                Append(connector.mapped);
+                Append(current_.mapped);
+              }
+            }
+            break;
+          case kClassNumberSeparator:
+            if (IsDigit(previous_.mapped)) {
+              const TextChar separator = current_;
+              ReadChar();
+              if (IsDigit(current_.mapped)) {
+                Append(separator.mapped);
+                Append(current_.mapped);
+              } else {
+                // Not a number: this character is read again after the word.
+                current_.cls = kClassNumberSeparator;
+                StepBack();
+              }
+            }
+            break;
+          case kClassHyphen:
+            if (previous_.cls == kClassWord) {
+              ReadChar();
+              if (current_.translated == kCharCr) {
+                do {
+                  ReadChar();
+                } while (current_.translated == kCharBlank);
+              }
+              if (current_.cls == kClassWord) Append(current_.mapped);
+            }
+            break;
+          default:
+            break;
+        }
+      } while (current_.cls == kClassWord);
+      emit(std::span<const uint8_t>(word_).first(length_));
+    }
+    ReadChar();
+  } while (!end_ && !ErrorFlag());
+}
+
+bool Tokenizer::Fail() {
+  end_ = true;
+  current_ = EndChar();
+  return false;
+}
+
+void Tokenizer::ReadChar() {
+  do {
+    if (current_.cls != kClassSkipped) previous_ = current_;
+    if (position_ >= db::kTextCapacity) {
+      if (next_ == 0) {
+        Fail();
+        return;
+      }
+      if (ErrorFlag()) {
+        Fail();
+        return;
+      }
+      if (++blocks_read_ > block_limit_) {
+        ShowFileError(msg::kReadWriteError, name_, db::kDamagedRecord);
+        Fail();
+        return;
+      }
+      if (!CheckReadWrite(name_, file_.Read(next_, record_))) {
+        Fail();
+        return;
+      }
+      next_ = DecodeLE16(record_, db::kNextAt);
+      position_ = 0;
+    }
+    ++position_;
+    current_ = ThroughTables(record_[db::kTextAt - 1 + position_]);
+    if (previous_.translated == '$') {
+      if (current_.translated == '(') {
+        skip_ = true;
+        current_ = ThroughTables(kCharBlank);
+      } else if (current_.translated == ')') {
+        skip_ = false;
+        current_ = ThroughTables(kCharBlank);
+      }
+    } else if (previous_.translated == kCharEnd) {
+      end_ = true;
+      return;
+    }
+  } while (skip_ || current_.cls == kClassSkipped);
+}
+
+}  // namespace kv

@@ -1,0 +1,70 @@
+// The words of one document text, read from its chain of text blocks in
+// TERM.KV0 or DOC.KV0.
+//
+// A word is a run of word characters (class 10) in mapped form, cut to 20
+// characters. Inside a word a connector (class 1) between two word
+// characters and a number separator (class 2) between two digits are kept; a
+// hyphenation mark (class 3) after a word character is dropped and the word
+// goes on with the next word character, also across a line end and the
+// blanks after it. Class 4 characters are skipped as if absent. Text between
+// "$(" and "$)" is not read. The text ends with its chain or with the
+// character after a 0x1A; it is read from its first byte (header and title
+// line included).
+#ifndef KV_UPDATE_TOKENIZER_H_
+#define KV_UPDATE_TOKENIZER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "menu/database.h"
+#include "platform/record_file.h"
+#include "update/text_reader.h"
+#include "update/word_record.h"
+
+namespace kv {
+
+class Tokenizer {
+ public:
+  using Emit = std::function<void(std::span<const uint8_t> word)>;
+
+  // `file` is TERM.KV0 or DOC.KV0, open; `name` is shown in error reports.
+  Tokenizer(RecordFile& file, std::string_view name) : file_(file), name_(name) {}
+
+  // Calls `emit` for every word (1 to 20 characters) of the text whose first
+  // block is record `first` (0 = no text). A failed read, a block number past
+  // the end of the file or a chain that runs in a circle is reported and ends
+  // the text (error flag set).
+  void Extract(uint16_t first, const Emit& emit);
+
+ private:
+  void ReadChar();
+  void StepBack() { --position_; }
+  void Append(uint8_t mapped) {
+    if (length_ < kMaxWordChars) word_[length_++] = mapped;
+  }
+  bool Fail();
+
+  RecordFile& file_;
+  std::string name_;
+
+  db::Block record_{};
+  size_t position_ = db::kTextCapacity;
+  uint16_t next_ = 0;
+  bool skip_ = false;
+  bool end_ = false;
+  TextChar current_;
+  TextChar previous_;
+  std::array<uint8_t, kMaxWordChars> word_{};
+  size_t length_ = 0;
+  uint32_t blocks_read_ = 0;
+  uint32_t block_limit_ = 0;
+};
+
+}  // namespace kv
+
+#endif  // KV_UPDATE_TOKENIZER_H_

@@ -1,0 +1,103 @@
+#include "update/update_program.h"
+
+#include "common/batch.h"
+#include "common/command.h"
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/screen.h"
+#include "menu/database.h"
+#include "platform/console.h"
+#include "update/phase1.h"
+
+namespace kv {
+
+// Phases 2 to 4: the sort, the index merge and the document store.
+bool RunPhase2(UpdateRun& run);
+bool RunPhase3(UpdateRun& run);
+bool RunPhase4(UpdateRun& run);
+
+namespace {
+
+constexpr std::string_view kSubtitle = "  Suchindex-\232berarbeitung";
+
+// KV1.BAT cases of the update program.
+constexpr int kRunAgain = 0;
+constexpr int kBackToMenu = 1;
+// Any other case writes an empty KV1.BAT: the run of programs stops.
+constexpr int kStopChain = 2;
+
+// Start: configuration, disk selection, ACCESS.KV0 and its header. False
+// when the configuration could not be loaded.
+bool Start(UpdateRun& run) {
+  ClearErrorFlag();
+  if (!LoadConfiguration()) return false;
+  InitDiskSelection();
+  run.drive = Disk().drive;
+  const std::string access_name = run.Name(db::kAccessFile);
+  OpenRead512(run.access, access_name);
+  if (run.access.IsOpen()) {
+    run.access_open = true;
+    CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+  }
+  return true;
+}
+
+void ShowUpdateBanner() {
+  ShowBanner(kSubtitle);
+  WriteLine("Phase 1");
+}
+
+// Writes the progress marker into the database header (when DOC.KV0 opens)
+// and the batch file that chooses the next program.
+void End(UpdateRun& run) {
+  if (run.access_open) CloseChecked(run.access, run.Name(db::kAccessFile));
+  run.access_open = false;
+  const std::string doc_name = run.Name(db::kDocFile);
+  RecordFile doc;
+  OpenRead256(doc, doc_name);
+  if (doc.IsOpen()) {
+    db::Block header{};
+    if (CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) {
+      db::SetProgressMarker(header, static_cast<uint8_t>(run.phases_completed));
+      CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header));
+    }
+    CloseChecked(doc, doc_name);
+  }
+  WriteReturnBatch(run.all_done ? kBackToMenu : kRunAgain);
+}
+
+}  // namespace
+
+void RunPhases(UpdateRun& run) {
+  run.phases_completed = 0;
+  if (!ErrorFlag()) RunPhase1(run);
+  if (ErrorFlag()) return;
+  run.phases_completed = 1;
+  RunPhase2(run);
+  if (ErrorFlag()) return;
+  run.phases_completed = 2;
+  RunPhase3(run);
+  if (ErrorFlag()) return;
+  run.phases_completed = 3;
+  RunPhase4(run);
+  if (ErrorFlag()) return;
+  run.phases_completed = 4;
+}
+
+int RunUpdateProgram() {
+  UpdateRun run;
+  if (!Start(run)) {
+    // Without a configuration there is no data disk and no terminal: the
+    // error line is all, and the run of programs stops here.
+    WriteReturnBatch(kStopChain);
+    return 0;
+  }
+  ShowUpdateBanner();
+  RunPhases(run);
+  End(run);
+  TheConsole().Flush();
+  return 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,22 @@
+// The index update program: brings the index INV.KV0 of the current data
+// disk up to date with the pending list of ACCESS.KV0, at most 128 entries
+// per run, in four phases, and writes KV1.BAT: "KV0" to run again while
+// entries wait, "KVMENY" "KV0" to go back to the menu when none is left.
+#ifndef KV_UPDATE_UPDATE_PROGRAM_H_
+#define KV_UPDATE_UPDATE_PROGRAM_H_
+
+#include "update/run_state.h"
+
+namespace kv {
+
+// One run of the program (start, banner, phases, end). Returns the exit
+// status: 0.
+int RunUpdateProgram();
+
+// The phase sequence alone, on a started run: phase n runs only while the
+// error flag is clear, and phases_completed counts those that ended cleanly.
+void RunPhases(UpdateRun& run);
+
+}  // namespace kv
+
+#endif  // KV_UPDATE_UPDATE_PROGRAM_H_
