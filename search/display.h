@@ -1,23 +1,25 @@
 // Document fetch and the display commands ZEIGEN and TITEL.
 //
-// A document's text is a chain of 256-byte text blocks. The indexed text of
-// document n starts in DOC.KV0 record n; a new or changed text that the index
-// update has not yet taken in starts in the TERM.KV0 record named by the
-// document's pending entry in ACCESS.KV0. The fetch finds the right first
-// block; VERaendern, LOESCHEN and ABSPeichern use it as well.
+// A document's text is a chain of 256-byte text blocks (layout in
+// menu/database.h). The indexed text of document n starts in DOC.KV0 record
+// n; a new or changed text that the index update has not yet taken in starts
+// in the TERM.KV0 record named by the document's pending entry in ACCESS.KV0.
+// The fetch finds the right first block; VERaendern, LOESCHEN and ABSPeichern
+// use it as well, and walk the chain with TextChain.
 #ifndef KV_SEARCH_DISPLAY_H_
 #define KV_SEARCH_DISPLAY_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "menu/database.h"
+#include "platform/record_file.h"
 
 namespace kv {
 
 struct SearchSession;
-
-inline constexpr size_t kTextBlockSize = 256;
-inline constexpr size_t kAccessRecordSize = 512;
 
 // A document found by FetchDocument.
 struct FetchedDocument {
@@ -25,25 +27,27 @@ struct FetchedDocument {
   bool in_term = false;  // the chain lies in TERM.KV0 (else DOC.KV0)
   uint16_t record = 0;   // record number of the first block in its file
   uint16_t number = 0;   // document number
-  std::array<uint8_t, kTextBlockSize> first_block{};
+  db::Block first_block{};
 };
 
-// Where a document's pending entry lives (or will live when it is new).
-// The pending-list record stays in `list_record` for a following update.
+// Where a document's pending entry lives, or will live when it is new. The
+// pending-list record stays in `list_record` for a following update.
 struct PendingSlot {
-  uint16_t record = 0;       // ACCESS.KV0 record of the entry (1 and up)
-  uint16_t position = 0;     // 1..64 within that record
+  bool is_new = false;  // no entry yet: prepared after the last one
+  uint16_t document = 0;
+  uint32_t record = 0;       // ACCESS.KV0 record of the entry (1 and up)
+  size_t offset = 0;         // byte offset of the entry in that record
   uint16_t term_record = 0;  // first TERM.KV0 block of the current text; 0 = in DOC.KV0
   uint16_t serial = 0;       // the entry's position in the whole list
   uint8_t status = 0;        // status letter; 0 for a prepared new entry
-  std::array<uint8_t, kAccessRecordSize> list_record{};
+  db::AccessRecord list_record{};
 };
 
 // Looks up `document` among the first (ACCESS header entry count) pending
 // entries. When it has none, a new entry is prepared after the last one
-// (document number, TERM record 0, serial count + 1, no status). nullopt-like
-// failure is reported through the error flag (a file error was shown).
-PendingSlot LookUpPending(SearchSession& session, uint16_t document);
+// (document number, TERM record 0, serial count + 1, no status). False after
+// a reported file error.
+bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot);
 
 // Fetches the document the current command code asks for:
 //   5 (VER) and 8 (ZEIGEN): resume the selection cursor;
@@ -51,6 +55,30 @@ PendingSlot LookUpPending(SearchSession& session, uint16_t document);
 //   other codes: the cursor's current document.
 // Writes "Dokument nicht gefunden" whenever nothing is found.
 FetchedDocument FetchDocument(SearchSession& session);
+
+// Walks the block chain of one text, from its first block along the next
+// fields, in the file the first block came from. A chain that names an
+// administration record (0..4), or that is longer than its file has records
+// (a loop), is reported as a damaged file.
+class TextChain {
+ public:
+  TextChain(SearchSession& session, const FetchedDocument& document);
+
+  const db::Block& block() const { return block_; }
+  std::span<const uint8_t, db::kTextCapacity> text() const { return db::BlockText(block_); }
+  // True while the current block names a following block.
+  bool HasNext() const;
+  // Reads the following block. False at the end of the chain and after a
+  // reported error (error flag set).
+  bool Advance();
+
+ private:
+  RecordFile& file_;
+  std::string_view name_;
+  db::Block block_;
+  uint32_t blocks_read_ = 1;
+  uint32_t limit_ = 0;
+};
 
 // ZEIGEN without (code 8) and with (code 7) a document number.
 void CommandShow(SearchSession& session);
