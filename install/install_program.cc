@@ -1,0 +1,49 @@
+#include "install/install_program.h"
+
+#include "common/batch.h"
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/messages.h"
+#include "common/screen.h"
+#include "install/install_dialog.h"
+#include "platform/console.h"
+#include "platform/record_file.h"
+
+namespace kv {
+namespace {
+
+// Writes the configuration back as record 0 of the existing KVSYS.COM; the
+// rest of the file stays as it is.
+void WriteConfigRecord() {
+  RecordFile file;
+  if (!CheckOpen(kConfigFileName, file.Open(kConfigFileName, kConfigSize))) return;
+  CheckReadWrite(kConfigFileName, file.Write(0, Config().image));
+  CheckClose(kConfigFileName, file.Close());
+}
+
+}  // namespace
+
+int RunInstallProgram() {
+  ClearErrorFlag();
+  const bool loaded = LoadConfiguration();
+  if (loaded) {
+    StartTerminal();
+    ShowBanner("  Installation", msg::kInstallBannerTitle);
+  }
+  if (!ErrorFlag()) {
+    // End of input leaves the installation undone, like an error.
+    if (!install::AskWordProcessor() || !install::AskDataDisks()) {
+      SetErrorFlag();
+    } else {
+      WriteConfigRecord();
+    }
+  }
+  if (!ErrorFlag()) WriteDriverBatch();
+  WriteLine(ErrorFlag() ? "Installation nicht durchgefuehrt" : "Installation beendet");
+  if (loaded) EndTerminal();
+  TheConsole().Flush();
+  return ErrorFlag() ? 1 : 0;
+}
+
+}  // namespace kv
