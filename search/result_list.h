@@ -32,6 +32,7 @@
 #include <span>
 #include <string_view>
 
+#include "search/bitmap.h"
 #include "search/session.h"
 
 namespace kv {
@@ -69,6 +70,14 @@ bool ReadListRecord(SearchSession& session, uint16_t number,
 // records). False after a reported error.
 bool ForEachListDocument(SearchSession& session, ListRef list,
                          const std::function<void(uint16_t)>& each);
+
+// Writes the set bits of `bitmap` as a result list of the step `code` with
+// search argument `argument`, from record `base` on; every record is written
+// once. `list` gets (base, number of records written) and `count` the number
+// of documents; an empty bitmap writes nothing. False after a reported error
+// (also when the list would run past record 65535).
+bool WriteResultList(SearchSession& session, const DocumentBitmap& bitmap, uint32_t base,
+                     uint8_t code, std::string_view argument, ListRef& list, uint32_t& count);
 
 // Selection cursor over the current list (session.record.current).
 // Rewind: first record, offset 0, its first document. False only after a

@@ -1,0 +1,58 @@
+// The search steps FINDEN (1), UND (2), NICHT (3) and ODER (4).
+//
+// A step looks the argument up in INV.KV0, applies the documents of every
+// matching entry to the step's bitmap (set for FINDEN, UND, ODER; cleared for
+// NICHT, which starts from the current selection), lists the words applied,
+// combines the bitmap with the current list for UND and ODER, writes the
+// result as a new list to BOOL.KV0 and, when it is not empty, makes it the
+// current selection and pushes the previous one into the history.
+#ifndef KV_SEARCH_QUERY_H_
+#define KV_SEARCH_QUERY_H_
+
+#include <cstdint>
+#include <span>
+
+#include "search/bitmap.h"
+#include "search/index_reader.h"
+#include "search/session.h"
+
+namespace kv {
+
+// The words applied in a step, listed as lines of "   WORD (n), WORD (n)"
+// that wrap before column 79.
+class WordList {
+ public:
+  void List(std::span<const uint8_t> key, uint16_t count);
+  // "Programmfehler. Kein Haupt-Synonym" where the cursor stands, ending the
+  // line; the next word starts on a new line.
+  void MissingMainWord();
+  // Ends the open line.
+  void EndLine();
+  bool line_open() const { return line_open_; }
+
+ private:
+  unsigned column_ = 0;
+  bool line_open_ = false;
+};
+
+// The state of one step.
+struct StepState {
+  DocumentBitmap bitmap;
+  bool clear_bits = false;  // NICHT
+  bool found = false;       // some posting was applied
+  WordList words;
+};
+
+// Applies the leaf entry at `pos`: a document entry's postings (following its
+// continuation blocks, so `pos` ends on its last portion) and then lists the
+// word; a synonym entry (type 2 or 3) only when `expand` and synonym search
+// is on. Postings of 32768 and more cannot be documents and are passed over.
+// False after a reported error.
+bool ApplyEntry(SearchSession& session, StepState& step, IndexPosition& pos, bool expand);
+
+// FINDEN, UND, NICHT, ODER with the session's command and argument.
+void SearchStep(SearchSession& session);
+
+}  // namespace kv
+
+#endif  // KV_SEARCH_QUERY_H_

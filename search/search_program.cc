@@ -1,0 +1,384 @@
+#include "search/search_program.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "common/batch.h"
+#include "common/command.h"
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/messages.h"
+#include "common/screen.h"
+#include "menu/database.h"
+#include "platform/directory.h"
+#include "search/change.h"
+#include "search/display.h"
+#include "search/history.h"
+#include "search/index_browse.h"
+#include "search/query.h"
+#include "search/save.h"
+#include "search/synonym_search.h"
+#include "search/wildcard.h"
+#include "update/index_format.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::string_view kSubtitle = "  Informationssuche";
+constexpr std::string_view kSessionFile = "BOOL.KV0";
+constexpr int kBackToMenu = 6;
+constexpr int kToWordProcessor = 7;
+
+constexpr std::string_view kHelpLines[] = {
+    "Die folgende Befehle stehen zur Verf\201gung:",
+    "",
+    "Befehl      Wert    Funktion",
+    "",
+    "",
+    "FINDEN      Wort    Sucht nach alle Dokumenten, die <Wort> enthalten",
+    "ODER        Wort    Schon selektierte Dokumente + andere, die <Wort> enthalten",
+    "UND         Wort    Schon selektierte Dokumente, die auch <Wort> enthalten",
+    "NICHT       Wort    Schon selektierte Dokumente, die <Wort> nicht enthalten",
+    "TITEL     (Zeilen)  Titel (und Text) der selektierten Dokumenten zeigen",
+    "ZEIGEN      (Nr)    Darstellen von sel. (spez.) Dokumenten",
+    "VER\204ndern   (Nr)    \216ndern von sel. (spez.) Dokumenten",
+    "L\231SCHEN     (Nr)    L\224schen von sel. (spez.) Dokumenten",
+    "ABSPeichern (Nr)    Speichern von sel. (spez.) Dokumenten",
+    "GESCHichte          Zeigt die Suchbefehle und Ergebnisse",
+    "ENTfernen   (n)     Geht um (n) Suchstufen zur\201ck (RET=1)",
+    "INDEX      (Wort)   Zeigt die Schl\201sselw\224rter ab <Wort>",
+    "SYNonyme    EIN     Synonym-Suche aktivieren",
+    "SYNonyme    AUS     Synonym-Suche ausschalten",
+    "BEENDEN             R\201ckkehr in den Hauptverteiler",
+    "HILFE               Zeigt dieses Bild",
+    "",
+};
+
+constexpr std::string_view kOnlyHelpAndEnd =
+    "Die einzigen m\224glichen Kommandos sind HILFE und BEENDEN";
+constexpr std::string_view kIndexFirst = "Der Suchindex muss zuerst \201berarbeitet werden ";
+constexpr std::string_view kFindFirst = "Der Befehl FINDEN muss zuerst ausgef\201hrt werden";
+constexpr std::string_view kUpdateBroken1 =
+    "Die vorherige \232berarbeitung wurde abnormal beendet.";
+constexpr std::string_view kUpdateBroken2 =
+    "Eventuelle Fehler korrigieren und nochmal \232berarbeiten";
+constexpr std::string_view kIndexDamaged = "Suchindex fehlerhaft";
+
+bool OneOf(uint8_t code, std::initializer_list<uint8_t> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+void NameFiles(SearchSession& s) {
+  s.doc_name = DbName(db::kDocFile);
+  s.access_name = DbName(db::kAccessFile);
+  s.term_name = DbName(db::kTermFile);
+  s.dummy1_name = DbName(db::kDummy1File);
+  s.inv_name = DbName(db::kIndexFile);
+  s.bool_name = DbName(kSessionFile);
+}
+
+// Start step 5: the session file. An existing file whose record 0 cannot be
+// read (or is no session record) is deleted and a fresh session begins; a
+// session that was not left for VERaendern starts fresh as well.
+void OpenSessionFile(SearchSession& s) {
+  std::array<uint8_t, kBoolRecordSize> record{};
+  if (FileExists(s.bool_name)) {
+    OpenRead512(s.bool_file, s.bool_name);
+    if (ErrorFlag()) return;
+    if (s.bool_file.Read(0, record) == kOk && s.record.Decode(record)) {
+      if (s.record.last_code != kCodeChange && s.record.last_code != kCodeChangeNumber) {
+        s.record = SessionRecord::Fresh();
+      }
+      return;
+    }
+    s.bool_file.Close();
+    DeleteFile(s.bool_name);
+  }
+  s.record = SessionRecord::Fresh();
+  Create512(s.bool_file, s.bool_name);
+  if (ErrorFlag()) return;
+  s.record.Encode(record);
+  CheckReadWrite(s.bool_name, s.bool_file.Write(0, record));
+}
+
+bool LeftForWordProcessor(const SearchSession& s) {
+  return s.record.last_code == kCodeChange || s.record.last_code == kCodeChangeNumber;
+}
+
+// Start step 7: the database files and their headers.
+void OpenDatabase(SearchSession& s) {
+  OpenRead256(s.doc, s.doc_name);
+  if (ErrorFlag()) return;
+  if (!CheckReadWrite(s.doc_name, s.doc.Read(db::kHeaderRecord, s.doc_header))) return;
+  s.doc_header_read = true;
+  OpenRead512(s.access, s.access_name);
+  if (ErrorFlag()) return;
+  if (!CheckReadWrite(s.access_name, s.access.Read(0, s.access_header))) return;
+  s.access_header_read = true;
+  OpenRead256(s.term, s.term_name);
+  if (ErrorFlag()) return;
+  if (FileExists(s.dummy1_name)) {
+    OpenRead256(s.dummy1, s.dummy1_name);
+  } else {
+    Create256(s.dummy1, s.dummy1_name);
+  }
+}
+
+// Start step 11: the index header. An unfinished index is only a warning. An
+// index that the database header promises but that is missing cannot be
+// searched: it is reported as the open error it is, and the program ends.
+void CheckIndex(SearchSession& s) {
+  if (!FileExists(s.inv_name)) {
+    ShowFileError(msg::kOpenError, s.inv_name, kFailed);
+    return;
+  }
+  OpenRead512(s.inv, s.inv_name);
+  if (ErrorFlag()) return;
+  IndexBlock root{};
+  if (!CheckReadWrite(s.inv_name, s.inv.Read(0, root))) return;
+  if (BlockType(root) != kBlockRoot) {
+    WriteLine();
+    WriteLine(kIndexDamaged);
+  }
+}
+
+void StartUp(SearchSession& s) {
+  StartTerminal();
+  ShowBanner(kSubtitle);
+  InitDiskSelection();
+  NameFiles(s);
+  OpenSessionFile(s);
+  if (!ErrorFlag() && !LeftForWordProcessor(s)) ShowHelp();
+  if (!ErrorFlag()) OpenDatabase(s);
+  if (!ErrorFlag()) {
+    const uint8_t phases = db::ProgressMarker(s.doc_header);
+    if (phases != 0 && phases != 4) {
+      WriteLine();
+      WriteLine(kUpdateBroken1);
+      WriteLine(kUpdateBroken2);
+      SetErrorFlag();
+    }
+  }
+  if (!ErrorFlag()) {
+    s.index_update_mode = db::IndexedMax(s.doc_header) == 0;
+    s.work_name = WorkFileName();
+    if (!s.index_update_mode) CheckIndex(s);
+  }
+  if (!ErrorFlag() && LeftForWordProcessor(s)) {
+    CopyBackWorkFile(s);
+    if (!ErrorFlag()) ShowHelp();
+  }
+  if (ErrorFlag()) ErrorPause();
+}
+
+// The prompt and keyword matching: the command code, or 21 when the word
+// matched no entry or several.
+uint8_t ReadCommandCode(SearchSession& s) {
+  if (s.index_update_mode) {
+    WriteLine(kOnlyHelpAndEnd);
+    WriteLine();
+  }
+  WriteLine();
+  WritePrompt();
+  s.command = CommandState{};
+  s.command.line = ReadCommand();
+  const int match = MatchKeyword(s.command.line, kCommandTable);
+  if (match < 0) {
+    WriteLine(msg::kUnknownCommand);
+    return kCodeIgnored;
+  }
+  if (match == 0) {
+    WriteLine(msg::kAmbiguous);
+    return kCodeIgnored;
+  }
+  return static_cast<uint8_t>(match);
+}
+
+// Runs the handler of the command code. Returns the document handed to the
+// word processor when VERaendern succeeded.
+uint16_t Dispatch(SearchSession& s) {
+  switch (s.command.code) {
+    case kCodeFind:
+    case kCodeAnd:
+    case kCodeNot:
+    case kCodeOr:
+      SearchStep(s);
+      break;
+    case kCodeChange:
+    case kCodeChangeNumber:
+      return CommandChange(s);
+    case kCodeShowNumber:
+    case kCodeShow:
+      CommandShow(s);
+      break;
+    case kCodeDelete:
+    case kCodeDeleteNumber:
+      CommandDelete(s);
+      break;
+    case kCodeSave:
+    case kCodeSaveNumber:
+      CommandSave(s);
+      break;
+    case kCodeTitles:
+      CommandTitles(s);
+      break;
+    case kCodeRemove:
+      CommandRemove(s);
+      break;
+    case kCodeHistory:
+      CommandHistory(s);
+      break;
+    case kCodeIndex:
+      CommandIndex(s);
+      break;
+    case kCodeHelp:
+      ShowHelp();
+      break;
+    case kCodeSynonyms:
+    case kCodeSynonyms2:
+      CommandSynonyms(s);
+      break;
+    default:  // BEENDEN and refused commands
+      break;
+  }
+  return 0;
+}
+
+bool EndsLoop(uint8_t code) {
+  return code == kCodeEnd || code == kCodeChange || code == kCodeChangeNumber;
+}
+
+void CloseIfOpen(RecordFile& file, std::string_view name) {
+  if (file.IsOpen()) CloseChecked(file, name);
+}
+
+// The end: the session file kept only when leaving for the word processor;
+// the headers written back only when they were read correctly, so a start
+// that failed early never writes over the database.
+void End(SearchSession& s, uint16_t handed_document) {
+  bool to_word_processor =
+      (s.command.code == kCodeChange || s.command.code == kCodeChangeNumber) && !ErrorFlag();
+  if (to_word_processor) {
+    s.record.last_code = s.command.code;
+    s.record.saved_document = handed_document;
+    s.record.resume_record = s.cursor.record_number;
+    s.record.resume_offset = static_cast<uint16_t>(s.cursor.offset + 2);
+    std::array<uint8_t, kBoolRecordSize> record{};
+    s.record.Encode(record);
+    to_word_processor = CheckReadWrite(s.bool_name, s.bool_file.Write(0, record));
+  }
+  if (to_word_processor) {
+    CloseChecked(s.bool_file, s.bool_name);
+  } else if (s.bool_file.IsOpen()) {
+    s.bool_file.Close();
+    DeleteFile(s.bool_name);
+  }
+  if (s.access.IsOpen()) {
+    if (s.access_header_read) CheckReadWrite(s.access_name, s.access.Write(0, s.access_header));
+    CloseChecked(s.access, s.access_name);
+  }
+  if (s.doc.IsOpen()) {
+    if (s.doc_header_read) {
+      CheckReadWrite(s.doc_name, s.doc.Write(db::kHeaderRecord, s.doc_header));
+    }
+    CloseChecked(s.doc, s.doc_name);
+  }
+  CloseIfOpen(s.term, s.term_name);
+  CloseIfOpen(s.dummy1, s.dummy1_name);
+  CloseIfOpen(s.inv, s.inv_name);
+  if (to_word_processor && !ErrorFlag()) {
+    EndTerminal();
+    WriteReturnBatch(kToWordProcessor);
+  } else {
+    WriteReturnBatch(kBackToMenu);
+  }
+}
+
+}  // namespace
+
+void ExtractArgument(CommandState& c) {
+  const std::string& line = c.line;
+  const size_t word_end = std::min(line.find(' '), line.size());
+  c.word_follows = word_end < line.size();
+  c.argument.clear();
+  for (size_t i = word_end + 1; i < line.size() && line[i] != ' '; ++i) {
+    if (line[i] == '-') continue;
+    if (c.argument.size() == kMaxArgument) break;
+    c.argument.push_back(line[i]);
+  }
+  c.prefix_length = PrefixLength(c.argument);
+}
+
+void ValidateCommand(SearchSession& s) {
+  uint8_t& code = s.command.code;
+  if (s.index_update_mode) {
+    if (code != kCodeHelp && code != kCodeEnd) {
+      WriteLine(kIndexFirst);
+      code = kCodeIgnored;
+    }
+    return;
+  }
+  ExtractArgument(s.command);
+  if (s.command.word_follows && s.command.argument.empty() &&
+      !OneOf(code, {kCodeRemove, kCodeChange, kCodeShow, kCodeHistory, kCodeTitles, kCodeDelete,
+                    kCodeSave, kCodeHelp, kCodeEnd})) {
+    WriteLine(msg::kArgumentRequired);
+    code = kCodeIgnored;
+    return;
+  }
+  if (!s.command.argument.empty()) {
+    if (code == kCodeChange) code = kCodeChangeNumber;
+    if (code == kCodeShow) code = kCodeShowNumber;
+    if (code == kCodeDelete) code = kCodeDeleteNumber;
+    if (code == kCodeSave) code = kCodeSaveNumber;
+  }
+  const uint8_t last = s.record.last_code;
+  if (OneOf(code, {kCodeAnd, kCodeNot, kCodeOr, kCodeChange, kCodeShow, kCodeRemove, kCodeTitles,
+                   kCodeDelete, kCodeSave, kCodeHistory}) &&
+      (last > kCodeHistory ||
+       OneOf(last, {kCodeChangeNumber, kCodeShowNumber, kCodeDeleteNumber, kCodeSaveNumber}))) {
+    WriteLine(kFindFirst);
+    code = kCodeIgnored;
+    return;
+  }
+  if (OneOf(code, {kCodeChange, kCodeShow, kCodeTitles, kCodeDelete, kCodeSave}) &&
+      last < kCodeChange) {
+    s.record.saved_document = 0;
+    s.record.resume_record = s.record.current.first;
+    s.record.resume_offset = 0;
+  }
+}
+
+void ShowHelp() {
+  ClearScreen();
+  for (std::string_view line : kHelpLines) WriteLine(line);
+}
+
+int RunSearchProgram() {
+  if (!LoadConfiguration()) {
+    WriteReturnBatch(kBackToMenu);
+    return 0;
+  }
+  SearchSession session;
+  StartUp(session);
+  uint16_t handed_document = 0;
+  if (!ErrorFlag()) {
+    session.command.code = 0;
+    while (!ErrorFlag() && !EndsLoop(session.command.code)) {
+      if (InputEnded()) {  // no more input: leave as BEENDEN would
+        session.command.code = kCodeEnd;
+        break;
+      }
+      session.command.code = ReadCommandCode(session);
+      if (session.command.code == kCodeIgnored) continue;
+      ValidateCommand(session);
+      handed_document = Dispatch(session);
+    }
+  }
+  End(session, handed_document);
+  return 0;
+}
+
+}  // namespace kv

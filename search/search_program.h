@@ -1,0 +1,36 @@
+// The search program kvmain: the interactive search of one database.
+#ifndef KV_SEARCH_SEARCH_PROGRAM_H_
+#define KV_SEARCH_SEARCH_PROGRAM_H_
+
+#include <string_view>
+
+#include "search/session.h"
+
+namespace kv {
+
+// Runs the whole program: start-up, command loop, end (KV1.BAT case 6 back to
+// the main menu, or case 7 on to the word processor after VERaendern).
+int RunSearchProgram();
+
+// The keyword table of the command loop; the position of the matching entry
+// is the command code. The lower-case entries are never matched by typed
+// (capitalised) input.
+inline constexpr std::string_view kCommandTable =
+    "FINDEN$UND$NICHT$ODER$VER$v$z$ZEIGEN$L\231SCHEN$l$ABSP$s$TITEL$"
+    "ENT$GESCH$INDEX$HILFE$BEENDEN$SYN$s$$";
+
+// Splits a normalised command line into command word and argument (the next
+// word, hyphens removed, at most 20 characters) and sets the prefix length.
+void ExtractArgument(CommandState& command);
+
+// Applies the gates to session.command.code in their order (index-update
+// mode, argument, numbered variants, selection, resume position). A refused
+// command gets code 21 and one line of text.
+void ValidateCommand(SearchSession& session);
+
+// The help screen (HILFE, and at start).
+void ShowHelp();
+
+}  // namespace kv
+
+#endif  // KV_SEARCH_SEARCH_PROGRAM_H_
