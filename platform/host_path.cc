@@ -84,8 +84,12 @@ std::optional<std::string> MappedFolder(char drive) {
     if (start == std::string::npos) continue;
     line.erase(0, start);
     if (line[0] == '#') continue;
-    if (line.size() < 3 || line[1] != '=' || Upper(line[0]) != drive) continue;
-    std::string path = line.substr(2);
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    if (key.size() != 1 || Upper(key[0]) != drive) continue;
+    std::string path = line.substr(eq + 1);
     size_t p = path.find_first_not_of(" \t");
     if (p == std::string::npos) continue;
     result = path.substr(p);  // the last line for a drive wins

@@ -6,7 +6,8 @@
 //
 // Drive X is the folder named X inside the program directory, unless the drive
 // map file KVDRIVES.MAP in the program directory names another folder for it:
-// one line per drive, "X=path" (path absolute or relative to the program
+// one line per drive, "X=path" (blanks around "=" allowed; the last line for a
+// letter wins; path absolute or relative to the program
 // directory; blank lines and lines starting with "#" are ignored). A drive
 // whose folder does not exist is an absent drive: every step on it fails with
 // 255.
@@ -25,9 +26,9 @@ namespace kv {
 inline constexpr const char* kDriveMapFile = "KVDRIVES.MAP";
 
 struct SystemName {
-  char drive = 0;     // 'A'..'P', or 0 for the program directory
-  std::string base;   // upper case, 1..8 characters
-  std::string ext;    // upper case, 0..3 characters
+  char drive = 0;                // 'A'..'P', or 0 for the program directory
+  std::string base;              // upper case, 1..8 characters
+  std::string ext;               // upper case, 0..3 characters
   std::string FileName() const;  // "BASE.EXT" or "BASE"
 };
 

@@ -1,0 +1,139 @@
+#include "platform/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_env.h"
+
+namespace kv {
+namespace {
+
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+class RecordFileTest : public test::ProgramDirTest {};
+
+std::vector<uint8_t> Filled(size_t n, uint8_t v) { return std::vector<uint8_t>(n, v); }
+
+TEST_F(RecordFileTest, WrittenRecordsAreInTheFileAfterClose) {
+  RecordFile f;
+  ASSERT_EQ(f.Create("A:DOC.KV0", 4), kOk);
+  for (uint32_t r = 0; r < 3; ++r)
+    ASSERT_EQ(f.Write(r, Filled(4, static_cast<uint8_t>('a' + r))), kOk);
+  EXPECT_EQ(f.SizeInRecords(), 3u);
+  ASSERT_EQ(f.Close(), kOk);
+  EXPECT_EQ(ReadFileBytes(dir_.Path("A/DOC.KV0")), "aaaabbbbcccc");
+  EXPECT_EQ(f.Close(), kFailed);  // nothing open any more
+}
+
+TEST_F(RecordFileTest, ReadsPartialLastRecordWithFillAndEndOfFileBeyond) {
+  WriteFileBytes(dir_.Path("A/TEXT.TXT"), std::string(130, 'x'));
+  RecordFile f;
+  ASSERT_EQ(f.Open("A:TEXT.TXT", 128), kOk);
+  EXPECT_EQ(f.SizeInRecords(), 2u);
+  std::array<uint8_t, 128> rec{};
+  ASSERT_EQ(f.Read(1, rec), kOk);
+  EXPECT_EQ(rec[0], 'x');
+  EXPECT_EQ(rec[1], 'x');
+  EXPECT_EQ(rec[2], 0x1A);
+  EXPECT_EQ(rec[127], 0x1A);
+  EXPECT_EQ(f.Read(2, rec), kEndOfFile);
+  EXPECT_EQ(f.Read(1000000, rec), kEndOfFile);
+}
+
+TEST_F(RecordFileTest, WritePastEndLeavesZeroGapAndSurvivesWindowMoves) {
+  RecordFile f;
+  ASSERT_EQ(f.Create("A:BIG.KV0", 512), kOk);
+  ASSERT_EQ(f.Write(300, Filled(512, 7)), kOk);  // far beyond one buffer window
+  ASSERT_EQ(f.Write(1, Filled(512, 1)), kOk);
+  std::array<uint8_t, 512> rec{};
+  ASSERT_EQ(f.Read(0, rec), kOk);
+  EXPECT_EQ(rec, (std::array<uint8_t, 512>{}));
+  ASSERT_EQ(f.Read(300, rec), kOk);
+  EXPECT_EQ(rec[511], 7);
+  EXPECT_EQ(f.SizeInRecords(), 301u);
+  ASSERT_EQ(f.Close(), kOk);
+  std::string bytes = ReadFileBytes(dir_.Path("A/BIG.KV0"));
+  ASSERT_EQ(bytes.size(), 301u * 512);
+  EXPECT_EQ(bytes[512], 1);
+  EXPECT_EQ(bytes[1024], 0);
+  EXPECT_EQ(bytes[300 * 512], 7);
+}
+
+TEST_F(RecordFileTest, TwoHandlesOnOneFileSeeEachOthersWrites) {
+  RecordFile a, b;
+  ASSERT_EQ(a.Create("A:ACCESS.KV0", 256), kOk);
+  ASSERT_EQ(a.Write(0, Filled(256, 0)), kOk);
+  ASSERT_EQ(b.Open("a:access.kv0", 256), kOk);
+  ASSERT_EQ(a.Write(0, Filled(256, 9)), kOk);
+  std::array<uint8_t, 256> rec{};
+  ASSERT_EQ(b.Read(0, rec), kOk);
+  EXPECT_EQ(rec[100], 9);
+  ASSERT_EQ(b.Write(1, Filled(256, 5)), kOk);
+  EXPECT_EQ(a.SizeInRecords(), 2u);
+  ASSERT_EQ(b.Close(), kOk);
+  // The handle that closed first already put the shared writes into the file.
+  EXPECT_EQ(ReadFileBytes(dir_.Path("A/ACCESS.KV0")).size(), 512u);
+  ASSERT_EQ(a.Close(), kOk);
+}
+
+TEST_F(RecordFileTest, CreateReplacesAndEmptiesAFileOpenElsewhere) {
+  RecordFile a, b;
+  ASSERT_EQ(a.Create("A:TERM.KV0", 16), kOk);
+  ASSERT_EQ(a.Write(3, Filled(16, 1)), kOk);
+  ASSERT_EQ(b.Create("A:TERM.KV0", 16), kOk);
+  EXPECT_EQ(a.SizeInRecords(), 0u);
+  ASSERT_EQ(a.Close(), kOk);
+  ASSERT_EQ(b.Close(), kOk);
+  EXPECT_EQ(ReadFileBytes(dir_.Path("A/TERM.KV0")), "");
+}
+
+TEST_F(RecordFileTest, ResultCodes) {
+  RecordFile f;
+  std::array<uint8_t, 4> rec{};
+  EXPECT_EQ(f.Read(0, rec), kNotOpen);
+  EXPECT_EQ(f.Write(0, rec), kNotOpen);
+  EXPECT_EQ(f.Open("A:MISSING.KV0", 4), kFailed);
+  EXPECT_EQ(f.Open("Q:X.KV0", 4), kFailed);       // no such drive letter
+  EXPECT_EQ(f.Create("B:X.KV0", 4), kFailed);     // drive folder missing
+  EXPECT_EQ(f.Create("A:../X.KV0", 4), kFailed);  // never outside the drive
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(f.SizeInRecords(), std::nullopt);
+}
+
+TEST_F(RecordFileTest, ReadOnlyFileOpensForReadingAndRefusesWrites) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  WriteFileBytes(dir_.Path("A/RO.KV0"), "abcd");
+  ::chmod(dir_.Path("A/RO.KV0").c_str(), 0444);
+  RecordFile f;
+  ASSERT_EQ(f.Open("A:RO.KV0", 4), kOk);
+  std::array<uint8_t, 4> rec{};
+  EXPECT_EQ(f.Read(0, rec), kOk);
+  EXPECT_EQ(f.Write(0, rec), kWriteFailed);
+  EXPECT_EQ(f.Close(), kOk);
+}
+
+TEST_F(RecordFileTest, DestructorWritesTheBuffer) {
+  {
+    RecordFile f;
+    ASSERT_EQ(f.Create("A:D.KV0", 3), kOk);
+    ASSERT_EQ(f.Write(0, std::vector<uint8_t>{'x', 'y', 'z'}), kOk);
+  }
+  EXPECT_EQ(ReadFileBytes(dir_.Path("A/D.KV0")), "xyz");
+}
+
+TEST_F(RecordFileTest, ShortWriteIsPaddedWithZeros) {
+  RecordFile f;
+  ASSERT_EQ(f.Create("A:P.KV0", 4), kOk);
+  ASSERT_EQ(f.Write(0, std::vector<uint8_t>{'x'}), kOk);
+  ASSERT_EQ(f.Close(), kOk);
+  EXPECT_EQ(ReadFileBytes(dir_.Path("A/P.KV0")), std::string("x\0\0\0", 4));
+}
+
+}  // namespace
+}  // namespace kv
