@@ -1,0 +1,216 @@
+// The word sort of phase 2: order, reduction, synonym check, screen report,
+// and the files it leaves, for inputs that form one, three and many runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/error_flag.h"
+#include "platform/console.h"
+#include "platform/fault.h"
+#include "platform/record_file.h"
+#include "tests/support/test_env.h"
+#include "update/phase2.h"
+#include "update/run_state.h"
+#include "update/word_record.h"
+
+namespace kv {
+namespace {
+
+using Records = std::vector<WordRecord>;
+
+WordRecord A(std::string_view w, int16_t doc) { return WordRecord::Make(w, doc, kKindAdded); }
+WordRecord D(std::string_view w, int16_t doc) { return WordRecord::Make(w, doc, kKindRemoved); }
+WordRecord M(std::string_view w, int16_t group) {
+  return WordRecord::Make(w, group, kKindMainWord);
+}
+WordRecord S(std::string_view w, int16_t group) { return WordRecord::Make(w, group, kKindMember); }
+
+void WriteWordFile(const Records& records) {
+  RecordFile f;
+  ASSERT_EQ(f.Create("A:KEYWORDS.KV0", kWordRecordSize), kOk);
+  uint32_t n = 0;
+  for (const WordRecord& r : records) ASSERT_EQ(f.Write(n++, r.bytes), kOk);
+  ASSERT_EQ(f.Write(n, WordRecord::End().bytes), kOk);
+  ASSERT_EQ(f.Close(), kOk);
+}
+
+Records ReadWordFile() {
+  Records out;
+  RecordFile f;
+  EXPECT_EQ(f.Open("A:KEYWORDS.KV0", kWordRecordSize), kOk);
+  for (uint32_t n = 0;; ++n) {
+    WordRecord r;
+    if (f.Read(n, r.bytes) != kOk) break;
+    out.push_back(r);
+  }
+  f.Close();
+  return out;
+}
+
+std::string Word(const WordRecord& r) {
+  return std::string(reinterpret_cast<const char*>(r.bytes.data() + kWordCharsAt), r.length());
+}
+
+// What the sort must leave, computed the plain way: records in index order,
+// per word and document "A" and "D" cancel, duplicates go, and only the first
+// synonym record of a word stays. Ends with the end record.
+Records Expected(Records in) {
+  auto key = [](const WordRecord& r) {
+    const int d = r.document() < 0 ? 32767 : r.document();
+    return std::make_tuple(std::string(r.bytes.begin() + 1, r.bytes.begin() + 21), d, r.kind());
+  };
+  std::stable_sort(in.begin(), in.end(),
+                   [&](const WordRecord& a, const WordRecord& b) { return key(a) < key(b); });
+  Records out;
+  for (size_t i = 0; i < in.size();) {
+    size_t j = i;
+    bool added = false, removed = false, synonym = false;
+    while (j < in.size() && Word(in[j]) == Word(in[i]) && in[j].document() == in[i].document() &&
+           (in[j].kind() == kKindAdded || in[j].kind() == kKindRemoved) ==
+               (in[i].kind() == kKindAdded || in[i].kind() == kKindRemoved)) {
+      added |= in[j].kind() == kKindAdded;
+      removed |= in[j].kind() == kKindRemoved;
+      synonym |= in[j].kind() == kKindMainWord || in[j].kind() == kKindMember;
+      ++j;
+    }
+    if (synonym) {
+      const bool first = out.empty() || Word(out.back()) != Word(in[i]) ||
+                         (out.back().kind() != kKindMainWord && out.back().kind() != kKindMember);
+      if (first) out.push_back(in[i]);
+    } else if (added != removed) {
+      out.push_back(in[i]);
+    }
+    i = j;
+  }
+  out.push_back(WordRecord::End());
+  return out;
+}
+
+class SortTest : public test::ProgramDirTest {
+ protected:
+  void SetUp() override { SetConsole(&console_); }
+  void TearDown() override { SetConsole(nullptr); }
+
+  bool Sort() {
+    UpdateRun run;
+    run.drive = 'A';
+    return RunPhase2(run);
+  }
+
+  StringConsole console_;
+};
+
+std::string Dashes(size_t n) { return std::string(n, '-'); }
+
+TEST_F(SortTest, EmptyWordFileGivesOnlyTheEndRecord) {
+  WriteWordFile({});
+  EXPECT_TRUE(Sort());
+  EXPECT_EQ(console_.output(), "\r\nPhase 2\r\n-\r\n0 W\224rter sortiert\r\n");
+  EXPECT_EQ(ReadWordFile(), Records{WordRecord::End()});
+  for (const char* f : {"A/QJSORT1.KV0", "A/QJSORT2.KV0", "A/QJSORT3.KV0", "A/QJSORT4.KV0"}) {
+    EXPECT_FALSE(test::FileExistsOnHost(dir_.Path(f))) << f;
+  }
+}
+
+TEST_F(SortTest, ReductionCases) {
+  // Word, then document in ascending order, synonym records after the
+  // documents; A+D cancel, D alone stays, duplicates go.
+  const Records in = {A("HAUS", 12), S("HAUS", -3), A("HAUS", 3),  A("BAUM", 7), A("BAUM", 7),
+                      A("ROT", 5),   D("ROT", 5),   D("GRUEN", 9), A("HAUSE", 4)};
+  WriteWordFile(in);
+  EXPECT_TRUE(Sort());
+  const Records want = {A("BAUM", 7),  D("GRUEN", 9), A("HAUS", 3),     A("HAUS", 12),
+                        S("HAUS", -3), A("HAUSE", 4), WordRecord::End()};
+  EXPECT_EQ(ReadWordFile(), want);
+  EXPECT_EQ(console_.output(), "\r\nPhase 2\r\n-\r\n6 W\224rter sortiert\r\n");
+}
+
+TEST_F(SortTest, OneRunProgressDashes) {
+  // 100 records in order: one run; the sort reads 2 * 100 + 6 records, a dash
+  // at the first read and at every 101st after it.
+  Records in;
+  for (int i = 0; i < 100; ++i) in.push_back(A("WORT", static_cast<int16_t>(5 + i)));
+  WriteWordFile(in);
+  EXPECT_TRUE(Sort());
+  EXPECT_EQ(console_.output(), "\r\nPhase 2\r\n" + Dashes(3) + "\r\n100 W\224rter sortiert\r\n");
+  EXPECT_EQ(ReadWordFile(), Expected(in));
+}
+
+// Inputs forming 1, 3 and many runs, with duplicates and cancelling pairs.
+struct RunCase {
+  const char* name;
+  int records;
+  bool descending;  // descending input gives runs of the heap's size
+};
+
+class SortRunsTest : public SortTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(SortRunsTest, MatchesPlainSort) {
+  const RunCase c = GetParam();
+  std::mt19937 rng(c.records);
+  Records in;
+  for (int i = 0; i < c.records; ++i) {
+    const int k = c.descending ? c.records - i : static_cast<int>(rng() % 4000);
+    std::string w = "W" + std::to_string(k % 97 + 10);
+    const int16_t doc = static_cast<int16_t>(5 + k % 53);
+    const uint32_t pick = rng() % 10;
+    in.push_back(pick == 0 ? D(w, doc) : A(w, doc));
+    if (pick == 1) in.push_back(A(w, doc));  // duplicate
+    if (pick == 2) in.push_back(D(w, doc));  // cancels
+  }
+  WriteWordFile(in);
+  EXPECT_TRUE(Sort());
+  const Records want = Expected(in);
+  EXPECT_EQ(ReadWordFile(), want);
+  const std::string& out = console_.output();
+  const std::string tail = "\r\n" + std::to_string(want.size() - 1) + " W\224rter sortiert\r\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SortRunsTest,
+                         ::testing::Values(RunCase{"one", 400, false}, RunCase{"three", 1300, true},
+                                           RunCase{"many", 9000, true},
+                                           RunCase{"random", 6000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SortTest, WordInTwoSynonymGroupsStopsThePhase) {
+  WriteWordFile({M("AUTO", -1), S("WAGEN", -1), S("AUTO", -4), M("KFZ", -4)});
+  EXPECT_FALSE(Sort());
+  EXPECT_TRUE(ErrorFlag());
+  EXPECT_EQ(console_.output(),
+            "\r\nPhase 2\r\n-\r\nSynonym mehr als einmal spezifiziert\r\nSynonym-Wort: AUTO\r\n"
+            "\r\n3 W\224rter sortiert\r\n");
+  EXPECT_EQ(ReadWordFile(),
+            (Records{M("AUTO", -1), M("KFZ", -4), S("WAGEN", -1), WordRecord::End()}));
+}
+
+TEST_F(SortTest, FileErrorsAreReportedAndWorkFilesDeleted) {
+  Records in;
+  for (int i = 0; i < 1300; ++i) in.push_back(A("W" + std::to_string(1300 - i), 5));
+  for (FileStep step : {FileStep::kRead, FileStep::kWrite, FileStep::kCreate}) {
+    for (uint32_t nth : {1u, 700u}) {
+      WriteWordFile(in);
+      ClearFaults();
+      ResetRunState();
+      console_ = StringConsole("\n");
+      ArmFault(step, nth, step == FileStep::kCreate ? kFailed : kWriteFailed);
+      const bool ok = Sort();
+      if (StepCount(step) < nth) continue;  // fewer steps of this kind
+      EXPECT_FALSE(ok);
+      EXPECT_NE(console_.output().find("Notieren Sie die Fehlermeldung"), std::string::npos);
+      EXPECT_EQ(console_.output().find(" W\224rter sortiert"), std::string::npos);
+      for (const char* f : {"A/QJSORT1.KV0", "A/QJSORT2.KV0", "A/QJSORT3.KV0", "A/QJSORT4.KV0"}) {
+        EXPECT_FALSE(test::FileExistsOnHost(dir_.Path(f))) << f;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv

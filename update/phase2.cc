@@ -1,0 +1,29 @@
+#include "update/phase2.h"
+
+#include "common/error_flag.h"
+#include "common/screen.h"
+#include "update/sort.h"
+
+namespace kv {
+
+bool RunPhase2(UpdateRun& run) {
+  WriteLine();
+  WriteLine("Phase 2");
+  WordSort sort(run.drive);
+  const SortOutcome outcome = sort.Run();
+  WriteLine();
+  if (!ErrorFlag()) {
+    const int16_t kept = static_cast<int16_t>(outcome.written - 1);
+    if (kept < 0) {
+      WriteLine("Mehr als 32767 W\224rter sortiert");
+    } else {
+      WriteNumber(kept);
+      WriteLine(" W\224rter sortiert");
+    }
+  }
+  if (outcome.duplicate_synonym) SetErrorFlag();
+  sort.CloseAndDeleteWorkFiles();
+  return !ErrorFlag();
+}
+
+}  // namespace kv
