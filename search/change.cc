@@ -1,0 +1,215 @@
+#include "search/change.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/messages.h"
+#include "common/screen.h"
+#include "menu/database.h"
+#include "platform/text_file.h"
+#include "search/display.h"
+#include "search/result_list.h"
+#include "search/session.h"
+
+namespace kv {
+namespace {
+
+constexpr std::string_view kDocument = "Dokument ";
+constexpr std::string_view kDeleted = " gel\224scht";
+constexpr std::string_view kReallyDelete = "Wollen Sie Dokumente wirklich l\224schen? ";
+constexpr std::string_view kNotDeleted = "L\224schung nicht durchgef\201hrt";
+constexpr std::string_view kNotTakenBack =
+    "Der ge\204nderte Text konnte nicht \201bernommen werden";
+
+constexpr uint8_t kStation = 0;
+
+bool ReadAccessHeader(SearchSession& session) {
+  return CheckReadWrite(session.access_name, session.access.Read(0, session.access_header));
+}
+
+bool WriteAccessHeader(SearchSession& session) {
+  return CheckReadWrite(session.access_name, session.access.Write(0, session.access_header));
+}
+
+// Writes the text of `document` into the work file: the text bytes of every
+// block up to its first 0x1A, in 128-byte records, the last one filled up
+// with 0x1A (none added when the text ends on a record boundary).
+void WriteWorkFile(SearchSession& session, const FetchedDocument& document) {
+  RecordFile work;
+  if (!CheckOpen(session.work_name, work.Create(session.work_name, db::kWorkRecordSize))) return;
+  db::WorkRecord out;
+  out.fill(db::kTextEnd);
+  size_t fill = 0;
+  uint32_t record = 0;
+  TextChain chain(session, document);
+  bool ok = true;
+  for (;;) {
+    const auto text = chain.text();
+    const auto end = std::find(text.begin(), text.end(), db::kTextEnd);
+    for (auto it = text.begin(); ok && it != end; ++it) {
+      out[fill++] = *it;
+      if (fill == out.size()) {
+        ok = CheckReadWrite(session.work_name, work.Write(record++, out));
+        out.fill(db::kTextEnd);
+        fill = 0;
+      }
+    }
+    if (!ok || !chain.Advance()) break;
+  }
+  if (ok && !ErrorFlag() && fill > 0) CheckReadWrite(session.work_name, work.Write(record, out));
+  CloseChecked(work, session.work_name);
+}
+
+void DeleteDocument(SearchSession& session, uint16_t document) {
+  if (!ReadAccessHeader(session)) return;
+  PendingSlot slot;
+  if (!LookUpPending(session, document, slot)) return;
+  UpdatePendingEntry(session, slot,
+                     slot.status == db::kStatusNew ? db::kStatusDroppedNew : db::kStatusDeleted);
+  if (ErrorFlag()) return;
+  Write(kDocument);
+  WriteNumber(document);
+  WriteLine(kDeleted);
+}
+
+// The block being filled during the copy back.
+db::Block NewTextBlock(uint16_t sequence, uint16_t document) {
+  db::Block block;
+  block.fill(db::kTextEnd);
+  db::EncodeBlockHeader(block, db::BlockHeader{sequence, db::kTypeText, 0,
+                                               static_cast<uint16_t>(db::kTextCapacity), document});
+  return block;
+}
+
+}  // namespace
+
+void UpdatePendingEntry(SearchSession& session, PendingSlot& slot, uint8_t status) {
+  slot.status = status;
+  db::EncodePendingEntry(
+      slot.list_record, slot.offset,
+      db::PendingEntry{slot.document, slot.term_record, slot.serial, status, db::kPendingMarker});
+  if (!CheckReadWrite(session.access_name, session.access.Write(slot.record, slot.list_record))) {
+    return;
+  }
+  if (slot.is_new) {
+    db::SetPendingCount(session.access_header, slot.serial);
+    slot.is_new = false;
+  }
+  WriteAccessHeader(session);
+}
+
+uint16_t CommandChange(SearchSession& session) {
+  const FetchedDocument document = FetchDocument(session);
+  if (!document.found || !ReadAccessHeader(session)) {
+    session.command.code = kCodeIgnored;
+    return 0;
+  }
+  for (uint8_t station = 0; station < db::kStations; ++station) {
+    if (db::GetStationRow(session.access_header, station).document == document.number) {
+      Write(kDocument);
+      WriteNumber(document.number);
+      WriteLine();
+      session.command.code = kCodeIgnored;
+      return 0;
+    }
+  }
+  db::SetStationRow(session.access_header, kStation,
+                    db::StationRow{document.number, 0, db::kStationChangedDocument});
+  if (!WriteAccessHeader(session)) return 0;
+  WriteWorkFile(session, document);
+  return ErrorFlag() ? 0 : document.number;
+}
+
+void CommandDelete(SearchSession& session) {
+  Write(kReallyDelete);
+  if (!AskYesNo()) {
+    WriteLine(kNotDeleted);
+    return;
+  }
+  if (session.command.code == kCodeDeleteNumber) {
+    const FetchedDocument document = FetchDocument(session);
+    if (document.found) DeleteDocument(session, document.number);
+    return;
+  }
+  if (!CursorRewind(session)) return;
+  do {
+    DeleteDocument(session, session.cursor.document);
+  } while (!ErrorFlag() && CursorNext(session));
+}
+
+void CopyBackWorkFile(SearchSession& session) {
+  if (!ReadAccessHeader(session)) return;
+  if (!FileExists(session.work_name)) return;
+  db::StationRow row = db::GetStationRow(session.access_header, kStation);
+  // The main menu clears its row whenever it starts: a row without a document
+  // out for change leaves nothing to take the text back to.
+  if (row.document < db::kFirstDocumentNumber ||
+      row.document > db::DocLast(session.access_header) ||
+      row.state != db::kStationChangedDocument) {
+    WriteLine(kNotTakenBack);
+    return;
+  }
+
+  TextReader work;
+  if (!CheckOpen(session.work_name, work.Open(session.work_name))) return;
+  const uint32_t first =
+      std::max<uint32_t>(db::TermLast(session.access_header) + 1u, db::kFirstDataRecord);
+  uint32_t record = first;
+  uint16_t sequence = 1;
+  db::Block block = NewTextBlock(sequence, row.document);
+  size_t fill = 0;
+  bool ok = true;
+  for (;;) {
+    uint8_t byte = 0;
+    const Result r = work.Next(byte);
+    if (r == kEndOfFile) break;
+    if (!CheckReadWrite(session.work_name, r)) {
+      ok = false;
+      break;
+    }
+    if (byte == db::kTextEnd) break;
+    if (fill == db::kTextCapacity) {
+      if (record + 1 > UINT16_MAX) {  // TERM.KV0 record numbers are 16-bit
+        ShowFileError(msg::kReadWriteError, session.term_name, kWriteFailed);
+        ok = false;
+        break;
+      }
+      db::EncodeBlockHeader(
+          block, db::BlockHeader{sequence, db::kTypeText, static_cast<uint16_t>(record + 1),
+                                 static_cast<uint16_t>(db::kTextCapacity), row.document});
+      if (!CheckReadWrite(session.term_name, session.term.Write(record, block))) {
+        ok = false;
+        break;
+      }
+      ++record;
+      block = NewTextBlock(++sequence, row.document);
+      fill = 0;
+    }
+    db::BlockText(block)[fill++] = byte;
+  }
+  if (ok && record > UINT16_MAX) {
+    ShowFileError(msg::kReadWriteError, session.term_name, kWriteFailed);
+    ok = false;
+  }
+  if (ok) {
+    ok = CheckReadWrite(session.term_name, session.term.Write(record, block)) &&
+         CheckReadWrite(session.dummy1_name, session.dummy1.Write(record, block));
+  }
+  CheckClose(session.work_name, work.Close());
+  if (!ok || ErrorFlag()) return;
+
+  PendingSlot slot;
+  if (!LookUpPending(session, row.document, slot)) return;
+  db::SetTermLast(session.access_header, static_cast<uint16_t>(record));
+  row.document = 0;
+  db::SetStationRow(session.access_header, kStation, row);
+  slot.term_record = static_cast<uint16_t>(first);
+  UpdatePendingEntry(session, slot,
+                     slot.status == db::kStatusNew || slot.status == db::kStatusDroppedNew
+                         ? db::kStatusNew
+                         : db::kStatusChanged);
+}
+
+}  // namespace kv

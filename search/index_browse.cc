@@ -1,0 +1,55 @@
+#include "search/index_browse.h"
+
+#include <algorithm>
+#include <span>
+
+#include "common/screen.h"
+#include "search/index_reader.h"
+#include "search/session.h"
+#include "update/index_format.h"
+
+namespace kv {
+namespace {
+
+constexpr int kWordsPerPage = 23;
+constexpr std::string_view kEnoughSeen = "Genug gesehen? ";
+constexpr std::string_view kNoMoreWords = "Ende. Keine Worte mehr";
+
+void WriteKey(std::span<const uint8_t> key) {
+  Write(std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
+}
+
+}  // namespace
+
+void CommandIndex(SearchSession& session) {
+  const std::string& argument = session.command.argument;
+  const auto prefix =
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(argument.data()),
+                               std::min(session.command.prefix_length, argument.size()));
+  IndexPosition pos;
+  if (!IndexDescend(session, prefix, pos)) return;
+  for (;;) {
+    WriteLine();
+    for (int lines = 0; !pos.at_end && lines < kWordsPerPage; ++lines) {
+      const LeafEntry entry = pos.Entry();
+      WriteKey(entry.key);
+      if (entry.type == kEntryMainWord || entry.type == kEntryMember) {
+        WriteLine(" (S)");
+      } else {
+        if (!IndexLastPortion(session, pos)) return;
+        Write(" (");
+        WriteNumber(pos.Entry().count);
+        WriteLine(")");
+      }
+      if (!IndexAdvance(session, pos)) return;
+    }
+    if (pos.at_end) {
+      WriteLine(kNoMoreWords);
+      return;
+    }
+    Write(kEnoughSeen);
+    if (AskYesNo()) return;
+  }
+}
+
+}  // namespace kv
