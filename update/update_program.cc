@@ -9,11 +9,11 @@
 #include "menu/database.h"
 #include "platform/console.h"
 #include "update/phase1.h"
+#include "update/phase2.h"
 
 namespace kv {
 
-// Phases 2 to 4: the sort, the index merge and the document store.
-bool RunPhase2(UpdateRun& run);
+// Phases 3 and 4: the index merge and the document store.
 bool RunPhase3(UpdateRun& run);
 bool RunPhase4(UpdateRun& run);
 
@@ -27,9 +27,9 @@ constexpr int kBackToMenu = 1;
 // Any other case writes an empty KV1.BAT: the run of programs stops.
 constexpr int kStopChain = 2;
 
-// Start: configuration, disk selection, ACCESS.KV0 and its header. False
-// when the configuration could not be loaded.
-bool Start(UpdateRun& run) {
+}  // namespace
+
+bool StartRun(UpdateRun& run) {
   ClearErrorFlag();
   if (!LoadConfiguration()) return false;
   InitDiskSelection();
@@ -43,14 +43,16 @@ bool Start(UpdateRun& run) {
   return true;
 }
 
+namespace {
+
 void ShowUpdateBanner() {
   ShowBanner(kSubtitle);
   WriteLine("Phase 1");
 }
 
-// Writes the progress marker into the database header (when DOC.KV0 opens)
-// and the batch file that chooses the next program.
-void End(UpdateRun& run) {
+}  // namespace
+
+void EndRun(UpdateRun& run) {
   if (run.access_open) CloseChecked(run.access, run.Name(db::kAccessFile));
   run.access_open = false;
   const std::string doc_name = run.Name(db::kDocFile);
@@ -66,8 +68,6 @@ void End(UpdateRun& run) {
   }
   WriteReturnBatch(run.all_done ? kBackToMenu : kRunAgain);
 }
-
-}  // namespace
 
 void RunPhases(UpdateRun& run) {
   run.phases_completed = 0;
@@ -87,7 +87,7 @@ void RunPhases(UpdateRun& run) {
 
 int RunUpdateProgram() {
   UpdateRun run;
-  if (!Start(run)) {
+  if (!StartRun(run)) {
     // Without a configuration there is no data disk and no terminal: the
     // error line is all, and the run of programs stops here.
     WriteReturnBatch(kStopChain);
@@ -95,7 +95,7 @@ int RunUpdateProgram() {
   }
   ShowUpdateBanner();
   RunPhases(run);
-  End(run);
+  EndRun(run);
   TheConsole().Flush();
   return 0;
 }

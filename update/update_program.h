@@ -13,6 +13,16 @@ namespace kv {
 // status: 0.
 int RunUpdateProgram();
 
+// The start of a run: clears the error flag, loads the configuration, sets
+// the disk selection, opens ACCESS.KV0 and reads its header (errors are
+// reported and leave the error flag set). False only when the configuration
+// could not be loaded.
+bool StartRun(UpdateRun& run);
+
+// The end of a run: closes ACCESS.KV0, writes phases_completed as the
+// progress marker into DOC.KV0 (when it opens) and writes KV1.BAT.
+void EndRun(UpdateRun& run);
+
 // The phase sequence alone, on a started run: phase n runs only while the
 // error flag is clear, and phases_completed counts those that ended cleanly.
 void RunPhases(UpdateRun& run);
