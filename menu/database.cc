@@ -196,4 +196,14 @@ void SetMapBit(Block& m, unsigned i, bool in_use) {
   byte = in_use ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
 }
 
+// ---- TERM.KV0 ------------------------------------------------------------------------
+
+std::optional<uint16_t> TakeTermRecord(AccessRecord& header) {
+  const uint16_t last = std::max<uint16_t>(TermLast(header), kFirstDataRecord - 1);
+  if (last == 0xFFFF) return std::nullopt;
+  const uint16_t next = static_cast<uint16_t>(last + 1);
+  SetTermLast(header, next);
+  return next;
+}
+
 }  // namespace kv::db

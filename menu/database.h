@@ -87,6 +87,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -334,6 +335,11 @@ bool MapBitInUse(const Block& map, unsigned i);
 void SetMapBit(Block& map, unsigned i, bool in_use);
 
 // ---- TERM.KV0 and DUMMY1.KV0 ---------------------------------------------------------
+
+// Takes the next TERM.KV0 block: the header's last TERM record + 1 (never
+// one of records 0..4), and advances the header field to it. nullopt, header
+// unchanged, when record numbers are used up (65535 is the last).
+std::optional<uint16_t> TakeTermRecord(AccessRecord& header);
 
 // The menu copies a TERM.KV0 block to DUMMY1.KV0 when it is the last of its
 // text or its record number leaves 63 modulo 64.

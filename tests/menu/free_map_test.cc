@@ -35,6 +35,12 @@ class FreeMapTest : public DbDirTest {
     EXPECT_EQ(doc_.Read(r, b), kOk);
     return b;
   }
+  // All records of DOC.KV0 as the open handle sees them.
+  std::vector<Block> Snapshot() {
+    std::vector<Block> all(doc_.SizeInRecords().value_or(0));
+    for (uint32_t r = 0; r < all.size(); ++r) EXPECT_EQ(doc_.Read(r, all[r]), kOk);
+    return all;
+  }
   MapStatus Free(uint16_t n) {
     uint16_t nn = n;
     return db::FreeMap('I', doc_, kName, dir_rec_, nn, last_);
@@ -138,15 +144,14 @@ TEST_F(FreeMapTest, DirectoryThatIsNotYetADirectoryReadsAsEmptyGroups) {
 
 TEST_F(FreeMapTest, RecordsOutsideTheMapAreNeitherFreedNorTaken) {
   MakeDoc(20);
-  const std::string before = ReadHost(HostFile("DOC.KV0"));
+  const std::vector<Block> before = Snapshot();
   for (uint16_t n : {0, 1, 4, 32769, 65535}) {
     EXPECT_EQ(Free(n), MapStatus::kNotCovered) << n;
   }
   char other = 'X';
   uint16_t n = 7;
   EXPECT_EQ(db::FreeMap(other, doc_, kName, dir_rec_, n, last_), MapStatus::kOk);
-  ASSERT_EQ(doc_.Close(), kOk);
-  EXPECT_EQ(ReadHost(HostFile("DOC.KV0")), before);
+  EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(dir_rec_, db::EmptyDirectory());
 }
 
@@ -203,7 +208,7 @@ TEST_F(FreeMapTest, FreeRecordAboveTheLimitIsPassedOver) {
 // 1024 bits and never touches records 0..4.
 TEST_F(FreeMapTest, DamagedGroupEntriesDoNotReachAdministrationRecords) {
   MakeDoc(20);
-  const std::string before = ReadHost(HostFile("DOC.KV0"));
+  const std::vector<Block> before = Snapshot();
   for (uint16_t map_record : {1, 4, 40000}) {
     db::SetGroupEntry(dir_rec_, 1, GroupEntry{map_record, 1});
     uint16_t got = 0;
@@ -215,11 +220,9 @@ TEST_F(FreeMapTest, DamagedGroupEntriesDoNotReachAdministrationRecords) {
   }
   EXPECT_NE(console_.output().find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"),
             std::string::npos);
-  for (uint32_t r = 0; r <= 20; ++r) {
-    Block b{};
-    std::copy_n(before.begin() + r * 256, 256, b.begin());
-    EXPECT_EQ(ReadDoc(r), b) << r;
-  }
+  const std::vector<Block> after = Snapshot();
+  ASSERT_GT(after.size(), before.size());
+  for (uint32_t r = 0; r < before.size(); ++r) EXPECT_EQ(after[r], before[r]) << r;
 }
 
 TEST_F(FreeMapTest, FreeingTwiceKeepsTheCount) {

@@ -1,0 +1,78 @@
+#include "copydoc/copy_program.h"
+
+#include <string>
+
+#include "common/command.h"
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/screen.h"
+#include "copydoc/chain_copy.h"
+#include "menu/database.h"
+
+namespace kv {
+namespace {
+
+constexpr std::string_view kCopying = "Dokument wird in die Datenbank kopiert. Bitte warten ...";
+constexpr std::string_view kDocumentDeleted = "Dokument gel\224scht";
+
+void OpenOrCreate256(RecordFile& file, const std::string& name) {
+  if (FileExists(name)) {
+    OpenRead256(file, name);
+  } else {
+    Create256(file, name);
+  }
+}
+
+// The files of the run; each closed at the end only when it was opened.
+struct CopyRun {
+  std::string access_name = DbName(db::kAccessFile);
+  std::string term_name = DbName(db::kTermFile);
+  std::string dummy_name = DbName(db::kDummy1File);
+  std::string work_name = WorkFileName();
+  RecordFile access, term, dummy, work;
+
+  ~CopyRun() {
+    CloseChecked(work, work_name);
+    CloseChecked(term, term_name);
+    CloseChecked(dummy, dummy_name);
+    CloseChecked(access, access_name);
+  }
+};
+
+void CopyDocument(CopyRun& run, db::AccessRecord& header, uint16_t first) {
+  if (!FileExists(run.work_name)) {
+    WriteLine(kDocumentDeleted);
+    return;
+  }
+  if (!CheckOpen(run.work_name, run.work.Open(run.work_name, db::kWorkRecordSize))) return;
+  copydoc::CopyFiles files{run.term,   run.term_name,   run.dummy, run.dummy_name,
+                           run.access, run.access_name, header};
+  copydoc::CopyWorkFileToChain(files, run.work, run.work_name, first);
+}
+
+}  // namespace
+
+int RunCopyProgram() {
+  ClearErrorFlag();
+  if (!LoadConfiguration()) return 0;
+  StartTerminal();
+  InitDiskSelection();
+
+  CopyRun run;
+  OpenRead512(run.access, run.access_name);
+  if (ErrorFlag()) return 0;
+  db::AccessRecord header{};
+  if (!CheckReadWrite(run.access_name, run.access.Read(0, header))) return 0;
+  const db::StationRow row = db::GetStationRow(header, Disk().station);
+  if (row.state != db::kStationNewDocument) return 0;
+
+  ClearScreen();
+  WriteLine(kCopying);
+  OpenOrCreate256(run.term, run.term_name);
+  if (!ErrorFlag()) OpenOrCreate256(run.dummy, run.dummy_name);
+  if (!ErrorFlag()) CopyDocument(run, header, row.term_record);
+  return 0;
+}
+
+}  // namespace kv

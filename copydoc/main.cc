@@ -1,0 +1,8 @@
+#include <clocale>
+
+#include "copydoc/copy_program.h"
+
+int main() {
+  setlocale(LC_ALL, "");
+  return kv::RunCopyProgram();
+}

@@ -1,0 +1,78 @@
+#include "menu/copy_to_work_file.h"
+
+#include <algorithm>
+
+#include "common/command.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/messages.h"
+
+namespace kv::menu {
+
+std::optional<uint16_t> ParseDocumentNumber(std::string_view argument) {
+  if (argument.empty()) return std::nullopt;
+  unsigned value = 0;
+  for (char c : argument) {
+    if (c < '0' || c > '9' || value >= 3276) return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return static_cast<uint16_t>(value);
+}
+
+Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n) {
+  if (n < db::kFirstDocumentNumber || n > db::IndexedMax(files.doc_header)) {
+    return Copied::kNotFound;
+  }
+  db::Block block{};
+  if (!CheckReadWrite(files.doc_name, files.doc.Read(n, block))) return Copied::kError;
+  if (db::DecodeBlockHeader(block).sequence != 1) return Copied::kNotFound;
+
+  files.source_name = WorkFileName();
+  RecordFile& work = files.source;
+  if (!CheckOpen(files.source_name, work.Create(files.source_name, db::kWorkRecordSize))) {
+    return Copied::kError;
+  }
+
+  db::WorkRecord out{};
+  out.fill(db::kTextEnd);
+  size_t pos = 0;
+  uint32_t out_record = 0;
+  auto flush = [&]() {
+    const bool ok = CheckReadWrite(files.source_name, work.Write(out_record++, out));
+    out.fill(db::kTextEnd);
+    pos = 0;
+    return ok;
+  };
+
+  // A chain has at most one block per record of the map's cover.
+  bool ended = false;
+  for (uint32_t blocks = 0; !ended; ++blocks) {
+    if (blocks > db::kMapCoverage) {
+      ShowFileError(msg::kReadWriteError, files.doc_name, db::kDamagedRecord);
+      return Copied::kError;
+    }
+    for (uint8_t c : db::BlockText(block)) {
+      out[pos++] = c;
+      if (c == db::kTextEnd) {
+        ended = true;
+        break;
+      }
+      if (pos == out.size() && !flush()) return Copied::kError;
+    }
+    if (ended) break;
+    const uint16_t next = db::DecodeBlockHeader(block).next;
+    if (next == 0) break;
+    if (next < db::kFirstDataRecord) {
+      ShowFileError(msg::kReadWriteError, files.doc_name, db::kDamagedRecord);
+      return Copied::kError;
+    }
+    if (!CheckReadWrite(files.doc_name, files.doc.Read(next, block))) return Copied::kError;
+  }
+  // The record that holds the end, or one of 0x1A alone when the text ended
+  // with its chain on a record boundary.
+  if (!flush()) return Copied::kError;
+  CloseChecked(work, files.source_name);
+  return ErrorFlag() ? Copied::kError : Copied::kDone;
+}
+
+}  // namespace kv::menu

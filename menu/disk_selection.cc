@@ -1,0 +1,34 @@
+#include "menu/disk_selection.h"
+
+#include "common/command.h"
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/messages.h"
+#include "menu/menu_screen.h"
+#include "menu/menu_texts.h"
+
+namespace kv::menu {
+
+void SelectDisk(std::string_view argument) {
+  if (argument.size() != 1 || argument[0] < 'A' || argument[0] > 'P') {
+    ShowMessage(msg::kUnknownValue);
+    return;
+  }
+  const char drive = argument[0];
+  if (!Config().IsDataDisk(drive)) {
+    ShowMessage(text::kNotADataDisk);
+    return;
+  }
+
+  RecordFile file;
+  if (!CheckOpen(kConfigFileName, file.Open(kConfigFileName, kConfigSize))) return;
+  if (CheckReadWrite(kConfigFileName, file.Read(0, Config().image))) {
+    Config().image[kDefaultDiskAt] = static_cast<uint8_t>(drive);
+    CheckReadWrite(kConfigFileName, file.Write(0, Config().image));
+  }
+  CheckClose(kConfigFileName, file.Close());
+  if (!ErrorFlag()) Disk().drive = drive;
+}
+
+}  // namespace kv::menu

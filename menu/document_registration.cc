@@ -1,0 +1,67 @@
+#include "menu/document_registration.h"
+
+#include "common/command.h"
+#include "common/file_checks.h"
+#include "menu/free_map.h"
+#include "menu/menu_screen.h"
+#include "menu/menu_texts.h"
+
+namespace kv::menu {
+
+Registered RegisterDocument(EntryFiles& files, uint8_t state, NewDocument& out) {
+  if (!files.OpenAccess()) return Registered::kError;
+  db::AccessRecord header{};
+  if (!CheckReadWrite(files.access_name, files.access.Read(0, header))) return Registered::kError;
+
+  const uint16_t k = db::PendingCount(header);
+  if (k == 0xFFFF) {
+    ShowMessage(text::kDatabaseFull);
+    return Registered::kFull;
+  }
+  const db::PendingLocation slot = db::LocatePending(static_cast<uint16_t>(k + 1));
+  db::AccessRecord pending{};
+  if (slot.offset != 0 &&
+      !CheckReadWrite(files.access_name, files.access.Read(slot.record, pending))) {
+    return Registered::kError;
+  }
+
+  const std::optional<uint16_t> first = db::TakeTermRecord(header);
+  if (!first) {
+    ShowMessage(text::kDatabaseFull);
+    return Registered::kFull;
+  }
+
+  db::Block directory{};
+  if (db::ReadDirectory(files.doc, files.doc_name, directory) != db::MapStatus::kOk) {
+    return Registered::kError;
+  }
+  uint16_t number = db::kFirstDocumentNumber;
+  uint16_t last = db::DocLast(header);
+  switch (db::TakeFreeRecord(files.doc, files.doc_name, directory, number, last,
+                             db::kHighestDocumentNumber)) {
+    case db::MapStatus::kOk:
+      break;
+    case db::MapStatus::kFull:
+      ShowMessage(text::kDatabaseFull);
+      return Registered::kFull;
+    default:
+      return Registered::kError;
+  }
+  if (db::WriteDirectory(files.doc, files.doc_name, directory) != db::MapStatus::kOk) {
+    return Registered::kError;
+  }
+
+  db::SetPendingCount(header, static_cast<uint16_t>(k + 1));
+  db::SetDocLast(header, last);
+  db::SetStationRow(header, Disk().station, db::StationRow{number, *first, state});
+  db::EncodePendingEntry(pending, slot.offset,
+                         db::PendingEntry{number, *first, static_cast<uint16_t>(k + 1),
+                                          db::kStatusNew, db::kPendingMarker});
+  files.access_header = header;
+  files.pending = pending;
+  files.pending_record = slot.record;
+  out = NewDocument{number, *first};
+  return Registered::kDone;
+}
+
+}  // namespace kv::menu

@@ -1,0 +1,53 @@
+#include "menu/entry_files.h"
+
+#include "common/command.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+
+namespace kv::menu {
+namespace {
+
+void OpenOrCreate256(RecordFile& file, const std::string& name) {
+  if (FileExists(name)) {
+    OpenRead256(file, name);
+  } else {
+    Create256(file, name);
+  }
+}
+
+}  // namespace
+
+EntryFiles::EntryFiles()
+    : doc_name(DbName(db::kDocFile)),
+      term_name(DbName(db::kTermFile)),
+      dummy_name(DbName(db::kDummy1File)),
+      access_name(DbName(db::kAccessFile)) {}
+
+bool EntryFiles::OpenDoc() {
+  if (doc.IsOpen()) return true;
+  OpenRead256(doc, doc_name);
+  if (ErrorFlag()) return false;
+  return CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, doc_header));
+}
+
+bool EntryFiles::OpenTermAndDummy() {
+  if (!term.IsOpen()) OpenOrCreate256(term, term_name);
+  if (ErrorFlag()) return false;
+  if (!dummy.IsOpen()) OpenOrCreate256(dummy, dummy_name);
+  return !ErrorFlag();
+}
+
+bool EntryFiles::OpenAccess() {
+  if (!access.IsOpen()) OpenRead512(access, access_name);
+  return !ErrorFlag();
+}
+
+void EntryFiles::CloseAll() {
+  CloseChecked(doc, doc_name);
+  CloseChecked(source, source_name);
+  CloseChecked(term, term_name);
+  CloseChecked(dummy, dummy_name);
+  CloseChecked(access, access_name);
+}
+
+}  // namespace kv::menu

@@ -1,0 +1,43 @@
+// The files of one entry dialog: each opened at most once, on first use, and
+// all closed together when the dialog ends. Also the dialog's copies of the
+// DOC.KV0 header, the ACCESS header and the pending-list record being filled.
+#ifndef KV_MENU_ENTRY_FILES_H_
+#define KV_MENU_ENTRY_FILES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "menu/database.h"
+#include "platform/record_file.h"
+
+namespace kv::menu {
+
+struct EntryFiles {
+  EntryFiles();
+  ~EntryFiles() { CloseAll(); }
+  EntryFiles(const EntryFiles&) = delete;
+  EntryFiles& operator=(const EntryFiles&) = delete;
+
+  // Each returns false after a reported error (error flag set).
+  bool OpenDoc();           // and reads the database header
+  bool OpenTermAndDummy();  // each created with records 0..4 zero when missing
+  bool OpenAccess();
+  // Closes (with the close check) every file that is open.
+  void CloseAll();
+
+  std::string doc_name, term_name, dummy_name, access_name;
+  RecordFile doc, term, dummy, access;
+  // The work file (KOPIE) or the external file being read (LESE).
+  RecordFile source;
+  std::string source_name;
+
+  db::Block doc_header{};
+  db::AccessRecord access_header{};
+  // The ACCESS.KV0 record that holds the entry of the document being entered.
+  db::AccessRecord pending{};
+  uint32_t pending_record = 0;
+};
+
+}  // namespace kv::menu
+
+#endif  // KV_MENU_ENTRY_FILES_H_

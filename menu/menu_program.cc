@@ -1,0 +1,37 @@
+#include "menu/menu_program.h"
+
+#include "common/batch.h"
+#include "common/command.h"
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "common/screen.h"
+#include "menu/command_loop.h"
+#include "menu/menu_screen.h"
+#include "menu/menu_state.h"
+#include "menu/station_row.h"
+
+namespace kv {
+
+int RunMenuProgram() {
+  using namespace menu;
+  ClearErrorFlag();
+  if (!LoadConfiguration()) {
+    // No earlier KV0.BAT may run again.
+    WriteMenuBatch(kFollowNothing);
+    return 0;
+  }
+  StartTerminal();
+  InitDiskSelection();
+
+  MenuState state;
+  state.resume = ClearStationRowAtStart();
+  if (!state.resume) DrawMenuScreen();
+  RunCommandLoop(state);
+
+  if (ErrorFlag()) state.follow_up = kFollowNothing;
+  WriteMenuBatch(state.follow_up);
+  if (state.follow_up != kFollowUpdate && state.follow_up != kFollowSearch) EndTerminal();
+  return 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,63 @@
+#include "menu/menu_screen.h"
+
+#include "common/command.h"
+#include "common/messages.h"
+#include "common/screen.h"
+#include "menu/menu_texts.h"
+
+namespace kv::menu {
+
+void ShowHelpBlock(const HelpBlock& block) {
+  ClearLine(kHelpLine);
+  for (std::string_view line : block) {
+    WriteLine(line);
+    EraseLineEnd();
+  }
+}
+
+void ShowMessage(std::string_view message) {
+  ClearLine(kMessageLine);
+  Bell();
+  Write(message);
+}
+
+void ShowPromptLine() {
+  ClearLine(kPromptLine);
+  WritePrompt();
+}
+
+std::string ReadPromptedCommand() {
+  ShowPromptLine();
+  std::string line = ReadCommand();
+  ClearLine(kMessageLine);
+  return line;
+}
+
+bool AskYes() {
+  ShowPromptLine();
+  return IsYes(ReadCommand());
+}
+
+void DrawMenuScreen() {
+  ShowBanner(msg::kMenuSubtitle);
+  WriteLine(text::kMenuLine3);
+  WriteLine(text::kMenuLine4);
+  WriteLine(text::kMenuLine5);
+  WriteLine(text::kMenuLine6);
+  WriteLine(text::kMenuLine7);
+  WriteLine();
+  WriteLine();
+  ShowHelpBlock(GeneralHelp());
+}
+
+std::string ArgumentWord(std::string_view line) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return {};
+  const size_t start = line.find_first_not_of(' ', blank);
+  if (start == std::string_view::npos) return {};
+  const size_t end = line.find(' ', start);
+  std::string_view word = line.substr(start, end == std::string_view::npos ? end : end - start);
+  return std::string(word.substr(0, kArgumentMax));
+}
+
+}  // namespace kv::menu

@@ -1,0 +1,78 @@
+#include "menu/new_document.h"
+
+#include <string>
+
+#include "common/command.h"
+#include "common/config.h"
+#include "common/screen.h"
+#include "menu/copy_to_work_file.h"
+#include "menu/document_registration.h"
+#include "menu/menu_screen.h"
+#include "menu/menu_texts.h"
+#include "menu/text_chain_writer.h"
+#include "platform/directory.h"
+
+namespace kv::menu {
+namespace {
+
+constexpr size_t kTitleMax = 70;
+constexpr uint8_t kNumberLine = 22;
+
+std::string ReadDocumentTitle() {
+  ShowBanner(text::kEntrySubtitle);
+  ShowHelpBlock(HelpBlock{text::kDocumentTitleHelp, "", "", ""});
+  ClearLine(kPromptLine);
+  Write(text::kDocumentTitlePrompt);
+  ClearLine(kMessageLine);
+  Write(std::string(kTitleMax, '_'));
+  SetCursor(kMessageLine, 0);
+  std::string title = ReadLine(kTitleMax);
+  for (char& c : title) c = static_cast<char>(Config().TitleChar(static_cast<uint8_t>(c)));
+  return title;
+}
+
+}  // namespace
+
+NewDocumentOutcome StartNewDocument(EntryFiles& files, bool copy, std::string_view copy_from) {
+  if (!files.OpenDoc()) return NewDocumentOutcome::kError;
+  if (copy) {
+    const std::optional<uint16_t> source = ParseDocumentNumber(copy_from);
+    if (!source) return NewDocumentOutcome::kNotFound;
+    switch (CopyDocumentToWorkFile(files, *source)) {
+      case Copied::kDone:
+        break;
+      case Copied::kNotFound:
+        return NewDocumentOutcome::kNotFound;
+      case Copied::kError:
+        return NewDocumentOutcome::kError;
+    }
+  } else {
+    DeleteFile(WorkFileName());  // the word processor starts on an empty document
+  }
+
+  if (!files.OpenTermAndDummy()) return NewDocumentOutcome::kError;
+  const std::string title = ReadDocumentTitle();
+  std::string line = Config().LinePrefix() + title + "\r";
+  if (!Config().LineEndCrOnly()) line += "\n";
+
+  NewDocument doc;
+  switch (RegisterDocument(files, db::kStationNewDocument, doc)) {
+    case Registered::kDone:
+      break;
+    case Registered::kFull:
+      return NewDocumentOutcome::kRefused;
+    case Registered::kError:
+      return NewDocumentOutcome::kError;
+  }
+  TextChainWriter writer(files, doc.first_record, doc.number);
+  if (!writer.Append(line) || !writer.Finish()) return NewDocumentOutcome::kError;
+
+  ClearLine(kNumberLine);
+  Write(text::kNewDocumentNumber);
+  WriteNumber(doc.number);
+  Write(text::kPressReturn);
+  ReadLine(kMaxTypedChars);
+  return NewDocumentOutcome::kStarted;
+}
+
+}  // namespace kv::menu

@@ -1,0 +1,91 @@
+#include "menu/preparation.h"
+
+#include <string>
+
+#include "common/command.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/screen.h"
+#include "menu/database.h"
+#include "menu/menu_screen.h"
+#include "menu/menu_texts.h"
+#include "platform/directory.h"
+
+namespace kv::menu {
+namespace {
+
+constexpr size_t kTitleMax = db::kTitleSize;
+
+bool Confirmed() {
+  if (!FileExists(DbName(db::kDocFile))) return true;
+  ClearLine(14);
+  WriteLine(text::kAlreadyDatabase);
+  WriteLine(text::kReallyDestroy);
+  if (AskYes()) return true;
+  ClearLine(kMessageLine);
+  WriteLine(text::kNotPreparedNow);
+  Write(text::kReturnToMenu);
+  ReadLine(kMaxTypedChars);
+  DrawMenuScreen();
+  return false;
+}
+
+std::string ReadDiskTitle() {
+  ShowHelpBlock(HelpBlock{text::kDiskTitleHelp, "", "", ""});
+  ClearLine(kPromptLine);
+  Write(text::kDiskTitlePrompt);
+  Write(std::string(kTitleMax, '_'));
+  SetCursor(kPromptLine, static_cast<uint8_t>(text::kDiskTitlePrompt.size()));
+  return ReadLine(kTitleMax);
+}
+
+// A deletion of a file that is not there is no error.
+void Delete(std::string_view fixed) { DeleteFile(DbName(fixed)); }
+
+void CreateDocFile(RecordFile& doc, const db::Block& header) {
+  const std::string name = DbName(db::kDocFile);
+  Delete(db::kDocFile);
+  Create256(doc, name);
+  if (ErrorFlag()) return;
+  if (!CheckReadWrite(name, doc.Write(db::kReservedRecord, db::ReservedDocRecord()))) return;
+  if (!CheckReadWrite(name, doc.Write(db::kHeaderRecord, header))) return;
+  CheckReadWrite(name, doc.Write(db::kDirectoryRecord, db::EmptyDirectory()));
+}
+
+void CreateAccessFile() {
+  const std::string name = DbName(db::kAccessFile);
+  Delete(db::kAccessFile);
+  RecordFile access;
+  Create512(access, name);
+  if (ErrorFlag()) return;
+  CheckReadWrite(name, access.Write(0, db::PreparedAccessHeader()));
+  CloseChecked(access, name);
+}
+
+}  // namespace
+
+void PrepareDisk() {
+  ShowBanner(text::kPreparationSubtitle);
+  if (!Confirmed()) return;
+
+  db::Block header{};
+  db::SetDatabaseTitle(header, ReadDiskTitle());
+
+  RecordFile doc, term, dummy;
+  CreateDocFile(doc, header);
+  if (!ErrorFlag()) CreateAccessFile();
+  if (!ErrorFlag()) {
+    Delete(db::kTermFile);
+    Delete(db::kDummy1File);
+    Create256(term, DbName(db::kTermFile));
+  }
+  if (!ErrorFlag()) Create256(dummy, DbName(db::kDummy1File));
+  if (!ErrorFlag()) Delete(db::kIndexFile);
+
+  CloseChecked(doc, DbName(db::kDocFile));
+  CloseChecked(term, DbName(db::kTermFile));
+  CloseChecked(dummy, DbName(db::kDummy1File));
+  if (!ErrorFlag()) DrawMenuScreen();
+}
+
+}  // namespace kv::menu

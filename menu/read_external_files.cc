@@ -1,0 +1,102 @@
+#include "menu/read_external_files.h"
+
+#include <string>
+
+#include "common/command.h"
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/screen.h"
+#include "menu/document_registration.h"
+#include "menu/external_files.h"
+#include "menu/menu_screen.h"
+#include "menu/menu_texts.h"
+#include "menu/text_chain_writer.h"
+
+namespace kv::menu {
+namespace {
+
+constexpr uint8_t kProgressLine = 21;
+
+bool AskFileNameAsTitle() {
+  ClearLine(13);
+  ClearLine(14);
+  WriteLine(text::kFileNameAsTitle);
+  EraseLineEnd();
+  WriteLine();
+  EraseLineEnd();
+  const bool yes = AskYes();
+  ClearLine(14);
+  ClearLine(15);
+  return yes;
+}
+
+// One document of the file. False when reading is to stop (error or full).
+bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& name14,
+                  bool file_name_title) {
+  NewDocument doc;
+  if (RegisterDocument(files, db::kStationIdle, doc) != Registered::kDone) return false;
+  db::StationRow row = db::GetStationRow(files.access_header, Disk().station);
+  row.document = 0;
+  db::SetStationRow(files.access_header, Disk().station, row);
+
+  TextChainWriter writer(files, doc.first_record, doc.number);
+  reader.StartDocument();
+  for (uint16_t k = Config().HeaderSkip(); k > 0; --k) {
+    if (!writer.Append(reader.Next())) return false;
+  }
+  if (file_name_title) {
+    const std::string line = Config().LinePrefix() + name14.substr(2) + "\r\n";
+    if (!writer.Append(line)) return false;
+  }
+  do {
+    const uint8_t c = reader.Next();
+    if (!reader.end_of_document() && !writer.Append(c)) return false;
+  } while (!reader.end_of_document());
+  if (!writer.Finish()) return false;
+
+  ClearLine(kProgressLine);
+  Write(text::kDocument);
+  WriteNumber(doc.number);
+  WriteLine(text::kProcessed);
+  return CheckReadWrite(files.access_name,
+                        files.access.Write(files.pending_record, files.pending)) &&
+         CheckReadWrite(files.access_name, files.access.Write(0, files.access_header));
+}
+
+// False when reading is to stop.
+bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title) {
+  CloseChecked(files.source, files.source_name);
+  files.source_name = name14;
+  if (!CheckOpen(name14, files.source.Open(name14, db::kWorkRecordSize))) return false;
+  ExternalReader reader(files.source, Config().DocumentSeparator());
+  ClearLine(kMessageLine);
+  Write(text::kFile);
+  Write(name14);
+  WriteLine(text::kBeingRead);
+  if (!files.OpenDoc() || !files.OpenTermAndDummy()) return false;
+  bool go_on = true;
+  while (go_on && !reader.end_of_file()) {
+    go_on = ReadDocument(files, reader, name14, file_name_title);
+  }
+  ClearLine(kProgressLine);
+  CloseChecked(files.source, files.source_name);
+  return go_on && !ErrorFlag();
+}
+
+}  // namespace
+
+void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
+  bool file_name_title = false;
+  size_t i = 0;
+  for (;; ++i) {
+    ClearLine(kMessageLine);
+    const std::optional<std::string> name14 = FindExternalFile(pattern, i);
+    if (!name14) break;
+    if (i == 0) file_name_title = AskFileNameAsTitle();
+    if (!ReadFile(files, *name14, file_name_title)) return;
+  }
+  if (i == 0) ShowMessage(text::kFileNotFound);
+}
+
+}  // namespace kv::menu
