@@ -1,0 +1,92 @@
+#include "update/phase3.h"
+
+#include <string>
+
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/screen.h"
+#include "platform/directory.h"
+#include "update/block_writer.h"
+#include "update/index_format.h"
+#include "update/index_merge.h"
+#include "update/syntab_format.h"
+#include "update/word_record.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* kNewIndexFile = "NEWINV.KV0";
+constexpr const char* kIndexFile = "INV.KV0";
+
+// Writes the blocks of the new index as records of NEWINV.KV0.
+class NewIndexSink : public BlockSink {
+ public:
+  NewIndexSink(RecordFile& file, const std::string& name) : file_(file), name_(name) {}
+  void Write(uint16_t record, const IndexBlock& block) override {
+    CheckReadWrite(name_, file_.Write(record, block));
+  }
+
+ private:
+  RecordFile& file_;
+  const std::string& name_;
+};
+
+// Opens an existing file with `record_size`-byte records when it is there.
+bool OpenIfPresent(RecordFile& file, const std::string& name, uint32_t record_size) {
+  if (ErrorFlag() || !FileExists(name)) return false;
+  return CheckOpen(name, file.Open(name, record_size)) && file.IsOpen();
+}
+
+}  // namespace
+
+bool RunPhase3(UpdateRun& run) {
+  WriteLine();
+  WriteLine("Phase 3");
+  const std::string new_name = run.Name(kNewIndexFile);
+  const std::string old_name = run.Name(kIndexFile);
+  const std::string syntab_name = run.Name(kSyntabFile);
+  const std::string words_name = run.Name(kKeywordsFile);
+
+  DeleteFile(new_name);
+  RecordFile new_index;
+  Create512Zeroed(new_index, new_name);
+  RecordFile old_index;
+  RecordFile syntab;
+  RecordFile words;
+  bool have_old = false;
+  bool have_syntab = false;
+  bool have_words = false;
+  if (!ErrorFlag() && FileExists(old_name)) {
+    OpenRead512(old_index, old_name);
+    have_old = old_index.IsOpen() && !ErrorFlag();
+  }
+  have_syntab = OpenIfPresent(syntab, syntab_name, kSyntabRecordSize);
+  have_words = OpenIfPresent(words, words_name, kWordRecordSize);
+
+  if (!ErrorFlag()) {
+    IndexBlock unfinished;
+    InitUnfinishedHeader(unfinished);
+    CheckReadWrite(new_name, new_index.Write(0, unfinished));
+  }
+  if (!ErrorFlag()) {
+    OldIndexReader old_reader(have_old ? &old_index : nullptr, old_name);
+    WordFileReader word_reader(have_words ? &words : nullptr, words_name, have_syntab);
+    NewIndexSink sink(new_index, new_name);
+    BlockWriter writer(sink);
+    old_reader.NextEntry();
+    word_reader.Next();
+    MergeIndex(old_reader, word_reader, have_syntab ? &syntab : nullptr, syntab_name, writer);
+  }
+
+  if (words.IsOpen()) CloseChecked(words, words_name);
+  DeleteFile(words_name);
+  if (syntab.IsOpen()) CloseChecked(syntab, syntab_name);
+  DeleteFile(syntab_name);
+  if (new_index.IsOpen()) CloseChecked(new_index, new_name);
+  if (old_index.IsOpen()) CloseChecked(old_index, old_name);
+  WriteLine();
+  return !ErrorFlag();
+}
+
+}  // namespace kv
