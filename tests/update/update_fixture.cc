@@ -156,7 +156,10 @@ void AddPendingEntry(uint16_t document, uint16_t term_record, uint8_t status) {
   Check(access.Close(), "close", kAccess);
 }
 
-uint16_t AddDocument(std::string_view text) {
+namespace {
+
+// Takes a free DOC.KV0 record for a new document number.
+uint16_t TakeDocumentNumber() {
   db::AccessRecord header = ReadAccessHeader();
   uint16_t last = db::DocLast(header);
   uint16_t n = db::kFirstDocumentNumber;
@@ -172,10 +175,29 @@ uint16_t AddDocument(std::string_view text) {
   }
   db::SetDocLast(header, last);
   WriteAccessHeader(header);
+  return n;
+}
+
+}  // namespace
+
+uint16_t AddDocument(std::string_view text) {
+  const uint16_t n = TakeDocumentNumber();
   const uint16_t first = WriteTermText(n, text);
   AddPendingEntry(n, first, db::kStatusNew);
   return n;
 }
+
+uint16_t AddIndexedDocument(std::string_view text) {
+  const uint16_t n = TakeDocumentNumber();
+  WriteDocText(n, text);
+  return n;
+}
+
+void ChangeDocument(uint16_t document, std::string_view new_text) {
+  AddPendingEntry(document, WriteTermText(document, new_text), db::kStatusChanged);
+}
+
+void DeleteDocument(uint16_t document) { AddPendingEntry(document, 0, db::kStatusDeleted); }
 
 std::vector<uint16_t> AddNumberedDocuments(int n) {
   std::vector<uint16_t> numbers;

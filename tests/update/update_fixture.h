@@ -37,6 +37,15 @@ uint16_t WriteTermText(uint16_t document, std::string_view text);
 // earlier update had taken it in. The document's record must exist.
 void WriteDocText(uint16_t document, std::string_view text);
 
+// A document that an earlier update has taken in: a free DOC.KV0 record for
+// its number and `text` as its DOC.KV0 chain; no pending entry. (The index
+// does not know it; tests of phase 1 need no index.)
+uint16_t AddIndexedDocument(std::string_view text);
+// A changed document: the new text to TERM.KV0 and a pending entry 'C'.
+void ChangeDocument(uint16_t document, std::string_view new_text);
+// A deleted document: a pending entry 'D' without text.
+void DeleteDocument(uint16_t document);
+
 // Appends a pending entry and raises the entry count.
 void AddPendingEntry(uint16_t document, uint16_t term_record, uint8_t status);
 
