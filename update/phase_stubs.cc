@@ -4,7 +4,6 @@
 
 namespace kv {
 
-__attribute__((weak)) bool RunPhase3(UpdateRun&) { return true; }
 __attribute__((weak)) bool RunPhase4(UpdateRun&) { return true; }
 
 }  // namespace kv

@@ -10,11 +10,11 @@
 #include "platform/console.h"
 #include "update/phase1.h"
 #include "update/phase2.h"
+#include "update/phase3.h"
 
 namespace kv {
 
-// Phases 3 and 4: the index merge and the document store.
-bool RunPhase3(UpdateRun& run);
+// Phase 4: the document store.
 bool RunPhase4(UpdateRun& run);
 
 namespace {
