@@ -144,6 +144,8 @@ void CheckIndex(SearchSession& s) {
   }
 }
 
+}  // namespace
+
 void StartUp(SearchSession& s) {
   StartTerminal();
   ShowBanner(kSubtitle);
@@ -172,6 +174,8 @@ void StartUp(SearchSession& s) {
   }
   if (ErrorFlag()) ErrorPause();
 }
+
+namespace {
 
 // The prompt and keyword matching: the command code, or 21 when the word
 // matched no entry or several.
@@ -257,12 +261,14 @@ void CloseIfOpen(RecordFile& file, std::string_view name) {
 // The end: the session file kept only when leaving for the word processor;
 // the headers written back only when they were read correctly, so a start
 // that failed early never writes over the database.
-void End(SearchSession& s, uint16_t handed_document) {
+}  // namespace
+
+void EndSearch(SearchSession& s) {
   bool to_word_processor =
       (s.command.code == kCodeChange || s.command.code == kCodeChangeNumber) && !ErrorFlag();
   if (to_word_processor) {
     s.record.last_code = s.command.code;
-    s.record.saved_document = handed_document;
+    s.record.saved_document = s.handed_document;
     s.record.resume_record = s.cursor.record_number;
     s.record.resume_offset = static_cast<uint16_t>(s.cursor.offset + 2);
     std::array<uint8_t, kBoolRecordSize> record{};
@@ -295,8 +301,6 @@ void End(SearchSession& s, uint16_t handed_document) {
     WriteReturnBatch(kBackToMenu);
   }
 }
-
-}  // namespace
 
 void ExtractArgument(CommandState& c) {
   const std::string& line = c.line;
@@ -356,6 +360,20 @@ void ShowHelp() {
   for (std::string_view line : kHelpLines) WriteLine(line);
 }
 
+void CommandLoop(SearchSession& s) {
+  s.command.code = 0;
+  while (!ErrorFlag() && !EndsLoop(s.command.code)) {
+    if (InputEnded()) {  // no more input: leave as BEENDEN would
+      s.command.code = kCodeEnd;
+      break;
+    }
+    s.command.code = ReadCommandCode(s);
+    if (s.command.code == kCodeIgnored) continue;
+    ValidateCommand(s);
+    s.handed_document = Dispatch(s);
+  }
+}
+
 int RunSearchProgram() {
   if (!LoadConfiguration()) {
     WriteReturnBatch(kBackToMenu);
@@ -363,21 +381,8 @@ int RunSearchProgram() {
   }
   SearchSession session;
   StartUp(session);
-  uint16_t handed_document = 0;
-  if (!ErrorFlag()) {
-    session.command.code = 0;
-    while (!ErrorFlag() && !EndsLoop(session.command.code)) {
-      if (InputEnded()) {  // no more input: leave as BEENDEN would
-        session.command.code = kCodeEnd;
-        break;
-      }
-      session.command.code = ReadCommandCode(session);
-      if (session.command.code == kCodeIgnored) continue;
-      ValidateCommand(session);
-      handed_document = Dispatch(session);
-    }
-  }
-  End(session, handed_document);
+  if (!ErrorFlag()) CommandLoop(session);
+  EndSearch(session);
   return 0;
 }
 

@@ -12,6 +12,17 @@ namespace kv {
 // the main menu, or case 7 on to the word processor after VERaendern).
 int RunSearchProgram();
 
+// The three stages of RunSearchProgram after the configuration is loaded.
+// Start-up: terminal, banner, session file BOOL.KV0, help screen, database
+// files, the update and index checks, the copy back after VERaendern; a
+// fatal error ends in the error pause.
+void StartUp(SearchSession& session);
+// Prompts, validates and dispatches until BEENDEN, a VERaendern that handed a
+// document out, a fatal error or the end of input.
+void CommandLoop(SearchSession& session);
+// Session file kept or deleted, headers written back, files closed, KV1.BAT.
+void EndSearch(SearchSession& session);
+
 // The keyword table of the command loop; the position of the matching entry
 // is the command code. The lower-case entries are never matched by typed
 // (capitalised) input.

@@ -142,6 +142,7 @@ struct SearchSession {
   SessionRecord record;  // record 0 of BOOL.KV0, kept in memory
   CommandState command;
   SelectionCursor cursor;
+  uint16_t handed_document = 0;  // the document VERaendern gave to the word processor
 
   // ---- Fields added for display, index browsing, change, delete and save ----
   // (below this line)
