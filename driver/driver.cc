@@ -1,0 +1,155 @@
+#include "driver/driver.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/batch_line.h"
+#include "driver/editor_text.h"
+#include "driver/host_process.h"
+#include "driver/input_end.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "platform/host_path.h"
+#include "platform/text_file.h"
+
+namespace kv {
+namespace {
+
+using driver::BatchLine;
+
+constexpr int kMaxEmptyHandOvers = 16;
+
+void Report(const std::string& line) {
+  TheConsole().Write("kv: " + line + "\r\n");
+  TheConsole().Flush();
+}
+
+// Whole text of the batch file NAME.BAT in the program directory.
+std::optional<std::string> ReadBatchFile(const std::string& upper_name) {
+  TextReader reader;
+  if (reader.Open(upper_name + ".BAT") != kOk) return std::nullopt;
+  std::string text;
+  uint8_t b;
+  while (reader.Next(b) == kOk && text.size() < (1u << 20)) text.push_back(static_cast<char>(b));
+  return text;
+}
+
+bool BatchExists(const std::string& upper_name) {
+  TextReader reader;
+  return reader.Open(upper_name + ".BAT") == kOk;
+}
+
+bool ReadsConsole(const std::string& upper_program) {
+  return upper_program != "KVUPD" && upper_program != "KVNEW";
+}
+
+enum class Step { kNext, kStop, kFail, kInterrupted };
+
+struct Chain {
+  std::string own_folder;
+  int interrupt_status = 0;
+};
+
+Step RunProgram(Chain& chain, const std::string& upper, const std::string& word) {
+  auto path = driver::FindInFolder(chain.own_folder, upper);
+  if (!path) {
+    Report("program not found: " + word);
+    return Step::kFail;
+  }
+  if (ReadsConsole(upper) && driver::StdinAtEnd()) return Step::kStop;
+  TheConsole().Flush();
+  driver::ExitInfo info = driver::RunAndWait(*path, {driver::UpperAscii(word)});
+  if (!info.started) {
+    Report("cannot start " + word);
+    return Step::kFail;
+  }
+  if (info.signal != 0) {
+    chain.interrupt_status = 128 + info.signal;
+    Report(word + " stopped by signal " + std::to_string(info.signal));
+    return Step::kInterrupted;
+  }
+  return Step::kNext;
+}
+
+Step RunWordProcessor(Chain& chain, const BatchLine& line) {
+  auto command = driver::FindCommand(line.word);
+  if (!command) {
+    Report("command not found: " + line.word);
+    return Step::kNext;
+  }
+  std::vector<std::string> args = {line.word};
+  bool convert = false;
+  if (!line.argument.empty()) {
+    auto host = HostPath(line.argument);
+    if (!host) {
+      Report("no such file or drive: " + line.argument);
+      return Step::kNext;
+    }
+    args.push_back(*host);
+    convert = LocaleIsUtf8();
+  }
+  if (driver::StdinAtEnd()) return Step::kStop;
+  if (convert && !driver::ConvertForEditor(line.argument)) {
+    Report("cannot prepare " + line.argument + " for the word processor");
+    return Step::kNext;
+  }
+  TheConsole().Flush();
+  driver::ExitInfo info = driver::RunAndWait(*command, args);
+  if (convert && !driver::ConvertFromEditor(line.argument)) {
+    Report("cannot take back " + line.argument + " from the word processor");
+  }
+  if (!info.started) {
+    Report("cannot start " + line.word);
+    return Step::kNext;
+  }
+  if (info.interrupted) {
+    chain.interrupt_status = 128 + info.signal;
+    return Step::kInterrupted;
+  }
+  return Step::kNext;
+}
+
+}  // namespace
+
+int RunDriver() {
+  driver::GuardTerminal();
+  Chain chain;
+  chain.own_folder = driver::OwnFolder();
+  std::string batch = "KV";
+  int empty_hand_overs = 0;
+  for (;;) {
+    auto text = ReadBatchFile(batch);
+    if (!text) {
+      Report("batch file not found: " + batch + ".BAT");
+      return 1;
+    }
+    std::optional<std::string> next;
+    bool ran_something = false;
+    for (const BatchLine& line : driver::ParseBatch(*text)) {
+      const std::string upper = driver::UpperAscii(line.word);
+      Step step;
+      if (driver::IsSystemProgram(upper)) {
+        step = RunProgram(chain, upper, line.word);
+      } else if (BatchExists(upper)) {
+        next = upper;
+        break;
+      } else {
+        step = RunWordProcessor(chain, line);
+      }
+      ran_something = true;
+      if (step == Step::kStop) return 0;
+      if (step == Step::kFail) return 1;
+      if (step == Step::kInterrupted) return chain.interrupt_status;
+    }
+    if (!next) return 0;
+    empty_hand_overs = ran_something ? 0 : empty_hand_overs + 1;
+    if (empty_hand_overs >= kMaxEmptyHandOvers) {
+      Report("batch files hand over to each other without running anything: " + *next + ".BAT");
+      return 1;
+    }
+    batch = *next;
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,63 @@
+#include "driver/editor_text.h"
+
+#include <optional>
+
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+
+namespace kv::driver {
+namespace {
+
+constexpr size_t kTextRecord = 128;
+constexpr char kTextEnd = '\x1A';
+
+enum class Read { kOk, kMissing, kFailed };
+
+Read ReadWhole(std::string_view name, std::string& out) {
+  TextReader reader;
+  if (reader.Open(name) != kOk) return Read::kMissing;
+  uint8_t b;
+  Result r;
+  while ((r = reader.Next(b)) == kOk) out.push_back(static_cast<char>(b));
+  reader.Close();
+  return r == kEndOfFile ? Read::kOk : Read::kFailed;
+}
+
+bool WriteWhole(std::string_view name, std::string_view bytes) {
+  TextWriter writer;
+  if (writer.Create(name) != kOk) return false;
+  bool ok = writer.Write(bytes) == kOk;
+  return writer.Close() == kOk && ok;
+}
+
+bool Rewrite(std::string_view name, std::string (*convert)(std::string_view)) {
+  std::string text;
+  switch (ReadWhole(name, text)) {
+    case Read::kMissing:
+      return true;
+    case Read::kFailed:
+      return false;
+    case Read::kOk:
+      break;
+  }
+  return WriteWhole(name, convert(text));
+}
+
+}  // namespace
+
+std::string TextForEditor(std::string_view cp437) {
+  size_t end = cp437.find(kTextEnd);
+  return Cp437ToUtf8(cp437.substr(0, end));
+}
+
+std::string TextFromEditor(std::string_view utf8) {
+  std::string text = Utf8ToCp437(utf8);
+  if (text.size() % kTextRecord != 0)
+    text.append(kTextRecord - text.size() % kTextRecord, kTextEnd);
+  return text;
+}
+
+bool ConvertForEditor(std::string_view name) { return Rewrite(name, TextForEditor); }
+bool ConvertFromEditor(std::string_view name) { return Rewrite(name, TextFromEditor); }
+
+}  // namespace kv::driver

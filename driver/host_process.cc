@@ -1,0 +1,159 @@
+#include "driver/host_process.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "driver/batch_line.h"
+
+extern char** environ;
+
+namespace kv::driver {
+namespace {
+
+struct termios g_saved;
+bool g_have_saved = false;
+
+void OnInterrupt(int sig) {
+  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_saved);
+  static const char kLineEnd[] = "\r\n";
+  (void)!::write(1, kLineEnd, 2);
+  _exit(128 + sig);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::optional<std::string> SearchPath(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string::npos) {
+    if (IsExecutableFile(name)) return name;
+    return std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t pos = 0;
+  while (pos <= dirs.size()) {
+    size_t end = dirs.find(':', pos);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(pos, end - pos);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    if (IsExecutableFile(candidate)) return candidate;
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string OwnFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::optional<std::string> FindInFolder(const std::string& folder, std::string_view upper_name) {
+  const std::string lower = Lower(upper_name);
+  if (IsExecutableFile(folder + "/" + lower)) return folder + "/" + lower;
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::vector<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    if (UpperAscii(e->d_name) == upper_name) found.push_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end());
+  for (const std::string& name : found) {
+    if (IsExecutableFile(folder + "/" + name)) return folder + "/" + name;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FindCommand(std::string_view name) {
+  if (auto lower = SearchPath(Lower(name))) return lower;
+  return SearchPath(std::string(name));
+}
+
+ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& args) {
+  ExitInfo info;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  struct sigaction ignore = {}, old_int = {}, old_quit = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc == 0) {
+    info.started = true;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) break;
+    }
+    if (WIFSIGNALED(status)) {
+      info.signal = WTERMSIG(status);
+      info.interrupted = info.signal == SIGINT || info.signal == SIGQUIT;
+    } else if (WIFEXITED(status)) {
+      info.status = WEXITSTATUS(status);
+    }
+  }
+  RestoreTerminal();
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  return info;
+}
+
+void GuardTerminal() {
+  if (::isatty(0) == 1 && ::tcgetattr(0, &g_saved) == 0) g_have_saved = true;
+  struct sigaction sa = {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGQUIT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+void RestoreTerminal() {
+  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_saved);
+}
+
+}  // namespace kv::driver
