@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   kv::term::TableParse table = kv::term::ParseTerminalTable(text);
   if (!table.error.empty()) {
-    std::fprintf(stderr, "%s:%s\n", argv[1], table.error.c_str() + 4);
+    std::fprintf(stderr, "kvmkterm: %s, %s\n", argv[1], table.error.c_str());
     return 1;
   }
   kv::term::Bytes file = kv::term::EncodeTerminalFile(table.terminals);
