@@ -91,6 +91,18 @@ TEST_F(InstallTest, DiskAnswersSetTheirFlagsAndTheLastLetterIsTheDefault) {
   }
 }
 
+TEST_F(InstallTest, InitSequenceComesFirstAndExitSequenceLastEvenAfterAnError) {
+  Configuration c = DefaultConfiguration();
+  const uint8_t init[] = {'<', 'I', '>'};
+  const uint8_t exit[] = {'<', 'E', '>'};
+  c.SetSequence(Sequence::kInit, init);
+  c.SetSequence(Sequence::kExit, exit);
+  WriteFileBytes(dir_.Path("KVSYS.COM"), ConfigBytes(c));
+  EXPECT_EQ(Run("xe\nb\n"), "<I>" + kBanner + kWordProcessorQuestion + Echo("xe") + "\r\n" +
+                                kDiskQuestion + Echo("b") + "\r\n" + kDone + "<E>");
+  EXPECT_EQ(Run(""), "<I>" + kBanner + kWordProcessorQuestion + kNotDone + "<E>");
+}
+
 TEST_F(InstallTest, EndOfInputLeavesTheInstallationUndone) {
   for (std::string input : {"", "xe\n", "xe\nAP\n"}) {
     SCOPED_TRACE(input);
