@@ -1,11 +1,12 @@
 // kvmkconf: writes the delivered system configuration KVSYS.COM.
 //
-//   kvmkconf [--kv-bat] [DIRECTORY]
+//   kvmkconf [--kv-bat | --only-kv-bat] [DIRECTORY]
 //
 // Writes DIRECTORY/KVSYS.COM (default: the current directory) from
 // DefaultConfiguration(), exactly one 1280-byte record. With --kv-bat it also
 // writes the driver batch file KV.BAT there, as the installation program
-// does. Exit status 0 on success, 1 on any failure.
+// does; with --only-kv-bat it writes KV.BAT alone and leaves KVSYS.COM as it
+// is. Exit status 0 on success, 1 on any failure.
 #include <unistd.h>
 
 #include <clocale>
@@ -22,12 +23,16 @@
 int main(int argc, char** argv) {
   setlocale(LC_ALL, "");
   bool kv_bat = false;
+  bool config_file = true;
   std::string dir = ".";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--kv-bat") == 0) {
       kv_bat = true;
+    } else if (std::strcmp(argv[i], "--only-kv-bat") == 0) {
+      kv_bat = true;
+      config_file = false;
     } else if (argv[i][0] == '-') {
-      kv::WriteLine("usage: kvmkconf [--kv-bat] [DIRECTORY]");
+      kv::WriteLine("usage: kvmkconf [--kv-bat | --only-kv-bat] [DIRECTORY]");
       return 1;
     } else {
       dir = argv[i];
@@ -39,8 +44,8 @@ int main(int argc, char** argv) {
   }
   const kv::Configuration config = kv::DefaultConfiguration();
   kv::RecordFile file;
-  if (file.Create(kv::kConfigFileName, kv::kConfigSize) != kv::kOk ||
-      file.Write(0, config.image) != kv::kOk || file.Close() != kv::kOk) {
+  if (config_file && (file.Create(kv::kConfigFileName, kv::kConfigSize) != kv::kOk ||
+                      file.Write(0, config.image) != kv::kOk || file.Close() != kv::kOk)) {
     kv::WriteLine("kvmkconf: cannot write KVSYS.COM");
     return 1;
   }
