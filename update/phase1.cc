@@ -33,7 +33,10 @@ void CollectEntries(UpdateRun& run) {
     --n;
     const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(n + 1));
     if (at.record != loaded) {
-      if (!CheckReadWrite(name, run.access.Read(at.record, record))) break;
+      if (!CheckReadWrite(name, run.access.Read(at.record, record))) {
+        ++n;  // not taken: it still waits
+        break;
+      }
       loaded = at.record;
     }
     run.entries[run.entry_count++] = db::DecodePendingEntry(record, at.offset);

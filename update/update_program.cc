@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
+#include "common/messages.h"
 #include "common/screen.h"
 #include "menu/database.h"
 #include "platform/console.h"
@@ -20,6 +21,9 @@ bool RunPhase4(UpdateRun& run);
 namespace {
 
 constexpr std::string_view kSubtitle = "  Suchindex-\232berarbeitung";
+// The underline of the subtitle is one dash longer than the subtitle.
+constexpr std::string_view kSubtitleDashes = "--------------------------";
+static_assert(kSubtitleDashes.size() == 26);
 
 // KV1.BAT cases of the update program.
 constexpr int kRunAgain = 0;
@@ -46,7 +50,12 @@ bool StartRun(UpdateRun& run) {
 namespace {
 
 void ShowUpdateBanner() {
-  ShowBanner(kSubtitle);
+  ClearScreen();
+  Write(msg::kBannerTitle);
+  WriteLine(kSubtitle);
+  Write(msg::kBannerDashes);
+  WriteLine(kSubtitleDashes);
+  WriteLine();
   WriteLine("Phase 1");
 }
 

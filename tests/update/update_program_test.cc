@@ -1,0 +1,117 @@
+// The update program as a whole: start, banner, phase sequence, progress
+// marker, end and KV1.BAT.
+#include "update/update_program.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/error_flag.h"
+#include "platform/console.h"
+#include "platform/fault.h"
+#include "tests/support/test_env.h"
+#include "tests/update/update_fixture.h"
+
+namespace kv {
+namespace {
+
+const std::string kBanner =
+    "\033[H\033[2J"
+    "Belmora                 Suchindex-\232berarbeitung\r\n" +
+    std::string(48, '-') + "\r\n\r\nPhase 1\r\n";
+const std::string kNoLists =
+    "Keine Leerw\224rter definiert\r\n"
+    "Alle W\224rter in den Dokumenten k\224nnen gesucht werden\r\n"
+    "Keine Synonyme definiert\r\n";
+const std::string kPause = "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN\r\n";
+const std::string kBackToMenu = "KVMENY\r\nKV0\r\n";
+
+class UpdateProgramTest : public test::ProgramDirTest {
+ protected:
+  void SetUp() override { SetConsole(&console_); }
+  // One run of the program in a fresh process state.
+  std::string Run() {
+    ResetRunState();
+    ClearFaults();
+    console_.ClearOutput();
+    EXPECT_EQ(RunUpdateProgram(), 0);
+    return console_.output();
+  }
+  uint8_t Marker() { return db::ProgressMarker(test::ReadDocRecord(1)); }
+  std::string Kv1() { return test::ReadFileBytes(dir_.Path("KV1.BAT")); }
+
+  StringConsole console_{"\n\n\n\n"};
+};
+
+TEST_F(UpdateProgramTest, EmptyPendingListRunsAllPhases) {
+  test::PrepareDataDisk();
+  const std::string out = Run();
+  const std::string phase1 = kBanner + kNoLists + "\r\n0 Dokumente verarbeitet\r\n";
+  EXPECT_EQ(out.substr(0, phase1.size()), phase1);
+  for (const char* heading : {"\r\n\r\nPhase 2\r\n", "\r\n\r\nPhase 3\r\n"}) {
+    EXPECT_NE(out.find(heading), std::string::npos) << heading;
+  }
+  EXPECT_FALSE(ErrorFlag());
+  EXPECT_EQ(Marker(), 4);
+  EXPECT_EQ(Kv1(), kBackToMenu);
+}
+
+TEST_F(UpdateProgramTest, MissingConfigurationStopsTheChain) {
+  test::PrepareDataDisk();
+  test::WriteDocRecord(1, [] {
+    db::Block b = test::ReadDocRecord(1);
+    db::SetProgressMarker(b, 3);
+    return b;
+  }());
+  ASSERT_EQ(::unlink(dir_.Path("KVSYS.COM").c_str()), 0);
+  EXPECT_EQ(Run(), "Schreib/Lesefehler auf Datei: KVSYS.COM\r\n");
+  EXPECT_TRUE(ErrorFlag());
+  EXPECT_EQ(Marker(), 3);
+  EXPECT_TRUE(test::FileExistsOnHost(dir_.Path("KV1.BAT")));
+  EXPECT_EQ(Kv1(), "");
+}
+
+// The disk was never prepared beyond DOC.KV0: the error, the banner, no
+// phase, marker 0, and the update is started again.
+TEST_F(UpdateProgramTest, MissingAccessFileRunsNoPhase) {
+  test::PrepareDataDisk();
+  db::Block header = test::ReadDocRecord(1);
+  db::SetProgressMarker(header, 4);
+  test::WriteDocRecord(1, header);
+  ASSERT_EQ(::unlink(dir_.Path("A/ACCESS.KV0").c_str()), 0);
+  EXPECT_EQ(Run(), "Fehler beim \231ffnen der Datei: A:ACCESS.KV0 255\r\n" + kPause + kBanner);
+  EXPECT_EQ(Marker(), 0);
+  EXPECT_EQ(Kv1(), "KV0\r\n");
+  EXPECT_FALSE(test::SystemFileExists("A:KEYWORDS.KV0"));
+}
+
+// Phase 1 cannot open DOC.KV0, nor can the end: no marker, KV1.BAT all the same.
+TEST_F(UpdateProgramTest, MissingDocFileLeavesNoMarker) {
+  test::PrepareDataDisk();
+  ASSERT_EQ(::unlink(dir_.Path("A/DOC.KV0").c_str()), 0);
+  const std::string open_error = "Fehler beim \231ffnen der Datei: A:DOC.KV0 255\r\n" + kPause;
+  EXPECT_EQ(Run(), kBanner + open_error + "\r\n0 Dokumente verarbeitet\r\n" + open_error);
+  EXPECT_FALSE(test::SystemFileExists("A:DOC.KV0"));
+  EXPECT_EQ(Kv1(), kBackToMenu);
+}
+
+// A word in two synonym groups: phase 2 refuses it, the update stops with
+// marker 1, the index is not touched.
+TEST_F(UpdateProgramTest, WordInTwoGroupsStopsAfterPhase2) {
+  test::PrepareDataDisk();
+  test::WriteSystemFile("A:SYNONYM.TXT", "auto = wagen;\r\nkarre = wagen;\r\n");
+  test::AddDocument("Ein Wagen");
+  const std::string out = Run();
+  EXPECT_NE(out.find("Synonym mehr als einmal spezifiziert\r\nSynonym-Wort: WAGEN"),
+            std::string::npos);
+  EXPECT_EQ(out.find("Phase 3"), std::string::npos);
+  EXPECT_TRUE(ErrorFlag());
+  EXPECT_EQ(Marker(), 1);
+  EXPECT_FALSE(test::SystemFileExists("A:INV.KV0"));
+  EXPECT_FALSE(test::SystemFileExists("A:NEWINV.KV0"));
+  EXPECT_EQ(Kv1(), kBackToMenu);
+}
+
+}  // namespace
+}  // namespace kv
