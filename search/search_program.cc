@@ -360,17 +360,23 @@ void ShowHelp() {
   for (std::string_view line : kHelpLines) WriteLine(line);
 }
 
+void ProcessCommand(SearchSession& s) {
+  s.command.code = ReadCommandCode(s);
+  if (s.command.code == kCodeIgnored) return;
+  ValidateCommand(s);
+  s.handed_document = Dispatch(s);
+}
+
+bool LoopEnded(const SearchSession& s) { return ErrorFlag() || EndsLoop(s.command.code); }
+
 void CommandLoop(SearchSession& s) {
   s.command.code = 0;
-  while (!ErrorFlag() && !EndsLoop(s.command.code)) {
+  while (!LoopEnded(s)) {
     if (InputEnded()) {  // no more input: leave as BEENDEN would
       s.command.code = kCodeEnd;
       break;
     }
-    s.command.code = ReadCommandCode(s);
-    if (s.command.code == kCodeIgnored) continue;
-    ValidateCommand(s);
-    s.handed_document = Dispatch(s);
+    ProcessCommand(s);
   }
 }
 

@@ -20,6 +20,11 @@ void StartUp(SearchSession& session);
 // Prompts, validates and dispatches until BEENDEN, a VERaendern that handed a
 // document out, a fatal error or the end of input.
 void CommandLoop(SearchSession& session);
+// One turn of the loop: prompt, keyword matching, gates, dispatch.
+void ProcessCommand(SearchSession& session);
+// True once the loop ends: BEENDEN, a VERaendern that handed a document out,
+// or a fatal error.
+bool LoopEnded(const SearchSession& session);
 // Session file kept or deleted, headers written back, files closed, KV1.BAT.
 void EndSearch(SearchSession& session);
 

@@ -1,0 +1,281 @@
+// Search steps: descent and leaf scan, wildcards, the word list, UND / NICHT
+// / ODER, the result-list records in BOOL.KV0 and the history push.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/config.h"
+#include "common/error_flag.h"
+#include "platform/console.h"
+#include "search/search_program.h"
+#include "search/wildcard.h"
+#include "tests/search/search_fixture.h"
+
+namespace kv::searchtest {
+namespace {
+
+const std::string kNothing = "Kein Dokument erf\201llte alle Bedingungen. Befehl ignoriert\r\n";
+std::string Found(int n) {
+  return std::to_string(n) + " Dokument(e) erf\201llt(en) alle Bedingungen\r\n";
+}
+
+std::vector<uint16_t> Range(uint16_t first, uint16_t count) {
+  std::vector<uint16_t> v;
+  for (uint16_t i = 0; i < count; ++i) v.push_back(uint16_t(first + i));
+  return v;
+}
+
+// A session run in-process command by command, so BOOL.KV0 can be looked at
+// before the end deletes it. Fresh() starts over in a new program directory.
+class QueryTest : public ::testing::Test {
+ protected:
+  QueryTest() { Fresh(); }
+  void Fresh() {
+    Finish();
+    s_ = SearchSession{};
+    dir_.reset();
+    dir_ = std::make_unique<test::TempProgramDir>();
+  }
+  void Index(const std::vector<IndexWord>& words, IndexShape shape = {}) {
+    TestDatabase db;
+    db.Write(*dir_);
+    WriteIndex(*dir_, BuildIndex(words, shape));
+  }
+  // Output of the commands in `input` (one per line), after the start-up.
+  std::string Run(std::string_view input) {
+    if (!console_) {
+      console_ = std::make_unique<StringConsole>();
+      SetConsole(console_.get());
+      EXPECT_TRUE(LoadConfiguration());
+      StartUp(s_);
+    }
+    console_->ClearOutput();
+    console_->AddInput(input);
+    for (char c : input) {
+      if (c == '\n' && !LoopEnded(s_)) ProcessCommand(s_);
+    }
+    return console_->output();
+  }
+  void Finish() {
+    if (console_) EndSearch(s_);
+    console_.reset();
+    SetConsole(nullptr);
+  }
+  void TearDown() override { Finish(); }
+  std::vector<uint8_t> BoolRecord(uint32_t n) { return ReadRecordOf("A:BOOL.KV0", 512, n); }
+
+  std::unique_ptr<test::TempProgramDir> dir_;
+  std::unique_ptr<StringConsole> console_;
+  SearchSession s_;
+};
+
+TEST_F(QueryTest, FindWritesTheResultListRecord) {
+  Index({Docs("HAUS", {5, 300})});
+  EXPECT_EQ(Run("FINDEN HAUS\n"), PromptFor("FINDEN HAUS") + "   HAUS (2)\r\n" + Found(2));
+  std::vector<uint8_t> expected(512, 0);
+  const std::vector<uint8_t> head = {0x01, 0x00, 0,    0,    0,    0,    0,    0,    0,    0x02,
+                                     0x00, 0x01, 0x04, 'H',  'A',  'U',  'S',  0x00, 0x00, 0x02,
+                                     0x00, 0x00, 0x00, 0x04, 0x00, 0x05, 0x01, 0x2C};
+  std::copy(head.begin(), head.end(), expected.begin());
+  EXPECT_EQ(BoolRecord(1), expected);
+  EXPECT_EQ(s_.record.current.first, 1);
+  EXPECT_EQ(s_.record.current.records, 1);
+  EXPECT_EQ(s_.record.last_code, kCodeFind);
+  EXPECT_EQ(s_.record.history_count, 0);
+}
+
+// With a five-letter argument a record holds 243 documents (data positions
+// 14 to 498); the 244th starts a second record, written from the same buffer.
+TEST_F(QueryTest, ListRecordsHold243Documents) {
+  for (uint16_t n : {243, 244}) {
+    SCOPED_TRACE(n);
+    Fresh();
+    Index({Docs("HAUSE", Range(5, n))});
+    EXPECT_EQ(Run("F HAUSE\n"),
+              PromptFor("F HAUSE") + "   HAUSE (" + std::to_string(n) + ")\r\n" + Found(n));
+    const std::vector<uint8_t> first = BoolRecord(1);
+    ASSERT_EQ(first.size(), 512u);
+    EXPECT_EQ(first[9] | first[10] << 8, 243);
+    EXPECT_EQ(first[21] << 8 | first[22], n == 243 ? 0 : 0x7FFF);  // continuation
+    EXPECT_EQ(first[23] << 8 | first[24], 486);                    // bytes of numbers
+    EXPECT_EQ(first[509] << 8 | first[510], 247);                  // the 243rd number
+    EXPECT_EQ(s_.record.current.records, n == 243 ? 1 : 2);
+    if (n == 244) {
+      const std::vector<uint8_t> second = BoolRecord(2);
+      ASSERT_EQ(second.size(), 512u);
+      EXPECT_EQ(second[0], 2);
+      EXPECT_EQ(second[9] | second[10] << 8, 244);
+      EXPECT_EQ(second[19] << 8 | second[20], 244);
+      EXPECT_EQ(second[21] << 8 | second[22], 0);
+      EXPECT_EQ(second[23] << 8 | second[24], 2);
+      EXPECT_EQ(second[25] << 8 | second[26], 248);
+      // Past its one number the record keeps the first record's numbers.
+      EXPECT_TRUE(std::equal(second.begin() + 27, second.end(), first.begin() + 27));
+    }
+  }
+}
+
+TEST_F(QueryTest, WordListWrapsBeforeColumn79) {
+  const std::string a(16, 'A'), b(16, 'B');
+  for (size_t third : {14, 15}) {
+    SCOPED_TRACE(third);
+    Fresh();
+    const std::string k1 = "HAUS" + a, k2 = "HAUS" + b, k3 = "HAUS" + std::string(third, 'C');
+    Index({Docs(k1, {5}), Docs(k2, {6}), Docs(k3, {7})});
+    const std::string words = third == 14  // the third word ends in column 77
+                                  ? "   " + k1 + " (1), " + k2 + " (1), " + k3 + " (1)\r\n"
+                                  : "   " + k1 + " (1), " + k2 + " (1)\r\n   " + k3 + " (1)\r\n";
+    EXPECT_EQ(Run("F HAUS*\n"), PromptFor("F HAUS*") + words + Found(3));
+  }
+}
+
+TEST(WildcardTest, PatternTable) {
+  const struct {
+    const char* pattern;
+    const char* key;
+    bool match;
+  } cases[] = {
+      {"HAUS?", "HAUSE", true},
+      {"HAUS?", "HAUS", false},
+      {"HAUS?", "HAUSER", false},
+      {"HAUS*", "HAUS", true},
+      {"HAUS*", "HAUSBOOT", true},
+      {"HAUS*", "HAUT", false},
+      {"*BOOT", "HAUSBOOT", true},
+      {"*BOOT", "BOOT", true},
+      {"*BOOT", "BOOTE", false},
+      {"H*S*R", "HAUSER", true},
+      {"*A*A*A*B", "AAAAAAAAAAAAAAAAAAAA", false},
+      {"?", "", false},
+      {"*", "", true},
+      {"", "", true},
+      {"A*B*C", "AXBXXC", true},
+      {"A*B*C", "AXBXXCD", false},
+      {"**", "XY", true},
+  };
+  for (const auto& c : cases) {
+    const std::string_view key(c.key);
+    EXPECT_EQ(WildcardMatch(c.pattern,
+                            std::span(reinterpret_cast<const uint8_t*>(key.data()), key.size())),
+              c.match)
+        << c.pattern << " " << c.key;
+  }
+  EXPECT_EQ(PrefixLength("HA?S*"), 2u);
+  EXPECT_EQ(PrefixLength("*X"), 0u);
+  EXPECT_EQ(PrefixLength("HAUS"), 4u);
+}
+
+// The same searches over an index of one leaf and over one of many small
+// leaves under three index levels (the wanted key often starts a leaf, so
+// the descent lands one leaf early and the scan moves on).
+TEST_F(QueryTest, WildcardsOverIndexShapes) {
+  const std::vector<IndexWord> words = {
+      Docs("AAL", {20}),     Docs("BOOT", {9}),   Docs("HAUS", {5}),
+      Docs("HAUSBOOT", {6}), Docs("HAUSE", {7}),  Docs("HAUSER", {8}),
+      Docs("HAUT", {10}),    Docs("WAGEN", {11}), Docs("ZUG", {5, 9}),
+  };
+  const struct {
+    const char* command;
+    const char* words;
+    int count;
+  } cases[] = {
+      {"F HAUS?", "   HAUSE (1)\r\n", 1},
+      {"F HAUS*", "   HAUS (1), HAUSBOOT (1), HAUSE (1), HAUSER (1)\r\n", 4},
+      {"F *BOOT", "   BOOT (1), HAUSBOOT (1)\r\n", 2},
+      {"F H*S*", "   HAUS (1), HAUSBOOT (1), HAUSE (1), HAUSER (1)\r\n", 4},
+      {"F ?AUS", "   HAUS (1)\r\n", 1},
+      {"F *G*", "   WAGEN (1), ZUG (2)\r\n", 3},
+      {"F HAUS", "   HAUS (1)\r\n", 1},
+      {"F AAL", "   AAL (1)\r\n", 1},
+      {"F ZUG", "   ZUG (2)\r\n", 2},
+      {"F HAU", "", 0},
+      {"F ZZZ", "", 0},
+      {"F A", "", 0},
+      {"F", "", 0},
+  };
+  for (IndexShape shape : {IndexShape{}, IndexShape{40, 2}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.command) + " leaf " + std::to_string(shape.leaf_capacity));
+      Fresh();
+      Index(words, shape);
+      EXPECT_EQ(Run(std::string(c.command) + "\n"),
+                PromptFor(c.command) + c.words + (c.count ? Found(c.count) : kNothing));
+    }
+  }
+}
+
+TEST_F(QueryTest, CombiningStepsAndStepsThatFindNothing) {
+  Index({Docs("AUTO", {6}), Docs("BOOT", {300, 400}), Docs("HAUS", {5, 300})});
+  EXPECT_EQ(Run("F HAUS\nU BOOT\n"), PromptFor("F HAUS") + "   HAUS (2)\r\n" + Found(2) +
+                                         PromptFor("U BOOT") + "   BOOT (2)\r\n" + Found(1));
+  EXPECT_EQ(s_.record.current.first, 2);  // right after the FINDEN list
+  EXPECT_EQ(Run("O AUTO\n"), PromptFor("O AUTO") + "   AUTO (1)\r\n" + Found(2));
+  EXPECT_EQ(Run("N BOOT\n"), PromptFor("N BOOT") + "   BOOT (2)\r\n" + Found(1));
+  EXPECT_EQ(s_.record.history_count, 3);
+  const ListRef before = s_.record.current;
+  // Steps that find nothing leave the selection (document 6) as it is.
+  EXPECT_EQ(Run("U HAUS\nN AUTO\nO XYZ\nF XYZ\nU\n"),
+            PromptFor("U HAUS") + "   HAUS (2)\r\n" + kNothing + PromptFor("N AUTO") +
+                "   AUTO (1)\r\n" + kNothing + PromptFor("O XYZ") + kNothing + PromptFor("F XYZ") +
+                kNothing + PromptFor("U") + kNothing);
+  EXPECT_EQ(s_.record.current.first, before.first);
+  EXPECT_EQ(s_.record.history_count, 3);
+  EXPECT_EQ(s_.record.last_code, kCodeNot);
+  const std::vector<uint8_t> list = BoolRecord(before.first);
+  ASSERT_EQ(list.size(), 512u);
+  EXPECT_EQ(list[11], kCodeNot);
+  EXPECT_EQ(list[24] << 8 | list[25], 6);
+  // FINDEN forgets the history and starts again at record 1.
+  EXPECT_EQ(Run("F BOOT\n"), PromptFor("F BOOT") + "   BOOT (2)\r\n" + Found(2));
+  EXPECT_EQ(s_.record.current.first, 1);
+  EXPECT_EQ(s_.record.history_count, 0);
+}
+
+// 124 earlier steps fill the history: the 125th step since FINDEN succeeds,
+// the next step that finds documents ends the program; one that finds
+// nothing does not.
+TEST_F(QueryTest, HistoryHoldsTheStepsOf125) {
+  Index({Docs("HAUS", {5})});
+  std::string steps = "F HAUS\n";
+  for (int i = 0; i < 124; ++i) steps += "U HAUS\n";
+  const std::string out = Run(steps);
+  EXPECT_EQ(out.substr(out.size() - (PromptFor("U HAUS").size() + 13 + Found(1).size())),
+            PromptFor("U HAUS") + "   HAUS (1)\r\n" + Found(1));
+  EXPECT_EQ(s_.record.history_count, 124);
+  EXPECT_FALSE(ErrorFlag());
+  EXPECT_EQ(Run("U XYZ\n"), PromptFor("U XYZ") + kNothing);
+  EXPECT_FALSE(ErrorFlag());
+  EXPECT_EQ(Run("U HAUS\nGESCH\n"), PromptFor("U HAUS") + "   HAUS (1)\r\n" + Found(1));
+  EXPECT_TRUE(ErrorFlag());
+  Finish();
+  EXPECT_FALSE(FileExistsOnHost(DriveA(*dir_, "BOOL.KV0")));
+  EXPECT_EQ(ReadFileBytes(dir_->Path("KV1.BAT")), "KVMENY\r\nKV0\r\n");
+}
+
+// A word in 400 documents spans a leaf and continuation blocks; its count is
+// the last portion's and every document is applied. Postings of 32768 and
+// more (a damaged index) are not applied.
+TEST_F(QueryTest, PostingsOverContinuationBlocksAndOutOfRange) {
+  Index({Docs("ALT", {7}), Docs("VIEL", Range(5, 400)), Docs("ZAHL", {5, 32768, 65535})},
+        IndexShape{200, 2});
+  EXPECT_EQ(Run("F VIEL\nU ALT\nF ZAHL\n"), PromptFor("F VIEL") + "   VIEL (400)\r\n" + Found(400) +
+                                                PromptFor("U ALT") + "   ALT (1)\r\n" + Found(1) +
+                                                PromptFor("F ZAHL") + "   ZAHL (3)\r\n" + Found(1));
+  const std::vector<uint8_t> list = BoolRecord(1);
+  ASSERT_EQ(list.size(), 512u);
+  EXPECT_EQ(list[22] << 8 | list[23], 2);  // one number: 5
+  EXPECT_EQ(list[24] << 8 | list[25], 5);
+}
+
+// Synonym and other non-document entries of a leaf are passed over while
+// synonym search is off.
+TEST_F(QueryTest, OtherEntryTypesApplyNothing) {
+  IndexWord odd = Docs("HAUS", {});
+  odd.type = 1;
+  odd.documents = {9};
+  Index({Docs("HAUS", {5}), odd, Member("HAUS", "HEIM")});
+  EXPECT_EQ(Run("F HAUS\n"), PromptFor("F HAUS") + "   HAUS (1)\r\n" + Found(1));
+}
+
+}  // namespace
+}  // namespace kv::searchtest
