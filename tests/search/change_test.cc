@@ -1,16 +1,25 @@
 // VERaendern (work file out, refusals, copy back) and LOESCHEN.
 #include "search/change.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/error_flag.h"
 #include "platform/fault.h"
 #include "search/session.h"
 #include "tests/search/display_fixture.h"
+
+extern char** environ;
 
 namespace kv::test {
 namespace {
@@ -227,6 +236,104 @@ TEST_F(ChangeTest, DeleteByNumberAndTheSecondPendingRecord) {
   EXPECT_EQ(db_.Pending(65), (db::PendingEntry{7, 0, 65, 'D', 'U'}));
   db::AccessRecord second = db_.AccessRecordAt(2);
   EXPECT_TRUE(std::all_of(second.begin() + 8, second.end(), [](uint8_t b) { return b == 0; }));
+}
+
+// The whole VERaendern round trip through the driver: kvmain hands document
+// 5 to the word processor (the scripted stand-in), the driver runs kvmain
+// again, which takes the changed text back and goes on with the session.
+std::string BinaryFolder() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
+// Runs `program` with stdin from `input` and the extra environment `env`;
+// returns what it wrote to stdout and stderr.
+std::string RunWithInput(const std::string& program, const std::string& input,
+                         const std::vector<std::string>& env) {
+  WriteFileBytes("stdin.txt", input);
+  std::vector<std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    if (!v.starts_with("PATH=") && !v.starts_with("LC_ALL=") && !v.starts_with("LANG=")) {
+      vars.push_back(v);
+    }
+  }
+  vars.push_back("LC_ALL=C");
+  vars.insert(vars.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "stdin.txt", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return "cannot start " + program;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return ReadFileBytes("stdout.txt");
+}
+
+Configuration WithScriptedEditor() {
+  Configuration c = DefaultConfiguration();
+  c.SetString(kWordProcessorAt, 8, "KVFAKE");
+  return c;
+}
+
+TEST(ChangeRoundTrip, ThroughTheDriverAndBack) {
+  const std::string bin = BinaryFolder();
+  for (const char* program : {"kv", "kvmain", "kvfakeedit"}) {
+    if (::access((bin + "/" + program).c_str(), X_OK) != 0) {
+      GTEST_SKIP() << program << " is not built";
+    }
+  }
+  TestDatabase db(WithScriptedEditor());
+  db.AddIndexed(5, Lines({"Haus am See", "alt"}));
+  db.AddIndexed(6, Lines({"Haus im Wald"}));
+  BuildIndex(db, {IndexWord{"HAUS", kEntryDocuments, {5, 6}, {}, 0}});
+  db.CloseFiles();
+  const std::string tools = db.dir().Path("tools");
+  ASSERT_EQ(::mkdir(tools.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((bin + "/kvfakeedit").c_str(), (tools + "/kvfake").c_str()), 0);
+  // As the menu leaves it for the search: KV0.BAT runs kvmain, then KV1.
+  WriteFileBytes("KV.BAT", "KV0\r\n");
+  WriteFileBytes("KV0.BAT", "KVMAIN\r\nKV1\r\n");
+
+  const std::string out =
+      RunWithInput(bin + "/kv", "f haus\nv\nz\nt 1\nb\n",
+                   {"PATH=" + tools + ":/usr/bin:/bin", "KVFAKE_TEXT=Neue Fassung\r\nneu\r\n"});
+
+  // The second run went on after document 5 (ZEIGEN shows only 6), and TITEL
+  // with a count shows the changed text.
+  const std::string dashes(75, '-');
+  EXPECT_NE(
+      out.find("eingeben: z\r\n\r\n     6  Haus im Wald\r\n" + dashes + "\r\n\r\nDatenplatte"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("     5  Neue Fassung\r\n" + dashes + "\r\nneu\r\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(ReadFileBytes("KV1.BAT"), "KVMENY\r\nKV0\r\n");
+
+  RecordFile term, access;
+  ASSERT_EQ(term.Open("A:TERM.KV0", 256), kOk);
+  db::Block block{};
+  ASSERT_EQ(term.Read(5, block), kOk);
+  EXPECT_EQ(db::DecodeBlockHeader(block), db::TextBlockHeader(1, 0, 5));
+  EXPECT_EQ(TextOf(block).substr(0, 20), "Neue Fassung\r\nneu\r\n\x1a");
+  ASSERT_EQ(access.Open("A:ACCESS.KV0", 512), kOk);
+  db::AccessRecord header{}, list{};
+  ASSERT_EQ(access.Read(0, header), kOk);
+  ASSERT_EQ(access.Read(1, list), kOk);
+  EXPECT_EQ(db::TermLast(header), 5);
+  EXPECT_EQ(db::GetStationRow(header, 0).document, 0);
+  EXPECT_EQ(db::DecodePendingEntry(list, 0), (db::PendingEntry{5, 5, 1, 'C', 'U'}));
 }
 
 }  // namespace
