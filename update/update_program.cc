@@ -75,7 +75,15 @@ void EndRun(UpdateRun& run) {
     }
     CloseChecked(doc, doc_name);
   }
-  WriteReturnBatch(run.all_done ? kBackToMenu : kRunAgain);
+  if (run.all_done) {
+    WriteReturnBatch(kBackToMenu);
+  } else if (ErrorFlag() && InputEnded()) {
+    // The error pause met the end of the input: nobody is there to see a
+    // further run fail the same way, so the chain stops instead of looping.
+    WriteReturnBatch(kStopChain);
+  } else {
+    WriteReturnBatch(kRunAgain);
+  }
 }
 
 void RunPhases(UpdateRun& run) {

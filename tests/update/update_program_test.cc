@@ -86,6 +86,23 @@ TEST_F(UpdateProgramTest, MissingAccessFileRunsNoPhase) {
   EXPECT_FALSE(test::SystemFileExists("A:KEYWORDS.KV0"));
 }
 
+// The same at the end of a scripted input: the chain stops instead of
+// starting the failing update again and again.
+TEST_F(UpdateProgramTest, FailureAtEndOfInputStopsTheChain) {
+  test::PrepareDataDisk();
+  ASSERT_EQ(::unlink(dir_.Path("A/ACCESS.KV0").c_str()), 0);
+  StringConsole no_input("");
+  SetConsole(&no_input);
+  ResetRunState();
+  RunUpdateProgram();
+  EXPECT_EQ(no_input.output(),
+            "Fehler beim \231ffnen der Datei: A:ACCESS.KV0 255\r\n"
+            "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN" +
+                kBanner);
+  EXPECT_TRUE(test::FileExistsOnHost(dir_.Path("KV1.BAT")));
+  EXPECT_EQ(Kv1(), "");
+}
+
 // Phase 1 cannot open DOC.KV0, nor can the end: no marker, KV1.BAT all the same.
 TEST_F(UpdateProgramTest, MissingDocFileLeavesNoMarker) {
   test::PrepareDataDisk();
