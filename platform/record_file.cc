@@ -81,7 +81,8 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
   auto& registry = Registry();
   auto it = registry.find(key);
   if (it != registry.end()) {
-    if (auto existing = it->second.lock()) {
+    auto existing = it->second.lock();
+    if (existing) {
       if (truncated) {
         // The file was just emptied: whatever the buffer held is gone.
         ::close(existing->fd_);

@@ -2,11 +2,13 @@
 // placed beside a copy of kv) and, when they are built, on the real programs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -203,6 +205,9 @@ TEST_F(DriverChainTest, BatchFilesThatOnlyHandOverAreStopped) {
 }
 
 TEST_F(DriverChainTest, UnderUtf8TheEditorGetsUtf8AndTheFileComesBackInCodePage437) {
+  locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+  if (utf8 == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  freelocale(utf8);
   env_["LC_ALL"] = "C.UTF-8";
   env_["KVFAKE_TEXT"] = "\xC3\xBC\xE2\x82\xAC";  // u umlaut, euro sign
   env_["KVFAKE_APPEND"] = "1";

@@ -137,3 +137,23 @@ TEST_F(RecordFileTest, ShortWriteIsPaddedWithZeros) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(RecordFileTest, AFileReplacedBehindAnOpenHandleIsNotConfusedWithIt) {
+  RecordFile old_handle;
+  ASSERT_EQ(old_handle.Create("A:W.TXT", 4), kOk);
+  ASSERT_EQ(old_handle.Write(0, Filled(4, 'o')), kOk);
+  // Another program (an editor) replaces the file under the same name.
+  ASSERT_EQ(::unlink(dir_.Path("A/W.TXT").c_str()), 0);
+  WriteFileBytes(dir_.Path("A/W.TXT"), "new!");
+  RecordFile fresh;
+  ASSERT_EQ(fresh.Open("A:W.TXT", 4), kOk);
+  std::array<uint8_t, 4> rec{};
+  ASSERT_EQ(fresh.Read(0, rec), kOk);
+  EXPECT_EQ(std::string(rec.begin(), rec.end()), "new!");
+}
+
+}  // namespace
+}  // namespace kv
