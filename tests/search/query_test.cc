@@ -25,49 +25,7 @@ std::vector<uint16_t> Range(uint16_t first, uint16_t count) {
   return v;
 }
 
-// A session run in-process command by command, so BOOL.KV0 can be looked at
-// before the end deletes it. Fresh() starts over in a new program directory.
-class QueryTest : public ::testing::Test {
- protected:
-  QueryTest() { Fresh(); }
-  void Fresh() {
-    Finish();
-    s_ = SearchSession{};
-    dir_.reset();
-    dir_ = std::make_unique<test::TempProgramDir>();
-  }
-  void Index(const std::vector<IndexWord>& words, IndexShape shape = {}) {
-    TestDatabase db;
-    db.Write(*dir_);
-    WriteIndex(*dir_, BuildIndex(words, shape));
-  }
-  // Output of the commands in `input` (one per line), after the start-up.
-  std::string Run(std::string_view input) {
-    if (!console_) {
-      console_ = std::make_unique<StringConsole>();
-      SetConsole(console_.get());
-      EXPECT_TRUE(LoadConfiguration());
-      StartUp(s_);
-    }
-    console_->ClearOutput();
-    console_->AddInput(input);
-    for (char c : input) {
-      if (c == '\n' && !LoopEnded(s_)) ProcessCommand(s_);
-    }
-    return console_->output();
-  }
-  void Finish() {
-    if (console_) EndSearch(s_);
-    console_.reset();
-    SetConsole(nullptr);
-  }
-  void TearDown() override { Finish(); }
-  std::vector<uint8_t> BoolRecord(uint32_t n) { return ReadRecordOf("A:BOOL.KV0", 512, n); }
-
-  std::unique_ptr<test::TempProgramDir> dir_;
-  std::unique_ptr<StringConsole> console_;
-  SearchSession s_;
-};
+class QueryTest : public SearchSessionTest {};
 
 TEST_F(QueryTest, FindWritesTheResultListRecord) {
   Index({Docs("HAUS", {5, 300})});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/bytes.h"
+#include "common/config.h"
 #include "platform/record_file.h"
 #include "search/search_program.h"
 
@@ -227,6 +228,40 @@ void TestDatabase::Write(const TempProgramDir& dir) const {
   WriteFileBytes(DriveA(dir, "DOC.KV0"), join(d));
   WriteFileBytes(DriveA(dir, "TERM.KV0"), join(t));
   WriteFileBytes(DriveA(dir, "DUMMY1.KV0"), join(std::vector<db::Block>(t.size())));
+}
+
+void SearchSessionTest::Fresh() {
+  Finish();
+  s_ = SearchSession{};
+  dir_.reset();
+  dir_ = std::make_unique<TempProgramDir>();
+}
+
+void SearchSessionTest::Index(const std::vector<IndexWord>& words, IndexShape shape) {
+  TestDatabase db;
+  db.Write(*dir_);
+  WriteIndex(*dir_, BuildIndex(words, shape));
+}
+
+std::string SearchSessionTest::Run(std::string_view input) {
+  if (!console_) {
+    console_ = std::make_unique<StringConsole>();
+    SetConsole(console_.get());
+    EXPECT_TRUE(LoadConfiguration());
+    StartUp(s_);
+  }
+  console_->ClearOutput();
+  console_->AddInput(input);
+  for (char c : input) {
+    if (c == '\n' && !LoopEnded(s_)) ProcessCommand(s_);
+  }
+  return console_->output();
+}
+
+void SearchSessionTest::Finish() {
+  if (console_) EndSearch(s_);
+  console_.reset();
+  SetConsole(nullptr);
 }
 
 std::string RunSearch(std::string_view input) {

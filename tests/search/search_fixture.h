@@ -3,7 +3,10 @@
 #ifndef KV_TESTS_SEARCH_SEARCH_FIXTURE_H_
 #define KV_TESTS_SEARCH_SEARCH_FIXTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +91,28 @@ std::vector<uint8_t> ReadRecordOf(std::string_view name, uint32_t record_size, u
 
 // The text a search session writes for the prompt line of `command`.
 std::string PromptFor(std::string_view command);
+
+// A search session run in-process command by command on drive A of a fresh
+// program directory, so BOOL.KV0 can be looked at before the end deletes it.
+class SearchSessionTest : public ::testing::Test {
+ protected:
+  SearchSessionTest() { Fresh(); }
+  // Ends a running session and starts over in a new program directory.
+  void Fresh();
+  // A database with the index made of `words`.
+  void Index(const std::vector<IndexWord>& words, IndexShape shape = {});
+  // Starts the session on the first call, then runs the commands of `input`
+  // (one per line) and returns what they wrote.
+  std::string Run(std::string_view input);
+  // Ends the session (EndSearch) when it runs.
+  void Finish();
+  void TearDown() override { Finish(); }
+  std::vector<uint8_t> BoolRecord(uint32_t n) { return ReadRecordOf("A:BOOL.KV0", 512, n); }
+
+  std::unique_ptr<TempProgramDir> dir_;
+  std::unique_ptr<StringConsole> console_;
+  SearchSession s_;
+};
 
 // The bytes of a string as a vector, for comparisons with records.
 std::vector<uint8_t> Bytes(std::string_view s);
