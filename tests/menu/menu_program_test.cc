@@ -1,0 +1,150 @@
+#include "menu/menu_program.h"
+
+#include "common/default_config.h"
+#include "common/error_flag.h"
+#include "menu/help_texts.h"
+#include "menu/menu_screen.h"
+#include "platform/fault.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace kv::testing {
+namespace {
+
+class MenuProgramTest : public MenuTest {};
+
+TEST_F(MenuProgramTest, MenuScreenAndEnd) {
+  const std::string out = RunMenu("beenden\n");
+  EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo("beenden") + Clr(20) + "#" + "<X>");
+  EXPECT_EQ(Batch(), "");
+  EXPECT_TRUE(kv::test::FileExistsOnHost(dir_.Path("KV0.BAT")));
+}
+
+TEST_F(MenuProgramTest, MenuScreenWithTheDeliveredAnsiSequences) {
+  kv::test::WriteFileBytes(dir_.Path("KVSYS.COM"), kv::test::ConfigBytes(DefaultConfiguration()));
+  const std::string out = RunMenu("B\n");
+  const std::string menu_start = "\033[H\033[2JBelmora" + std::string(39, ' ') + "\r\n";
+  EXPECT_EQ(out.substr(0, menu_start.size()), menu_start);
+  EXPECT_NE(out.find("\033[14;01H\033[KFunktionen werden"), std::string::npos);
+  EXPECT_NE(out.find("\033[19;01H\033[KDatenplatte: A. Befehl eingeben: B\r\n\033[21;01H\033[K"),
+            std::string::npos);
+}
+
+struct HelpCase {
+  const char* typed;
+  int block;  // menu command number; 0 = message instead
+  const char* message;
+};
+
+TEST_F(MenuProgramTest, HelpBlocksAndArguments) {
+  const HelpCase cases[] = {
+      {"H", 4, nullptr},
+      {"hilfe eingabe", 1, nullptr},
+      {"H E", 1, nullptr},
+      {"H I", 2, nullptr},
+      {"h p", 3, nullptr},
+      {"H \201", 5, nullptr},
+      {"H V", 6, nullptr},
+      {"H B", 7, nullptr},
+      {"H L", 8, nullptr},
+      {"H S", 9, nullptr},
+      {"H   W", 10, nullptr},
+      {"H X", 0, "Unbekannter Wert"},
+      {"H INFOS", 0, "Unbekannter Wert"},
+  };
+  for (const HelpCase& c : cases) {
+    const std::string out = RunMenu(std::string(c.typed) + "\nB\n");
+    const std::string shown = c.block ? Help(menu::MenuCommandHelp(c.block)) : Message(c.message);
+    EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo(c.typed) + Clr(20) + shown + Prompt() +
+                       Echo("B") + Clr(20) + "#<X>")
+        << c.typed;
+  }
+}
+
+TEST_F(MenuProgramTest, RejectedCommandsKeepTheMenu) {
+  const std::string out = RunMenu("\nINFOS\nW\ni\nB\n");
+  EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo("") + Clr(20) + Message("") + Prompt() +
+                     Echo("INFOS") + Clr(20) + Message("Unbekannter Befehl") + Prompt() +
+                     Echo("W") + Clr(20) + Message("Zus\204tzliche Angabe erforderlich") +
+                     Prompt() + Echo("i") + Clr(20) +
+                     Message("Aktuelle Datenplatte nicht vorbereitet") + Prompt() + Echo("B") +
+                     Clr(20) + "#<X>");
+  EXPECT_EQ(Batch(), "");
+}
+
+// Every way the menu hands over, and the KV0.BAT it leaves.
+TEST_F(MenuProgramTest, FollowUpBatchFiles) {
+  struct Case {
+    const char* typed;
+    const char* batch;
+    bool exit_sequence;
+    uint8_t station_state;
+  } cases[] = {
+      {"INFO", "KVMAIN\r\nKV1\r\n", false, 0},
+      {"\232", "KVUPD\r\nKV1\r\n", false, 0},
+      {"LEER", "EDITOR A:STOPWORD.TXT\r\nKV\r\n", true, 3},
+      {"s", "EDITOR A:SYNONYM.TXT\r\nKV\r\n", true, 3},
+      {"BEENDEN", "", true, 0},
+  };
+  for (const Case& c : cases) {
+    MakePreparedDisk();
+    const std::string out = RunMenu(std::string(c.typed) + "\n");
+    EXPECT_EQ(Batch(), c.batch) << c.typed;
+    EXPECT_EQ(out.ends_with("<X>"), c.exit_sequence) << c.typed;
+    EXPECT_EQ(db::GetStationRow(Access(0), 0).state, c.station_state) << c.typed;
+  }
+}
+
+TEST_F(MenuProgramTest, EditingAListWithoutADatabaseStillStartsTheWordProcessor) {
+  const std::string out = RunMenu("LEER\n");
+  EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo("LEER") + Clr(20) +
+                     Message("Aktuelle Datenplatte nicht vorbereitet") + "<X>");
+  EXPECT_EQ(Batch(), "EDITOR A:STOPWORD.TXT\r\nKV\r\n");
+}
+
+TEST_F(MenuProgramTest, StartClearsTheStationRow) {
+  MakePreparedDisk();
+  db::AccessRecord a = Access(0);
+  db::SetStationRow(a, 0, db::StationRow{9, 12, 3});
+  db::SetStationRow(a, 1, db::StationRow{7, 8, 2});
+  PutAccess(0, a);
+  RunMenu("B\n");
+  EXPECT_EQ(db::GetStationRow(Access(0), 0), db::StationRow{});
+  EXPECT_EQ(db::GetStationRow(Access(0), 1), (db::StationRow{7, 8, 2}));
+}
+
+TEST_F(MenuProgramTest, MissingConfigurationWritesAnEmptyBatchAndNothingElse) {
+  kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVUPD\r\nKV1\r\n");
+  std::remove(dir_.Path("KVSYS.COM").c_str());
+  const std::string out = RunMenu("B\n");
+  EXPECT_EQ(out, "Schreib/Lesefehler auf Datei: KVSYS.COM\r\n");
+  EXPECT_EQ(Batch(), "");
+}
+
+TEST_F(MenuProgramTest, ErrorInTheLoopEndsWithAnEmptyBatch) {
+  MakePreparedDisk();
+  ArmFault(FileStep::kOpen, 3, kFailed);  // KVSYS.COM, ACCESS.KV0 at start, then for LEER
+  const std::string out = RunMenu("LEER\n\n");
+  EXPECT_NE(out.find("Fehler beim \231ffnen der Datei: A:ACCESS.KV0 255\r\n"
+                     "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN"),
+            std::string::npos);
+  EXPECT_TRUE(ErrorFlag());
+  EXPECT_EQ(Batch(), "");
+}
+
+TEST(ArgumentWordTest, SecondWordCutToTwentyCharacters) {
+  struct Case {
+    const char* line;
+    const char* word;
+  } cases[] = {
+      {"WAHL B", "B"},
+      {"H  E X", "E"},
+      {"LESE A:ABCDEFGHIJKLMNOPQRSTUVWXYZ", "A:ABCDEFGHIJKLMNOPQR"},
+      {"KOPIE", ""},
+      {"KOPIE ", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(menu::ArgumentWord(c.line), c.word) << c.line;
+}
+
+}  // namespace
+}  // namespace kv::testing
