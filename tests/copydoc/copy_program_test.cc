@@ -1,0 +1,191 @@
+#include "copydoc/copy_program.h"
+
+#include <cstdio>
+
+#include "common/error_flag.h"
+#include "platform/fault.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace kv::testing {
+namespace {
+
+const std::string kCopying = "<I>#Dokument wird in die Datenbank kopiert. Bitte warten ...\r\n";
+
+// A database as the menu leaves it after SCHREIB of document 5 with the
+// title "Titel": title block at TERM.KV0 record 5, station row state 1.
+class CopyProgramTest : public MenuTest {
+ protected:
+  void SetUpWrittenDocument(std::string_view stored_title = "Titel\r\n", uint8_t state = 1) {
+    MakePreparedDisk();
+    title_ = TextBlock(1, 0, 5, stored_title);
+    PutBlock("TERM.KV0", 5, title_);
+    PutBlock("DUMMY1.KV0", 5, title_);
+    db::AccessRecord a = Access(0);
+    db::SetPendingCount(a, 1);
+    db::SetTermLast(a, 5);
+    db::SetDocLast(a, 5);
+    db::SetStationRow(a, 0, db::StationRow{5, 5, state});
+    PutAccess(0, a);
+  }
+  void UseConfig(uint16_t skip, bool cr_only) {
+    Configuration c = MarkedConfiguration();
+    c.image[kHeaderSkipAt] = static_cast<uint8_t>(skip);
+    c.image[kLineEndFlagAt] = cr_only ? 1 : 0;
+    kv::test::WriteFileBytes(dir_.Path("KVSYS.COM"), kv::test::ConfigBytes(c));
+  }
+  void Work(std::string_view bytes) { kv::test::WriteFileBytes(Host("WORK0.TXT"), bytes); }
+  std::string Snapshot() const {
+    return FileBytes("ACCESS.KV0") + "|" + FileBytes("TERM.KV0") + "|" + FileBytes("DUMMY1.KV0");
+  }
+  // The text of the chain from TERM.KV0 record 5, checking its blocks.
+  std::string ChainText(bool dummy_too = true) const {
+    std::string text;
+    uint32_t r = 5;
+    for (uint16_t seq = 1; r != 0 && seq < 100; ++seq) {
+      const db::Block b = Block("TERM.KV0", r);
+      const db::BlockHeader h = db::DecodeBlockHeader(b);
+      EXPECT_EQ(h.sequence, seq);
+      EXPECT_EQ(h.owner, 5);
+      EXPECT_EQ(h.capacity, 247);
+      if (dummy_too) {
+        EXPECT_EQ(Block("DUMMY1.KV0", r), b) << r;
+      }
+      text.append(db::BlockText(b).begin(), db::BlockText(b).end());
+      r = h.next;
+    }
+    return text.substr(0, text.find('\x1a'));
+  }
+  db::Block title_{};
+};
+
+TEST_F(CopyProgramTest, OtherStationStatesChangeNothing) {
+  for (uint8_t state : {0, 2, 3}) {
+    SetUpWrittenDocument("Titel\r\n", state);
+    Work("body");
+    const std::string before = Snapshot();
+    EXPECT_EQ(RunCopy(), "<I>") << int{state};
+    EXPECT_EQ(Snapshot(), before) << int{state};
+    EXPECT_FALSE(ErrorFlag());
+  }
+}
+
+TEST_F(CopyProgramTest, TextsOfTheNewDocument) {
+  const std::string fill(240, 'b');  // 247 minus the 7 bytes of the title line
+  struct Case {
+    uint16_t skip;
+    bool cr_only;
+    const char* stored_title;
+    std::string work;
+    std::string text;
+    uint16_t term_last;
+  } cases[] = {
+      {0, false, "Titel\r\n", "", "Titel\r\n", 5},
+      {0, false, "Titel\r\n", "Text\r\nmehr\r\n", "Titel\r\nText\r\nmehr\r\n", 5},
+      {0, false, "Titel\r\n", fill, "Titel\r\n" + fill, 5},
+      {0, false, "Titel\r\n", fill + "c", "Titel\r\n" + fill + "c", 6},
+      {0, false, "Titel\r\n", std::string(600, 'd'), "Titel\r\n" + std::string(600, 'd'), 7},
+      {3, false, "Titel\r\n", "HDRbody", "HDRTitel\r\nbody", 5},
+      {0, false, "Titel\r\n",
+       "ab\x1a"
+       "cd",
+       "Titel\r\nab", 5},
+      {0, false, "Titel\r\n", std::string(130, 'e'), "Titel\r\n" + std::string(130, 'e'), 5},
+      {0, true, "Titel\r\n", "x", "Titel\rx", 5},
+      {0, false, "Titel\r", "x", "Titel\r\nx", 5},
+  };
+  for (const Case& c : cases) {
+    UseConfig(c.skip, c.cr_only);
+    SetUpWrittenDocument(c.stored_title);
+    Work(c.work);
+    db::AccessRecord expected_access = Access(0);
+    db::SetTermLast(expected_access, c.term_last);
+    EXPECT_EQ(RunCopy(), kCopying) << c.work;
+    EXPECT_EQ(ChainText(), c.text) << c.work;
+    EXPECT_EQ(Access(0), expected_access) << c.work;
+    EXPECT_FALSE(ErrorFlag());
+  }
+}
+
+TEST_F(CopyProgramTest, MissingWorkFileKeepsTheTitle) {
+  SetUpWrittenDocument();
+  const std::string before = Snapshot();
+  EXPECT_EQ(RunCopy(), kCopying + "Dokument gel\224scht\r\n");
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(CopyProgramTest, WorkFileEndingInsideTheHeaderWritesNothing) {
+  UseConfig(10, false);
+  SetUpWrittenDocument();
+  Work("abc");
+  const std::string before = Snapshot();
+  EXPECT_EQ(RunCopy(), kCopying);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(CopyProgramTest, MissingAccessFileIsReported) {
+  EXPECT_EQ(RunCopy("\n"),
+            "<I>Fehler beim \231ffnen der Datei: A:ACCESS.KV0 255\r\n"
+            "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN\r\n");
+  EXPECT_TRUE(ErrorFlag());
+}
+
+// A station row that points at an administration record or past the used
+// part of TERM.KV0 is damage, not a place to write.
+TEST_F(CopyProgramTest, StationRowOutsideTheUsedTermRecords) {
+  for (uint16_t first : {0, 4, 6}) {
+    SetUpWrittenDocument();
+    db::AccessRecord a = Access(0);
+    db::SetStationRow(a, 0, db::StationRow{5, first, 1});
+    PutAccess(0, a);
+    Work("body");
+    const std::string before = Snapshot();
+    const std::string out = RunCopy("\n");
+    EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:ACCESS.KV0  16\r\n"), std::string::npos);
+    EXPECT_TRUE(ErrorFlag());
+    EXPECT_EQ(Snapshot(), before) << first;
+  }
+}
+
+// Every file step of a copy of three blocks, failed in turn: the uniform
+// report and the error flag; record 5 and the ACCESS header change only at
+// the finish, after all other blocks are in place.
+TEST_F(CopyProgramTest, EveryFailedStepIsReportedAndTheFirstBlockWaits) {
+  const std::string body(600, 'f');
+  for (FileStep step : {FileStep::kOpen, FileStep::kRead, FileStep::kWrite, FileStep::kClose}) {
+    SetUpWrittenDocument();
+    Work(body);
+    ClearFaults();
+    RunCopy();
+    const uint32_t steps = StepCount(step);
+    ASSERT_GT(steps, 0u);
+    for (uint32_t n = 1; n <= steps; ++n) {
+      SetUpWrittenDocument();
+      Work(body);
+      const db::AccessRecord access_before = Access(0);
+      ClearFaults();
+      ArmFault(step, n,
+               step == FileStep::kOpen || step == FileStep::kClose ? kFailed : kWriteFailed);
+      const std::string out = RunCopy("\n");
+      ClearFaults();
+      // The configuration is read before the copy; its close is not checked.
+      if (out.find("KVSYS.COM") != std::string::npos ||
+          (step == FileStep::kClose && n == 1 && !ErrorFlag())) {
+        continue;
+      }
+      EXPECT_TRUE(ErrorFlag()) << static_cast<int>(step) << " " << n;
+      EXPECT_NE(out.find("\r\nNotieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN"),
+                std::string::npos)
+          << static_cast<int>(step) << " " << n;
+      const bool first_written = Block("TERM.KV0", 5) != title_;
+      if (first_written) {
+        EXPECT_EQ(ChainText(false), "Titel\r\n" + body) << n;
+      }
+      if (Access(0) != access_before) {
+        EXPECT_TRUE(first_written) << n;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv::testing
