@@ -196,6 +196,13 @@ TEST_F(DriverChainTest, MissingProgramOrBatchFileStopsTheChain) {
   EXPECT_EQ(r.output, "kv: batch file not found: KV.BAT\r\n");
 }
 
+TEST_F(DriverChainTest, AProgramStoppedByCtrlCEndsTheChain) {
+  WriteScript(bin_ + "/kvupd", "echo kvupd; kill -INT $$\n");
+  RunResult r = Kv("U\nX\n");
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkvupd\nkv: KVUPD stopped by signal 2\r\n");
+}
+
 TEST_F(DriverChainTest, BatchFilesThatOnlyHandOverAreStopped) {
   WriteFileBytes("KV.BAT", "KV0\r\n");
   WriteFileBytes("KV0.BAT", "kv\r\n");
