@@ -10,6 +10,8 @@
 namespace kv {
 namespace {
 
+constexpr size_t kMaxStoredBytes = 1024;
+
 // The real console on fd 0 / fd 1.
 class StdConsole : public Console {
  public:
@@ -36,7 +38,8 @@ class StdConsole : public Console {
       if (n <= 0) break;
       got_any = true;
       if (c == '\n') break;
-      raw.push_back(c);
+      // More than any console line can keep (in UTF-8 too) is read and dropped.
+      if (raw.size() < kMaxStoredBytes) raw.push_back(c);
     }
     if (!got_any) {
       at_end_ = true;
