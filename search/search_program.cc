@@ -258,12 +258,15 @@ void CloseIfOpen(RecordFile& file, std::string_view name) {
   if (file.IsOpen()) CloseChecked(file, name);
 }
 
-// The end: the session file kept only when leaving for the word processor;
-// the headers written back only when they were read correctly, so a start
-// that failed early never writes over the database.
 }  // namespace
 
+// The end: the session file kept only when leaving for the word processor.
+// The headers are written back only when they were read correctly and no
+// file error was reported: a start that failed early never writes over the
+// database, and a header left half read by a failing step is not stored
+// (every change of the ACCESS header was written when it was made).
 void EndSearch(SearchSession& s) {
+  const bool write_back = !ErrorFlag();
   bool to_word_processor =
       (s.command.code == kCodeChange || s.command.code == kCodeChangeNumber) && !ErrorFlag();
   if (to_word_processor) {
@@ -277,16 +280,19 @@ void EndSearch(SearchSession& s) {
   }
   if (to_word_processor) {
     CloseChecked(s.bool_file, s.bool_name);
+    // A session that may not be complete on disk is not taken up again.
+    if (ErrorFlag()) DeleteFile(s.bool_name);
   } else if (s.bool_file.IsOpen()) {
     s.bool_file.Close();
     DeleteFile(s.bool_name);
   }
   if (s.access.IsOpen()) {
-    if (s.access_header_read) CheckReadWrite(s.access_name, s.access.Write(0, s.access_header));
+    if (write_back && s.access_header_read)
+      CheckReadWrite(s.access_name, s.access.Write(0, s.access_header));
     CloseChecked(s.access, s.access_name);
   }
   if (s.doc.IsOpen()) {
-    if (s.doc_header_read) {
+    if (write_back && s.doc_header_read) {
       CheckReadWrite(s.doc_name, s.doc.Write(db::kHeaderRecord, s.doc_header));
     }
     CloseChecked(s.doc, s.doc_name);

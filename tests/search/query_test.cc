@@ -7,6 +7,7 @@
 #include "common/config.h"
 #include "common/error_flag.h"
 #include "platform/console.h"
+#include "platform/fault.h"
 #include "search/search_program.h"
 #include "search/wildcard.h"
 #include "tests/search/search_fixture.h"
@@ -223,6 +224,34 @@ TEST_F(QueryTest, PostingsOverContinuationBlocksAndOutOfRange) {
   ASSERT_EQ(list.size(), 512u);
   EXPECT_EQ(list[22] << 8 | list[23], 2);  // one number: 5
   EXPECT_EQ(list[24] << 8 | list[25], 5);
+}
+
+// A lookup reads one block per index level and the leaves it scans; the
+// result list is written once.
+TEST_F(QueryTest, LookupReadsOneBlockPerLevel) {
+  std::vector<IndexWord> words;
+  for (int i = 0; i < 30; ++i) {
+    words.push_back(
+        Docs("W" + std::string(i < 10 ? "00" : "0") + std::to_string(i), {uint16_t(5 + i)}));
+  }
+  // Three words per leaf, three entries per index block: root of level 3.
+  const std::vector<IndexBlock> blocks = BuildIndex(words, IndexShape{45, 3});
+  ASSERT_EQ(BlockLevel(blocks[0]), 3);
+  TestDatabase db;
+  db.Write(*dir_);
+  WriteIndex(*dir_, blocks);
+  Run("");
+  const struct {
+    const char* command;
+    uint32_t reads;
+  } cases[] = {{"F W013\n", 4}, {"F W012\n", 5}};  // W012 starts a leaf
+  for (const auto& c : cases) {
+    const uint32_t reads = StepCount(FileStep::kRead), writes = StepCount(FileStep::kWrite);
+    EXPECT_EQ(Run(c.command), PromptFor(std::string(c.command, 6)) + "   " +
+                                  std::string(c.command + 2, 4) + " (1)\r\n" + Found(1));
+    EXPECT_EQ(StepCount(FileStep::kRead) - reads, c.reads) << c.command;
+    EXPECT_EQ(StepCount(FileStep::kWrite) - writes, 1u) << c.command;
+  }
 }
 
 // Synonym and other non-document entries of a leaf are passed over while

@@ -192,6 +192,40 @@ TEST_F(SessionTest, SessionLeftForTheWordProcessorIsRestored) {
   EXPECT_FALSE(SessionFileExists());
 }
 
+// VERaendern hands the document out: the session record is kept with the
+// resume position after the document, the exit sequence is sent and KV1.BAT
+// runs the word processor; the next start takes the session up again.
+TEST_F(SessionTest, LeavingForTheWordProcessorKeepsTheSession) {
+  Configuration config = DefaultConfiguration();
+  const uint8_t init[] = {'<', 'I', '>'}, exit[] = {'<', 'E', '>'};
+  config.SetSequence(Sequence::kInit, init);
+  config.SetSequence(Sequence::kExit, exit);
+  WriteFileBytes(dir_.Path("KVSYS.COM"), test::ConfigBytes(config));
+  TestDatabase db;
+  db.AddDocument(5, "HAUS\r\nText\r\n");
+  db.AddDocument(6, "HAUS 2\r\n");
+  db.Write(dir_);
+  WriteIndex(dir_, BuildIndex({Docs("HAUS", {5, 6})}));
+  const std::string out = RunSearch("F HAUS\nV\n");
+  EXPECT_EQ(out.substr(0, 3 + kBanner.size()), "<I>" + kBanner);
+  const std::string tail = PromptFor("V") + "<E>";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_EQ(Batch(), "EDITOR A:WORK0.TXT\r\nKV0\r\n");
+  std::vector<uint8_t> expected(512, 0);
+  const std::vector<uint8_t> head = {0, 0, 5, 0, 1, 0, 1, 0, 5, 0, 1, 0, 2, 0, 0};
+  std::copy(head.begin(), head.end(), expected.begin());
+  EXPECT_EQ(ReadRecordOf("A:BOOL.KV0", 512, 0), expected);
+
+  ResetRunState();
+  const std::string again = RunSearch("GESCH\nBEENDEN\n");
+  EXPECT_EQ(again, "<I>" + kBanner + kHelp + PromptFor("GESCH") + kClear +
+                       "   Nr   Kommando  Suchkriterium       Anzahl der Dokumente\r\n\r\n" +
+                       "     0  Finde     HAUS                    2\r\n" + PromptFor("BEENDEN"));
+  EXPECT_EQ(Batch(), kToMenu);
+  EXPECT_FALSE(SessionFileExists());
+}
+
 // Every command by its shortest and its longest accepted form, typed in
 // either case; the full German words that are longer than their entries are
 // refused, and the lower-case entries cannot be reached.
