@@ -58,6 +58,26 @@ class EntryDialogTest : public MenuTest {
   }
 };
 
+TEST_F(EntryDialogTest, DialogHelpAndRejections) {
+  MakePreparedDisk();
+  struct Case {
+    const char* typed;
+    std::string shown;
+  } cases[] = {
+      {"H", Help(menu::DialogCommandHelp(5))},   {"hilfe kopie", Help(menu::DialogCommandHelp(2))},
+      {"H L", Help(menu::DialogCommandHelp(3))}, {"H S", Help(menu::DialogCommandHelp(1))},
+      {"H B", Help(menu::DialogCommandHelp(4))}, {"H Z", Message("Unbekannter Wert")},
+      {"INFO", Message("Unbekannter Befehl")},   {"", Message("")},
+  };
+  for (const Case& c : cases) {
+    const std::string out = RunMenu("E\n" + std::string(c.typed) + "\nB\nB\n");
+    EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo("E") + Clr(20) + DialogScreen() +
+                       Prompt() + Echo(c.typed) + Clr(20) + c.shown + Prompt() + Echo("B") +
+                       Clr(20) + MenuScreen() + Prompt() + Echo("B") + Clr(20) + "#<X>")
+        << c.typed;
+  }
+}
+
 // ---- SCHREIB ----------------------------------------------------------------------------
 
 TEST_F(EntryDialogTest, SchreibOnANewDatabaseAndTheResumeAfterIt) {
