@@ -55,9 +55,9 @@ std::optional<std::string> SearchPath(const std::string& name) {
   while (pos <= dirs.size()) {
     size_t end = dirs.find(':', pos);
     if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(pos, end - pos);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + name;
+    // An empty entry means the current directory.
+    std::string candidate =
+        (end > pos ? dirs.substr(pos, end - pos) : std::string(".")) + "/" + name;
     if (IsExecutableFile(candidate)) return candidate;
     pos = end + 1;
   }
