@@ -1,0 +1,149 @@
+#include "update/document_store.h"
+
+#include <algorithm>
+
+#include "common/bytes.h"
+#include "common/error_flag.h"
+#include "common/file_checks.h"
+#include "common/messages.h"
+#include "common/screen.h"
+#include "menu/free_map.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::string_view kNoFreeRecord = "Datenbank voll: kein freier Satz in der Datei: ";
+constexpr size_t kRecordNumbers = 0x10000;
+
+}  // namespace
+
+DocumentStore::DocumentStore(RecordFile& doc, std::string doc_name, RecordFile& term,
+                             std::string term_name, uint16_t& doc_last)
+    : doc_(doc),
+      doc_name_(std::move(doc_name)),
+      term_(term),
+      term_name_(std::move(term_name)),
+      doc_last_(doc_last) {}
+
+void DocumentStore::Damaged(const std::string& name) {
+  ShowFileError(msg::kReadWriteError, name, db::kDamagedRecord);
+}
+
+bool DocumentStore::ReadNewText(uint16_t first_term) {
+  std::vector<bool> seen(kRecordNumbers, false);
+  for (uint16_t source = first_term; source != 0;) {
+    term_used_ = true;
+    if (source < db::kFirstDataRecord || seen[source]) {
+      Damaged(term_name_);
+      return false;
+    }
+    seen[source] = true;
+    db::Block block{};
+    if (!CheckReadWrite(term_name_, term_.Read(source, block))) return false;
+    text_.push_back(block);
+    source = DecodeLE16(block, db::kNextAt);
+  }
+  return true;
+}
+
+bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
+  std::vector<bool> seen(kRecordNumbers, false);
+  for (uint16_t old = document; old != 0;) {
+    // The chain starts at the document's own record, stays among the records
+    // the map covers and visits each record once; anything else is damage.
+    if (old < db::kFirstDataRecord || old > db::kMapCoverage || seen[old] ||
+        (old == document && old > doc_last_)) {
+      Damaged(doc_name_);
+      return false;
+    }
+    seen[old] = true;
+    db::Block block{};
+    if (!CheckReadWrite(doc_name_, doc_.Read(old, block))) return false;
+    const db::BlockHeader h = db::DecodeBlockHeader(block);
+    if (old == document && h.owner != document) {
+      // Record d holds no text of the document yet (a new document), or no
+      // more (its removal was done by an earlier run that stopped later): it
+      // is the document's own record, but nothing hangs on it and there is
+      // nothing to free. A map block is never written over.
+      if (h.type == db::kTypeMap && !removing) {
+        Damaged(doc_name_);
+        return false;
+      }
+      if (!removing) old_chain_.push_back(old);
+      return true;
+    }
+    // A record that does not belong to the document ends its chain: it is
+    // neither reused nor freed (a copy that stopped half-way leaves such a
+    // link behind; the text is written anew all the same).
+    if (h.owner != document) return true;
+    // A record of the chain above the last record in use was taken by a run
+    // that stopped before it could store the mark: it is in use.
+    if (old > doc_last_) doc_last_ = old;
+    old_chain_.push_back(old);
+    old = h.next;
+  }
+  return true;
+}
+
+void DocumentStore::GiveBack(db::Block& directory) {
+  for (size_t i = 0; i < from_map_.size(); ++i) {
+    if (from_map_[i]) db::FreeRecord(doc_, doc_name_, directory, targets_[old_chain_.size() + i]);
+  }
+}
+
+bool DocumentStore::TakeExtraRecords(db::Block& directory) {
+  const uint16_t last_before = doc_last_;
+  uint16_t from = targets_.back();
+  while (targets_.size() < text_.size()) {
+    uint16_t n = from;
+    uint16_t last = doc_last_;
+    const db::MapStatus status = db::TakeFreeRecord(doc_, doc_name_, directory, n, last);
+    if (status == db::MapStatus::kFull) {
+      GiveBack(directory);
+      doc_last_ = last_before;
+      if (!ErrorFlag()) {
+        Write(kNoFreeRecord);
+        WriteLine(doc_name_);
+        ErrorPause();
+      }
+      return false;
+    }
+    if (status != db::MapStatus::kOk) return false;
+    from_map_.push_back(last == doc_last_);
+    doc_last_ = last;
+    targets_.push_back(n);
+    from = n;
+  }
+  return true;
+}
+
+bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
+  text_.clear();
+  old_chain_.clear();
+  targets_.clear();
+  from_map_.clear();
+  db::Block directory{};
+  if (db::ReadDirectory(doc_, doc_name_, directory) != db::MapStatus::kOk) return false;
+  if (!ReadNewText(first_term) || !ReadOldChain(document, first_term == 0)) return false;
+
+  const size_t reused = std::min(text_.size(), old_chain_.size());
+  targets_.assign(old_chain_.begin(), old_chain_.begin() + static_cast<std::ptrdiff_t>(reused));
+  if (text_.size() > reused && !TakeExtraRecords(directory)) return false;
+
+  for (size_t i = 0; i < text_.size(); ++i) {
+    db::Block& block = text_[i];
+    EncodeLE16(block, db::kSequenceAt, static_cast<uint16_t>(i + 1));
+    EncodeLE16(block, db::kNextAt, i + 1 < text_.size() ? targets_[i + 1] : 0);
+    EncodeLE16(block, db::kOwnerAt, document);
+    if (!CheckReadWrite(doc_name_, doc_.Write(targets_[i], block))) return false;
+  }
+  // The old chain was longer than the new text, or the document is removed.
+  for (size_t i = text_.size(); i < old_chain_.size(); ++i) {
+    const db::MapStatus status = db::FreeRecord(doc_, doc_name_, directory, old_chain_[i]);
+    if (status == db::MapStatus::kError) return false;
+  }
+  return db::WriteDirectory(doc_, doc_name_, directory) == db::MapStatus::kOk;
+}
+
+}  // namespace kv

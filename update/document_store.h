@@ -1,0 +1,67 @@
+// Taking a document's text from TERM.KV0 into its chain in DOC.KV0 (phase 4).
+//
+// The text keeps its document number: its first block is always DOC record
+// d, the records of the old chain are reused in their order, and only when
+// the new text is longer are free records taken from the free-record map,
+// each searched from the record before it. Records of the old chain that the
+// new text does not need are freed; a deleted document (no TERM text) frees
+// its whole chain, record d included.
+//
+// Before anything is written the whole new text and the whole old chain are
+// read and checked (chains that loop or leave the file are reported as
+// damaged), and the extra records are taken. When the map has no record left
+// for them, the records already taken are given back and nothing is written:
+// the old text stays as it was, and the pending entry can be worked off by a
+// later run once records are free.
+#ifndef KV_UPDATE_DOCUMENT_STORE_H_
+#define KV_UPDATE_DOCUMENT_STORE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "menu/database.h"
+#include "platform/record_file.h"
+
+namespace kv {
+
+class DocumentStore {
+ public:
+  // `doc` and `term` are open; `doc_last` is the ACCESS header's last DOC.KV0
+  // record, which taking records may raise (the caller stores it back).
+  DocumentStore(RecordFile& doc, std::string doc_name, RecordFile& term, std::string term_name,
+                uint16_t& doc_last);
+
+  // Copies the text whose first TERM.KV0 record is `first_term` (0: no text,
+  // the document is removed) into the chain of `document`. False after a
+  // reported error (error flag set).
+  bool CopyText(uint16_t first_term, uint16_t document);
+
+  // At least one TERM.KV0 record was copied.
+  bool term_used() const { return term_used_; }
+
+ private:
+  bool ReadNewText(uint16_t first_term);
+  bool ReadOldChain(uint16_t document, bool removing);
+  bool TakeExtraRecords(db::Block& directory);
+  // Frees again the extra records taken from the map.
+  void GiveBack(db::Block& directory);
+  void Damaged(const std::string& name);
+
+  RecordFile& doc_;
+  std::string doc_name_;
+  RecordFile& term_;
+  std::string term_name_;
+  uint16_t& doc_last_;
+  bool term_used_ = false;
+
+  // Per copy.
+  std::vector<db::Block> text_;      // the new text's blocks, in order
+  std::vector<uint16_t> old_chain_;  // the old chain's records, d first
+  std::vector<uint16_t> targets_;    // where the new blocks go
+  std::vector<bool> from_map_;       // per extra target: taken from the map
+};
+
+}  // namespace kv
+
+#endif  // KV_UPDATE_DOCUMENT_STORE_H_

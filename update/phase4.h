@@ -1,0 +1,27 @@
+// Phase 4 of the update: the document file follows the new index.
+#ifndef KV_UPDATE_PHASE4_H_
+#define KV_UPDATE_PHASE4_H_
+
+#include "update/run_state.h"
+
+namespace kv {
+
+// Writes the heading; renames INV.KV0 to DUMMY2.KV0 and NEWINV.KV0 to
+// INV.KV0; copies the texts of the run's new and changed documents from
+// TERM.KV0 into their DOC.KV0 chains and frees the chains of removed ones
+// (DocumentStore); reports the three counts; then takes the run's entries out
+// of the pending list. When no entry is left waiting, ACCESS.KV0 starts afresh
+// and TERM.KV0 and DUMMY1.KV0 are emptied (when texts were copied) and the
+// run is all done. When entries still wait, the last TERM.KV0 record stays
+// as it is, so that the texts of the waiting entries are never overwritten
+// by a later append.
+//
+// After an error nothing of the ACCESS header or the database header is
+// written (the database header's offsets 0 and 2 keep their saved copies),
+// so the run's entries wait for the next run, which does the work again.
+// Returns true when the error flag is clear.
+bool RunPhase4(UpdateRun& run);
+
+}  // namespace kv
+
+#endif  // KV_UPDATE_PHASE4_H_
