@@ -16,6 +16,7 @@
 
 #include "common/error_flag.h"
 #include "platform/fault.h"
+#include "search/search_program.h"
 #include "search/session.h"
 #include "tests/search/display_fixture.h"
 
@@ -334,6 +335,37 @@ TEST(ChangeRoundTrip, ThroughTheDriverAndBack) {
   EXPECT_EQ(db::TermLast(header), 5);
   EXPECT_EQ(db::GetStationRow(header, 0).document, 0);
   EXPECT_EQ(db::DecodePendingEntry(list, 0), (db::PendingEntry{5, 5, 1, 'C', 'U'}));
+}
+
+// A work file that cannot be created ends the program: back to the menu, the
+// session file deleted, the database files as they were but for the station
+// row, which stays set until the main menu clears it.
+TEST(ChangeProgram, FailingWorkFileEndsTheProgram) {
+  TestDatabase db;
+  db.AddIndexed(5, Lines({"Haus am See"}));
+  BuildIndex(db, {IndexWord{"HAUS", kEntryDocuments, {5}, {}, 0}});
+  db.CloseFiles();
+  const std::string doc_before = db.DriveFile("DOC.KV0");
+
+  SearchSession session;
+  StartUp(session);
+  ASSERT_FALSE(ErrorFlag());
+  db.Input("f haus\n");
+  ProcessCommand(session);
+  ArmFault(FileStep::kCreate, 1, kFailed);
+  db.Input("v\n\n");
+  ProcessCommand(session);
+  EXPECT_TRUE(LoopEnded(session));
+  EndSearch(session);
+  ClearFaults();
+
+  EXPECT_NE(db.Output().find("Fehler beim \231ffnen der Datei: A:WORK0.TXT 255\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(FileExistsOnHost(db.dir().Path("A/BOOL.KV0")));
+  EXPECT_EQ(ReadFileBytes("KV1.BAT"), "KVMENY\r\nKV0\r\n");
+  EXPECT_EQ(db.DriveFile("DOC.KV0"), doc_before);
+  EXPECT_EQ(db::GetStationRow(db.AccessHeader(), 0),
+            (db::StationRow{5, 0, db::kStationChangedDocument}));
 }
 
 }  // namespace
