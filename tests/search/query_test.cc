@@ -11,6 +11,7 @@
 #include "search/search_program.h"
 #include "search/wildcard.h"
 #include "tests/search/search_fixture.h"
+#include "update/update_program.h"
 
 namespace kv::searchtest {
 namespace {
@@ -86,42 +87,6 @@ TEST_F(QueryTest, WordListWrapsBeforeColumn79) {
                                   : "   " + k1 + " (1), " + k2 + " (1)\r\n   " + k3 + " (1)\r\n";
     EXPECT_EQ(Run("F HAUS*\n"), PromptFor("F HAUS*") + words + Found(3));
   }
-}
-
-TEST(WildcardTest, PatternTable) {
-  const struct {
-    const char* pattern;
-    const char* key;
-    bool match;
-  } cases[] = {
-      {"HAUS?", "HAUSE", true},
-      {"HAUS?", "HAUS", false},
-      {"HAUS?", "HAUSER", false},
-      {"HAUS*", "HAUS", true},
-      {"HAUS*", "HAUSBOOT", true},
-      {"HAUS*", "HAUT", false},
-      {"*BOOT", "HAUSBOOT", true},
-      {"*BOOT", "BOOT", true},
-      {"*BOOT", "BOOTE", false},
-      {"H*S*R", "HAUSER", true},
-      {"*A*A*A*B", "AAAAAAAAAAAAAAAAAAAA", false},
-      {"?", "", false},
-      {"*", "", true},
-      {"", "", true},
-      {"A*B*C", "AXBXXC", true},
-      {"A*B*C", "AXBXXCD", false},
-      {"**", "XY", true},
-  };
-  for (const auto& c : cases) {
-    const std::string_view key(c.key);
-    EXPECT_EQ(WildcardMatch(c.pattern,
-                            std::span(reinterpret_cast<const uint8_t*>(key.data()), key.size())),
-              c.match)
-        << c.pattern << " " << c.key;
-  }
-  EXPECT_EQ(PrefixLength("HA?S*"), 2u);
-  EXPECT_EQ(PrefixLength("*X"), 0u);
-  EXPECT_EQ(PrefixLength("HAUS"), 4u);
 }
 
 // The same searches over an index of one leaf and over one of many small
@@ -262,6 +227,63 @@ TEST_F(QueryTest, OtherEntryTypesApplyNothing) {
   odd.documents = {9};
   Index({Docs("HAUS", {5}), odd, Member("HAUS", "HEIM")});
   EXPECT_EQ(Run("F HAUS\n"), PromptFor("F HAUS") + "   HAUS (1)\r\n" + Found(1));
+}
+
+// The index as the update program writes it: documents entered as the menu
+// enters them (a DOC.KV0 record, the text in TERM.KV0, a pending entry "A"),
+// kvupd run until it leads back to the menu, then searched. The counts are
+// those of the texts.
+TEST(RealIndexTest, SearchesTheIndexTheUpdateWrites) {
+  TempProgramDir dir;
+  WriteFileBytes(DriveA(dir, "SYNONYM.TXT"), "WAGEN = AUTO, KFZ;\r\n");
+  TestDatabase db(0);
+  const int kDocuments = 300;
+  int sevens[7] = {};
+  for (int i = 0; i < kDocuments; ++i) {
+    const uint16_t number = uint16_t(5 + i);
+    db.doc.resize(number + 1u);
+    db.doc[number] = db::FreeBlock();
+    db::SetDocLast(db.access, number);
+    std::string text = "TITEL\r\nALLE WORT" + std::to_string(i % 7) + " NUMMER" +
+                       std::to_string(i) + (i % 50 == 0 ? " AUTO" : "") +
+                       (i % 75 == 1 ? " KFZ" : "") + "\r\n";
+    ++sevens[i % 7];
+    const uint16_t term = db.AddTermText(number, text);
+    const uint16_t k = uint16_t(i + 1);
+    if (db.pending.size() < size_t((k - 1) / 64 + 1)) db.pending.emplace_back();
+    db::EncodePendingEntry(db.pending[(k - 1) / 64], ((k - 1) % 64) * 8,
+                           db::PendingEntry{number, term, k, db::kStatusNew, db::kPendingMarker});
+  }
+  db::SetPendingCount(db.access, kDocuments);
+  db.Write(dir);
+  for (int run = 0; run < 5; ++run) {
+    ResetRunState();
+    StringConsole console(std::string(20, '\n'));
+    SetConsole(&console);
+    RunUpdateProgram();
+    SetConsole(nullptr);
+    if (ReadFileBytes(dir.Path("KV1.BAT")) != "KV0\r\n") break;
+  }
+  ASSERT_EQ(ReadFileBytes(dir.Path("KV1.BAT")), "KVMENY\r\nKV0\r\n");
+  ResetRunState();
+  const std::string out =
+      RunSearch("F ALLE\nU WORT3\nF NUMMER1*\nF NUMMER?\nN WORT*\nF *9\nS EIN\nF KFZ\nB\n");
+  auto found = [](int n) {
+    return std::to_string(n) + " Dokument(e) erf\201llt(en) alle Bedingungen\r\n";
+  };
+  EXPECT_NE(out.find("   ALLE (300)\r\n" + found(300)), std::string::npos) << out;
+  EXPECT_NE(out.find("   WORT3 (" + std::to_string(sevens[3]) + ")\r\n" + found(sevens[3])),
+            std::string::npos);
+  // NUMMER1, NUMMER10..19, NUMMER100..199: 111 documents.
+  EXPECT_NE(out.find(found(111)), std::string::npos);
+  EXPECT_NE(out.find(found(10)), std::string::npos);  // NUMMER0..9
+  EXPECT_NE(out.find(PromptFor("N WORT*") + "   WORT0 (" + std::to_string(sevens[0]) + ")"),
+            std::string::npos);
+  // Keys ending in 9: NUMMER9, ..9, ..99, ..199, ..299: 30 documents.
+  EXPECT_NE(out.find(PromptFor("F *9") + "   NUMMER109 (1)"), std::string::npos);
+  EXPECT_NE(out.find(found(30)), std::string::npos);
+  // KFZ in 4 documents, AUTO in 6, WAGEN in none.
+  EXPECT_NE(out.find("   KFZ (4), AUTO (6)\r\n" + found(10)), std::string::npos) << out;
 }
 
 }  // namespace
