@@ -268,6 +268,14 @@ TEST_F(EntryDialogTest, LeseWithTheFileNameAsTitleOnAnotherDrive) {
   EXPECT_EQ(db::PendingCount(Access(0)), 2);
 }
 
+TEST_F(EntryDialogTest, LeseOfAFileWithoutExtension) {
+  MakePreparedDisk();
+  WriteExternal("NOEXT", "abc");
+  const std::string out = RunMenu("E\nL noext\nJ\nB\nB\n");
+  EXPECT_NE(out.find("Datei A:NOEXT   .    wird gelesen\r\n"), std::string::npos);
+  EXPECT_EQ(TermText(5), "NOEXT   .   \r\nabc");
+}
+
 TEST_F(EntryDialogTest, LeseFindsNothing) {
   MakePreparedDisk();
   WriteExternal("AX.TXT", "a");
