@@ -79,7 +79,7 @@ void NameFiles(SearchSession& s) {
   s.bool_name = DbName(kSessionFile);
 }
 
-// Start step 5: the session file. An existing file whose record 0 cannot be
+// The session file BOOL.KV0 at start. An existing file whose record 0 cannot be
 // read (or is no session record) is deleted and a fresh session begins; a
 // session that was not left for VERaendern starts fresh as well.
 void OpenSessionFile(SearchSession& s) {
@@ -107,7 +107,7 @@ bool LeftForWordProcessor(const SearchSession& s) {
   return s.record.last_code == kCodeChange || s.record.last_code == kCodeChangeNumber;
 }
 
-// Start step 7: the database files and their headers.
+// The database files and their headers.
 void OpenDatabase(SearchSession& s) {
   OpenRead256(s.doc, s.doc_name);
   if (ErrorFlag()) return;
@@ -126,7 +126,7 @@ void OpenDatabase(SearchSession& s) {
   }
 }
 
-// Start step 11: the index header. An unfinished index is only a warning. An
+// The index header. An unfinished index is only a warning. An
 // index that the database header promises but that is missing cannot be
 // searched: it is reported as the open error it is, and the program ends.
 void CheckIndex(SearchSession& s) {
