@@ -129,6 +129,28 @@ TEST_F(CopyProgramTest, MissingAccessFileIsReported) {
   EXPECT_TRUE(ErrorFlag());
 }
 
+// DUMMY1.KV0 is created when it is missing; a failing creation stops the copy.
+TEST_F(CopyProgramTest, MissingDummyFileIsCreated) {
+  SetUpWrittenDocument();
+  Work("body");
+  std::remove(Host("DUMMY1.KV0").c_str());
+  const std::string term = FileBytes("TERM.KV0");
+  const std::string access = FileBytes("ACCESS.KV0");
+  ArmFault(FileStep::kCreate, 1, kFailed);
+  EXPECT_EQ(RunCopy("\n"), kCopying +
+                               "Fehler beim \231ffnen der Datei: A:DUMMY1.KV0 255\r\n"
+                               "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN\r\n");
+  EXPECT_TRUE(ErrorFlag());
+  EXPECT_EQ(FileBytes("TERM.KV0"), term);
+  EXPECT_EQ(FileBytes("ACCESS.KV0"), access);
+
+  ClearFaults();
+  EXPECT_EQ(RunCopy(), kCopying);
+  EXPECT_EQ(ChainText(false), "Titel\r\nbody");
+  EXPECT_EQ(FileBytes("DUMMY1.KV0").substr(0, 5 * 256), std::string(5 * 256, '\0'));
+  EXPECT_EQ(Block("DUMMY1.KV0", 5), Block("TERM.KV0", 5));
+}
+
 // A station row that points at an administration record or past the used
 // part of TERM.KV0 is damage, not a place to write.
 TEST_F(CopyProgramTest, StationRowOutsideTheUsedTermRecords) {
