@@ -184,6 +184,40 @@ TEST_F(DisplayTest, LoopingChainIsReportedNotFollowed) {
   EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:DOC.KV0"), std::string::npos);
 }
 
+// Damaged database files give the file error report, and the command ends.
+TEST(DisplayDamage, DamagedRecordsAreReported) {
+  struct Case {
+    const char* what;
+    void (*damage)(TestDatabase&);
+    const char* report;
+  };
+  const Case cases[] = {
+      {"pending text beyond TERM.KV0", [](TestDatabase& db) { db.AddPending(5, 999, 'C'); },
+       "Schreib/Lesefehler auf Datei: A:TERM.KV0   1\r\n"},
+      {"chain into an administration record",
+       [](TestDatabase& db) {
+         db::Block b = db.DocRecord(5);
+         db::EncodeBlockHeader(b, db::TextBlockHeader(1, 3, 5));
+         db.PutDocBlock(5, b);
+       },
+       "Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"},
+      {"pending count beyond ACCESS.KV0",
+       [](TestDatabase& db) { db::SetPendingCount(db.session().access_header, 65535); },
+       "Schreib/Lesefehler auf Datei: A:ACCESS.KV0   1\r\n"},
+  };
+  for (const Case& c : cases) {
+    TestDatabase db;
+    db.AddIndexed(5, std::string(247, 'x'));
+    db.SetSelection({5});
+    c.damage(db);
+    db.SetCommand(kCodeShowNumber, "5");
+    db.Input("\n");
+    CommandShow(db.session());
+    EXPECT_TRUE(ErrorFlag()) << c.what;
+    EXPECT_NE(db.Output().find(c.report), std::string::npos) << c.what << "\n" << db.Output();
+  }
+}
+
 Configuration WithSkipAndClass4(uint16_t skip) {
   Configuration c = DefaultConfiguration();
   c.image[kHeaderSkipAt] = static_cast<uint8_t>(skip & 0xFF);
