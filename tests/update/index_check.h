@@ -102,6 +102,7 @@ inline std::vector<DumpedEntry> DumpIndex(const std::string& bytes) {
           << "key order at " << d.key;
       last_key = d.key;
       size_t next = r + 1;
+      IndexBlock cont{};  // the continuation block `e` points into
       for (;;) {
         if (e.type == kEntryDocuments) {
           for (size_t i = 0; i < e.payload.size() / 2; ++i) {
@@ -118,7 +119,7 @@ inline std::vector<DumpedEntry> DumpIndex(const std::string& bytes) {
         EXPECT_EQ(e.offset + e.size, BlockUsedLength(b)) << "a continued entry ends its block";
         EXPECT_LT(next, records);
         if (next >= records) break;
-        const IndexBlock cont = BlockOf(bytes, next++);
+        cont = BlockOf(bytes, next++);
         EXPECT_EQ(BlockType(cont), kBlockContinuation) << "record " << next - 1;
         const std::optional<LeafEntry> ce = DecodeLeafEntry(cont, 0);
         EXPECT_TRUE(ce.has_value());
