@@ -163,6 +163,36 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
   }
 }
 
+// Random damage to a good index (fixed seed): whatever the bytes say, every
+// session ends back to the main menu without touching the database, and the
+// sanitizer build sees no invalid access.
+TEST(DamagedIndexTest, RandomBytesNeverBreakTheSearch) {
+  const std::vector<IndexBlock> good = BuildIndex(Words(), IndexShape{40, 2});
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    TempProgramDir dir;
+    PrepareDisk(dir);
+    std::vector<IndexBlock> blocks = good;
+    for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) {
+      IndexBlock& b = blocks[next() % blocks.size()];
+      // Mostly the header and the first entries, where the lengths are.
+      const size_t at = next() % 2 ? next() % 40 : next() % kIndexBlockSize;
+      b[at] = uint8_t(next());
+    }
+    WriteIndex(dir, blocks);
+    const std::string before = DiskFiles(dir);
+    RunSearch("F *\n\nF HAUS\n\nS EIN\nF AUTO\n\nO W?GEN\n\nB\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path("KV1.BAT")), kToMenu);
+    EXPECT_FALSE(FileExistsOnHost(DriveA(dir, "BOOL.KV0")));
+    EXPECT_EQ(DiskFiles(dir), before);
+  }
+}
+
 // A restored session whose result lists are damaged.
 TEST(DamagedSessionTest, ResultListsAreChecked) {
   auto list = [](uint8_t code, uint8_t length, uint16_t bytes, uint16_t first_doc) {
