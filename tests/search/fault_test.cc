@@ -236,5 +236,33 @@ TEST(DamagedSessionTest, ResultListsAreChecked) {
   }
 }
 
+// A restored session with random bytes in its session record and result
+// lists (fixed seed): the walks over the lists stay inside their records.
+TEST(DamagedSessionTest, RandomBytesNeverBreakTheSearch) {
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    TempProgramDir dir;
+    PrepareDisk(dir);
+    std::string file(4 * 512, '\0');
+    for (size_t i = 0; i < file.size(); ++i) {
+      // Small numbers are the ones that point somewhere.
+      file[i] = char(next() % 3 == 0 ? next() : next() % 4);
+    }
+    file[2] = char(next() % 2 ? kCodeChange : kCodeChangeNumber);
+    file[14] = char(next() % 125);
+    WriteFileBytes(DriveA(dir, "BOOL.KV0"), file);
+    const std::string before = DiskFiles(dir);
+    RunSearch("Z\n\nGESCH\n\nENT 1\n\nT\n\nU HAUS\n\nO AUTO\n\nN BOOT\n\nB\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path("KV1.BAT")), kToMenu);
+    EXPECT_FALSE(FileExistsOnHost(DriveA(dir, "BOOL.KV0")));
+    EXPECT_EQ(DiskFiles(dir), before);
+  }
+}
+
 }  // namespace
 }  // namespace kv::searchtest
