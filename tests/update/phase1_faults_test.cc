@@ -112,6 +112,8 @@ TEST(Phase1FaultTest, EveryFailingStepIsReportedAndARerunFinishes) {
       EXPECT_FALSE(ErrorFlag()) << rerun.output();
       EXPECT_EQ(db::ProgressMarker(test::ReadDocRecord(1)), 4);
       EXPECT_EQ(test::ReadFileBytes(dir.Path("KV1.BAT")), "KVMENY\r\nKV0\r\n");
+      EXPECT_EQ(db::PendingCount(test::ReadAccessHeader()), 0);
+      EXPECT_NE(test::SystemFileBytes("A:INV.KV0"), index);
     }
   }
 }

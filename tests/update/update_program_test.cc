@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "common/error_flag.h"
 #include "platform/console.h"
@@ -46,15 +47,25 @@ class UpdateProgramTest : public test::ProgramDirTest {
 
 TEST_F(UpdateProgramTest, EmptyPendingListRunsAllPhases) {
   test::PrepareDataDisk();
-  const std::string out = Run();
-  const std::string phase1 = kBanner + kNoLists + "\r\n0 Dokumente verarbeitet\r\n";
-  EXPECT_EQ(out.substr(0, phase1.size()), phase1);
-  for (const char* heading : {"\r\n\r\nPhase 2\r\n", "\r\n\r\nPhase 3\r\n"}) {
-    EXPECT_NE(out.find(heading), std::string::npos) << heading;
-  }
+  EXPECT_EQ(Run(), kBanner + kNoLists +
+                       "\r\n0 Dokumente verarbeitet\r\n"
+                       "\r\nPhase 2\r\n-\r\n0 W\224rter sortiert\r\n"
+                       "\r\nPhase 3\r\n\r\n"
+                       "\r\nPhase 4\r\n"
+                       "0 ver\204nderte Dokumente verarbeitet\r\n"
+                       "0 neue Dokumente verarbeitet\r\n"
+                       "0 Dokumente entfernt\r\n");
   EXPECT_FALSE(ErrorFlag());
   EXPECT_EQ(Marker(), 4);
   EXPECT_EQ(Kv1(), kBackToMenu);
+  // An empty root of level 1 in record 1, and its copy in record 0.
+  std::string root(512, '\0');
+  root[0] = 1;
+  root[5] = 1;
+  EXPECT_EQ(test::SystemFileBytes("A:INV.KV0"), root + root);
+  for (const char* gone : {"A:KEYWORDS.KV0", "A:SYNTAB.KV0", "A:NEWINV.KV0", "A:QJSORT1.KV0"}) {
+    EXPECT_FALSE(test::SystemFileExists(gone)) << gone;
+  }
 }
 
 TEST_F(UpdateProgramTest, MissingConfigurationStopsTheChain) {
@@ -128,6 +139,38 @@ TEST_F(UpdateProgramTest, WordInTwoGroupsStopsAfterPhase2) {
   EXPECT_FALSE(test::SystemFileExists("A:INV.KV0"));
   EXPECT_FALSE(test::SystemFileExists("A:NEWINV.KV0"));
   EXPECT_EQ(Kv1(), kBackToMenu);
+}
+
+// 300 waiting entries: the first run takes 300 down to 173, the second 172
+// down to 45, the third the rest and returns to the menu.
+TEST_F(UpdateProgramTest, ThreeHundredEntriesTakeThreeRuns) {
+  test::PrepareDataDisk();
+  const std::vector<uint16_t> docs = test::AddNumberedDocuments(300);
+  struct Expected {
+    int taken;
+    uint16_t left;
+    const char* kv1;
+  };
+  const Expected runs[] = {{128, 172, "KV0\r\n"}, {128, 44, "KV0\r\n"}, {44, 0, "KVMENY\r\nKV0\r\n"}};
+  for (const Expected& e : runs) {
+    SCOPED_TRACE(e.left);
+    const std::string out = Run();
+    const std::string phase1 = kBanner + kNoLists + std::string(e.taken, '-') + "\r\n" +
+                               std::to_string(e.taken) + " Dokumente verarbeitet\r\n";
+    EXPECT_EQ(out.substr(0, phase1.size()), phase1);
+    EXPECT_FALSE(ErrorFlag());
+    EXPECT_EQ(Marker(), 4);
+    EXPECT_EQ(Kv1(), e.kv1);
+    const db::AccessRecord access = test::ReadAccessHeader();
+    EXPECT_EQ(db::PendingCount(access), e.left);
+    EXPECT_EQ(db::RemainingFlag(test::ReadDocRecord(1)), e.left > 0 ? 1 : 0);
+    // The entries taken so far have their texts in DOC.KV0, the others not.
+    for (size_t i = 0; i < docs.size(); ++i) {
+      const bool taken = i >= e.left;
+      EXPECT_EQ(db::DecodeBlockHeader(test::ReadDocRecord(docs[i])).owner, taken ? docs[i] : 0)
+          << "entry " << i + 1;
+    }
+  }
 }
 
 }  // namespace
