@@ -48,11 +48,11 @@ std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
     if (!parsed) continue;
     // Blanks are dropped by the parser; a host name holding one is not 8.3.
     if (std::string_view(e->d_name).find(' ') != std::string_view::npos) continue;
+    if (!FieldMatches(pname, Field(parsed->base, 8))) continue;
+    if (!FieldMatches(pext, Field(parsed->ext, 3))) continue;
     std::string path = *folder == "." ? std::string(e->d_name) : *folder + "/" + e->d_name;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (!FieldMatches(pname, Field(parsed->base, 8))) continue;
-    if (!FieldMatches(pext, Field(parsed->ext, 3))) continue;
     names.push_back(parsed->FileName());
   }
   ::closedir(d);

@@ -149,6 +149,11 @@ std::optional<std::string> HostPath(std::string_view name) {
   auto folder = DriveFolder(parsed->drive);
   if (!folder) return std::nullopt;
   const std::string wanted = parsed->FileName();
+  const std::string prefix = *folder == "." ? std::string() : *folder + "/";
+  // The capital name itself wins over every other spelling, so when it
+  // exists no directory search is needed.
+  struct stat st;
+  if (::lstat((prefix + wanted).c_str(), &st) == 0) return prefix + wanted;
   std::vector<std::string> matches;
   if (DIR* d = ::opendir(folder->c_str())) {
     while (dirent* e = ::readdir(d)) {
@@ -166,8 +171,7 @@ std::optional<std::string> HostPath(std::string_view name) {
     std::sort(matches.begin(), matches.end());
     file = matches.front();
   }
-  if (*folder == ".") return file;
-  return *folder + "/" + file;
+  return prefix + file;
 }
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +20,6 @@
 namespace kv {
 namespace {
 
-constexpr size_t kWindow = 64 * 1024;
-constexpr uint64_t kAlign = 4096;
 constexpr uint8_t kTextFill = 0x1A;
 
 using Key = std::pair<dev_t, ino_t>;
@@ -37,37 +36,97 @@ void FlushAllAtExit() {
   }
 }
 
-bool PreadAll(int fd, uint8_t* p, size_t n, uint64_t off, size_t& got) {
+constexpr size_t kMaxIov = 64;
+
+// Moves past `n` bytes of an iovec array.
+void Advance(std::vector<iovec>& iov, size_t& first, size_t n) {
+  while (n > 0 && first < iov.size()) {
+    if (n >= iov[first].iov_len) {
+      n -= iov[first].iov_len;
+      iov[first].iov_len = 0;
+      ++first;
+    } else {
+      iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + n;
+      iov[first].iov_len -= n;
+      n = 0;
+    }
+  }
+}
+
+// Reads up to `want` bytes at `off` into the buffers; `got` tells how many
+// came (fewer at the end of the file).
+bool PreadvAll(int fd, const iovec* buffers, size_t count, size_t want, uint64_t off, size_t& got) {
+  std::vector<iovec> iov(buffers, buffers + count);
+  // Only `want` bytes are asked for.
+  size_t left = want;
+  for (iovec& v : iov) {
+    v.iov_len = std::min(v.iov_len, left);
+    left -= v.iov_len;
+  }
   got = 0;
-  while (got < n) {
-    ssize_t r = ::pread(fd, p + got, n - got, static_cast<off_t>(off + got));
+  size_t first = 0;
+  while (got < want) {
+    ssize_t r = ::preadv(fd, iov.data() + first, static_cast<int>(iov.size() - first),
+                         static_cast<off_t>(off + got));
     if (r < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
+    Advance(iov, first, static_cast<size_t>(r));
   }
   return true;
 }
 
-bool PwriteAll(int fd, const uint8_t* p, size_t n, uint64_t off) {
+bool PwritevAll(int fd, std::vector<iovec> iov, size_t total, uint64_t off) {
   size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(off + done));
+  size_t first = 0;
+  while (done < total) {
+    ssize_t r = ::pwritev(fd, iov.data() + first, static_cast<int>(iov.size() - first),
+                          static_cast<off_t>(off + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (r == 0) return false;
     done += static_cast<size_t>(r);
+    Advance(iov, first, static_cast<size_t>(r));
   }
   return true;
 }
 
 }  // namespace
 
-SharedFile::~SharedFile() { CloseHost(); }
+namespace {
+
+// Page buffers of files let go, kept for the next pages, so that a program
+// working through large files touches the same memory again instead of
+// growing and shrinking its heap.
+std::vector<std::unique_ptr<uint8_t[]>>& PagePool() {
+  static auto* pool = new std::vector<std::unique_ptr<uint8_t[]>>();
+  return *pool;
+}
+
+std::unique_ptr<uint8_t[]> NewPageBuffer(size_t size) {
+  auto& pool = PagePool();
+  if (pool.empty()) return std::unique_ptr<uint8_t[]>(new uint8_t[size]);
+  auto buffer = std::move(pool.back());
+  pool.pop_back();
+  return buffer;
+}
+
+void ReleasePageBuffer(std::unique_ptr<uint8_t[]> buffer) {
+  constexpr size_t kPoolLimit = 256;  // 4 MiB
+  if (buffer && PagePool().size() < kPoolLimit) PagePool().push_back(std::move(buffer));
+}
+
+}  // namespace
+
+SharedFile::~SharedFile() {
+  CloseHost();
+  DropPages();
+}
 
 std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool truncated) {
   struct stat st;
@@ -90,9 +149,8 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
         existing->writable_ = true;
         existing->failed_ = false;
         existing->size_ = 0;
-        existing->buf_.clear();
-        existing->buf_off_ = 0;
-        existing->dirty_lo_ = existing->dirty_hi_ = 0;
+        existing->host_size_ = 0;
+        existing->DropPages();
       } else if (writable && !existing->writable_) {
         ::close(existing->fd_);
         existing->fd_ = fd;
@@ -109,6 +167,7 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
   file->dev_ = st.st_dev;
   file->ino_ = st.st_ino;
   file->size_ = truncated ? 0 : static_cast<uint64_t>(st.st_size);
+  file->host_size_ = file->size_;
   registry[key] = file;
   return file;
 }
@@ -130,50 +189,114 @@ std::shared_ptr<SharedFile> SharedFile::CreateEmpty(const std::string& path) {
   return Register(fd, true, true);
 }
 
-bool SharedFile::Load(uint64_t offset, size_t length) {
-  if (!buf_.empty() && offset >= buf_off_ && offset + length <= buf_off_ + buf_.size()) {
-    return true;
-  }
+void SharedFile::DropPages() {
+  for (auto& [index, page] : pages_) ReleasePageBuffer(std::move(page.data));
+  pages_.clear();
+  last_page_ = nullptr;
+}
+
+bool SharedFile::MakeRoom(size_t count) {
+  if (pages_.size() + count <= kMaxPages) return true;
+  // Write everything back first, so that the dirty pages go out in file
+  // order and in as few system calls as possible; then the least recently
+  // used pages make the room.
   if (!Flush()) return false;
-  uint64_t start = offset - offset % kAlign;
-  size_t cap = std::max(kWindow, length);
-  if (offset + length > start + cap) start = offset;
-  buf_.assign(cap, 0);
-  buf_off_ = start;
-  dirty_lo_ = dirty_hi_ = 0;
-  if (start < size_) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(cap, size_ - start));
-    size_t got = 0;
-    if (!PreadAll(fd_, buf_.data(), want, start, got)) {
-      buf_.clear();
-      return false;
+  while (!pages_.empty() && pages_.size() + count > kMaxPages) {
+    auto oldest = pages_.begin();
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+      if (it->second.last_use < oldest->second.last_use) oldest = it;
     }
+    if (&oldest->second == last_page_) last_page_ = nullptr;
+    ReleasePageBuffer(std::move(oldest->second.data));
+    pages_.erase(oldest);
   }
   return true;
+}
+
+SharedFile::Page* SharedFile::GetPage(uint64_t index) {
+  if (last_page_ != nullptr && last_index_ == index) {
+    last_page_->last_use = ++use_clock_;
+    return last_page_;
+  }
+  auto it = pages_.find(index);
+  if (it == pages_.end()) {
+    // Read this page and the uncached pages after it that the host file
+    // holds, up to kReadAhead, in one call.
+    size_t count = 1;
+    while (count < kReadAhead && (index + count) * kPageSize < host_size_ &&
+           pages_.find(index + count) == pages_.end()) {
+      ++count;
+    }
+    if (!MakeRoom(count)) return nullptr;
+    std::vector<std::unique_ptr<uint8_t[]>> data(count);
+    std::vector<iovec> iov(count);
+    for (size_t i = 0; i < count; ++i) {
+      data[i] = NewPageBuffer(kPageSize);
+      iov[i].iov_base = data[i].get();
+      iov[i].iov_len = kPageSize;
+    }
+    const uint64_t start = index * kPageSize;
+    size_t got = 0;
+    if (start < host_size_) {
+      const uint64_t want = std::min<uint64_t>(uint64_t{count} * kPageSize, host_size_ - start);
+      if (!PreadvAll(fd_, iov.data(), count, static_cast<size_t>(want), start, got)) {
+        return nullptr;
+      }
+    }
+    // What the host file does not hold reads as zeros (a gap, or bytes not
+    // yet written).
+    for (size_t i = 0; i < count; ++i) {
+      const size_t page_lo = i * kPageSize;
+      const size_t filled = got > page_lo ? std::min<size_t>(got - page_lo, kPageSize) : 0;
+      std::memset(data[i].get() + filled, 0, kPageSize - filled);
+      Page& page = pages_[index + i];
+      page.data = std::move(data[i]);
+      page.last_use = ++use_clock_;
+    }
+    it = pages_.find(index);
+  }
+  it->second.last_use = ++use_clock_;
+  last_index_ = index;
+  last_page_ = &it->second;
+  return last_page_;
 }
 
 int64_t SharedFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   if (fd_ < 0) return -1;
   if (offset >= size_) return 0;
-  size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - offset));
-  if (n == 0) return 0;
-  if (!Load(offset, n)) return -1;
-  std::memcpy(out.data(), buf_.data() + (offset - buf_off_), n);
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - offset));
+  size_t done = 0;
+  while (done < n) {
+    const uint64_t at = offset + done;
+    Page* page = GetPage(at / kPageSize);
+    if (page == nullptr) return -1;
+    const size_t in_page = static_cast<size_t>(at % kPageSize);
+    const size_t take = std::min<size_t>(n - done, kPageSize - in_page);
+    std::memcpy(out.data() + done, page->data.get() + in_page, take);
+    done += take;
+  }
   return static_cast<int64_t>(n);
 }
 
 bool SharedFile::WriteAt(uint64_t offset, std::span<const uint8_t> in) {
   if (fd_ < 0 || !writable_) return false;
-  if (in.empty()) return true;
-  if (!Load(offset, in.size())) return false;
-  size_t at = static_cast<size_t>(offset - buf_off_);
-  std::memcpy(buf_.data() + at, in.data(), in.size());
-  if (dirty_hi_ == dirty_lo_) {
-    dirty_lo_ = at;
-    dirty_hi_ = at + in.size();
-  } else {
-    dirty_lo_ = std::min(dirty_lo_, at);
-    dirty_hi_ = std::max(dirty_hi_, at + in.size());
+  size_t done = 0;
+  while (done < in.size()) {
+    const uint64_t at = offset + done;
+    Page* page = GetPage(at / kPageSize);
+    if (page == nullptr) return false;
+    const uint32_t in_page = static_cast<uint32_t>(at % kPageSize);
+    const uint32_t take =
+        static_cast<uint32_t>(std::min<size_t>(in.size() - done, kPageSize - in_page));
+    std::memcpy(page->data.get() + in_page, in.data() + done, take);
+    if (!page->dirty()) {
+      page->dirty_lo = in_page;
+      page->dirty_hi = in_page + take;
+    } else {
+      page->dirty_lo = std::min(page->dirty_lo, in_page);
+      page->dirty_hi = std::max(page->dirty_hi, in_page + take);
+    }
+    done += take;
   }
   size_ = std::max<uint64_t>(size_, offset + in.size());
   return true;
@@ -181,10 +304,38 @@ bool SharedFile::WriteAt(uint64_t offset, std::span<const uint8_t> in) {
 
 bool SharedFile::Flush() {
   if (fd_ < 0) return false;
-  if (dirty_hi_ > dirty_lo_) {
-    bool ok = PwriteAll(fd_, buf_.data() + dirty_lo_, dirty_hi_ - dirty_lo_, buf_off_ + dirty_lo_);
-    dirty_lo_ = dirty_hi_ = 0;
-    if (!ok) failed_ = true;
+  std::vector<std::pair<uint64_t, Page*>> dirty;
+  for (auto& [index, page] : pages_) {
+    if (page.dirty()) dirty.emplace_back(index, &page);
+  }
+  std::sort(dirty.begin(), dirty.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Neighbouring dirty ranges (one ends at its page's end, the next starts
+  // at its page's start) go out in one call.
+  std::vector<iovec> iov;
+  size_t i = 0;
+  while (i < dirty.size()) {
+    const uint64_t start = dirty[i].first * kPageSize + dirty[i].second->dirty_lo;
+    size_t total = 0;
+    iov.clear();
+    size_t j = i;
+    for (;;) {
+      Page* page = dirty[j].second;
+      iov.push_back({page->data.get() + page->dirty_lo, page->dirty_hi - page->dirty_lo});
+      total += page->dirty_hi - page->dirty_lo;
+      const bool joins = j + 1 < dirty.size() && dirty[j + 1].first == dirty[j].first + 1 &&
+                         page->dirty_hi == kPageSize && dirty[j + 1].second->dirty_lo == 0 &&
+                         iov.size() < kMaxIov;
+      if (!joins) break;
+      ++j;
+    }
+    if (PwritevAll(fd_, iov, total, start)) {
+      host_size_ = std::max<uint64_t>(host_size_, start + total);
+    } else {
+      failed_ = true;
+    }
+    for (size_t k = i; k <= j; ++k) dirty[k].second->dirty_lo = dirty[k].second->dirty_hi = 0;
+    i = j + 1;
   }
   return !failed_;
 }

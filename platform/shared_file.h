@@ -1,10 +1,18 @@
 // Host files shared by the handles of one process (internal to platform/).
 //
-// A SharedFile is one open host file with a window buffer. All RecordFile,
+// A SharedFile is one open host file with a small page cache. All RecordFile,
 // TextReader and TextWriter handles on the same host file (same device and
 // inode) within the process share one SharedFile, so they see each other's
-// writes. Dirty bytes are written back when the window moves, on Flush(),
-// when the last handle lets go, and at process exit.
+// writes.
+//
+// The cache holds up to kMaxPages pages of kPageSize bytes. A miss reads the
+// page and, for sequential work, the next few uncached pages in the same
+// system call; a page wholly past the end of the host file is made without
+// reading. Written bytes stay in their page (with its dirty range) until the
+// cache needs room, Flush(), the last handle letting go, or process exit;
+// the dirty ranges are then written in file order, neighbouring ones in one
+// system call. So alternating work on a few places of a file (a header
+// record and the end of a chain, say) costs no system call at all.
 #ifndef KV_PLATFORM_SHARED_FILE_H_
 #define KV_PLATFORM_SHARED_FILE_H_
 
@@ -14,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -45,8 +54,25 @@ class SharedFile {
   bool CloseHost();
 
  private:
+  static constexpr uint32_t kPageSize = 16 * 1024;
+  static constexpr size_t kMaxPages = 16;  // 256 KiB per open file
+  static constexpr size_t kReadAhead = 4;  // pages read by one miss at most
+
+  struct Page {
+    std::unique_ptr<uint8_t[]> data;      // kPageSize bytes
+    uint32_t dirty_lo = 0, dirty_hi = 0;  // written bytes not yet on the host
+    uint64_t last_use = 0;
+    bool dirty() const { return dirty_hi > dirty_lo; }
+  };
+
   SharedFile() = default;
-  bool Load(uint64_t offset, size_t length);
+  // The page with this index, read from the host if need be; nullptr on a
+  // host error.
+  Page* GetPage(uint64_t index);
+  // Makes room for `count` more pages, writing back what must go.
+  bool MakeRoom(size_t count);
+  // Drops every page without writing it back.
+  void DropPages();
   static std::shared_ptr<SharedFile> Register(int fd, bool writable, bool truncated);
 
   int fd_ = -1;
@@ -54,11 +80,12 @@ class SharedFile {
   bool failed_ = false;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
-  uint64_t size_ = 0;
-  std::vector<uint8_t> buf_;
-  uint64_t buf_off_ = 0;
-  size_t buf_valid_ = 0;  // bytes of buf_ that mirror the file (or were written)
-  size_t dirty_lo_ = 0, dirty_hi_ = 0;
+  uint64_t size_ = 0;       // logical size, written bytes included
+  uint64_t host_size_ = 0;  // bytes the host file holds
+  std::unordered_map<uint64_t, Page> pages_;
+  uint64_t use_clock_ = 0;
+  uint64_t last_index_ = 0;  // the page used last, checked first
+  Page* last_page_ = nullptr;
 };
 
 // Drops the shared state of a host file that has been unlinked or replaced,

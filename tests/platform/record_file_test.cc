@@ -157,3 +157,59 @@ TEST_F(RecordFileTest, AFileReplacedBehindAnOpenHandleIsNotConfusedWithIt) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// Random record work on files larger than the buffer, with record sizes that
+// do and do not divide its pages, against a plain byte model: every read
+// sees the model, and the host file equals it after the close and after a
+// reopen with other work in between.
+TEST_F(RecordFileTest, RandomWorkOnALargeFileMatchesAByteModel) {
+  for (uint32_t size : {24u, 512u, 1280u}) {
+    SCOPED_TRACE(size);
+    std::string model;
+    uint32_t seed = 12345 + size;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    RecordFile f;
+    ASSERT_EQ(f.Create("A:MODEL.KV0", size), kOk);
+    const uint32_t span = (3u << 20) / size;  // about 3 MiB of records
+    for (int step = 0; step < 6000; ++step) {
+      uint32_t rec = next() % span;
+      if (step % 3 == 0) rec = next() % 4;                  // a header record, again and again
+      if (step > 3000 && step % 5 == 1) rec = step - 3000;  // a sequential run
+      std::vector<uint8_t> got(size);
+      if (next() % 2 == 0) {
+        const uint8_t v = static_cast<uint8_t>(next());
+        ASSERT_EQ(f.Write(rec, Filled(size, v)), kOk);
+        const size_t end = size_t{rec + 1} * size;
+        if (model.size() < end) model.resize(end, '\0');
+        std::fill(model.begin() + static_cast<std::ptrdiff_t>(size_t{rec} * size),
+                  model.begin() + static_cast<std::ptrdiff_t>(end), static_cast<char>(v));
+      } else if (size_t{rec} * size < model.size()) {
+        ASSERT_EQ(f.Read(rec, got), kOk);
+        ASSERT_EQ(std::string(got.begin(), got.end()), model.substr(size_t{rec} * size, size))
+            << "step " << step << " record " << rec;
+      } else {
+        ASSERT_EQ(f.Read(rec, got), kEndOfFile);
+      }
+    }
+    ASSERT_EQ(f.Close(), kOk);
+    ASSERT_EQ(ReadFileBytes(dir_.Path("A/MODEL.KV0")), model);
+    // Reopened, a few records changed at both ends and read back.
+    ASSERT_EQ(f.Open("A:MODEL.KV0", size), kOk);
+    const uint32_t last = static_cast<uint32_t>(model.size() / size) - 1;
+    for (uint32_t rec : {0u, last, 1u, last - 1}) {
+      ASSERT_EQ(f.Write(rec, Filled(size, 0xEE)), kOk);
+      std::fill_n(model.begin() + static_cast<std::ptrdiff_t>(size_t{rec} * size), size, '\xEE');
+    }
+    std::vector<uint8_t> got(size);
+    ASSERT_EQ(f.Read(last, got), kOk);
+    EXPECT_EQ(got, Filled(size, 0xEE));
+    ASSERT_EQ(f.Close(), kOk);
+    EXPECT_EQ(ReadFileBytes(dir_.Path("A/MODEL.KV0")), model);
+  }
+}
+
+}  // namespace
+}  // namespace kv
