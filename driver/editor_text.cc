@@ -46,12 +46,26 @@ bool Rewrite(std::string_view name, std::string (*convert)(std::string_view)) {
 }  // namespace
 
 std::string TextForEditor(std::string_view cp437) {
-  size_t end = cp437.find(kTextEnd);
-  return Cp437ToUtf8(cp437.substr(0, end));
+  const std::string_view text = cp437.substr(0, cp437.find(kTextEnd));
+  // The host's editors end lines with LF alone.
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines.push_back(text[i]);
+  }
+  return Cp437ToUtf8(lines);
 }
 
 std::string TextFromEditor(std::string_view utf8) {
-  std::string text = Utf8ToCp437(utf8);
+  const std::string converted = Utf8ToCp437(utf8);
+  // Back to the system's CR LF line ends; a CR LF the editor kept stays.
+  std::string text;
+  text.reserve(converted.size() + converted.size() / 16 + kTextRecord);
+  for (size_t i = 0; i < converted.size(); ++i) {
+    if (converted[i] == '\n' && (i == 0 || converted[i - 1] != '\r')) text.push_back('\r');
+    text.push_back(converted[i]);
+  }
   if (text.size() % kTextRecord != 0)
     text.append(kTextRecord - text.size() % kTextRecord, kTextEnd);
   return text;

@@ -1,10 +1,12 @@
 // The work file around a word processor call under a UTF-8 locale.
 //
-// The system keeps text files in code page 437 and ends them with 0x1A; an
-// editor on a UTF-8 host wants UTF-8 without such fill. Before the call the
-// file (when it exists) is cut at its first 0x1A and converted to UTF-8;
-// after the call it is converted back (characters without a code page 437
-// form become "?") and its last 128-byte record is filled up with 0x1A.
+// The system keeps text files in code page 437 with CR LF line ends and ends
+// them with 0x1A; an editor on a UTF-8 host wants UTF-8 with LF line ends
+// and no such fill. Before the call the file (when it exists) is cut at its
+// first 0x1A, its CR LF pairs become LF and it is converted to UTF-8; after
+// the call it is converted back (characters without a code page 437 form
+// become "?"), every LF without a CR before it gets one, and its last
+// 128-byte record is filled up with 0x1A.
 // Under any other locale the driver leaves the file alone.
 #ifndef KV_DRIVER_EDITOR_TEXT_H_
 #define KV_DRIVER_EDITOR_TEXT_H_
