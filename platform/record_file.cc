@@ -388,40 +388,33 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   return *this;
 }
 
-Result RecordFile::Open(std::string_view name, uint32_t record_size) {
-  if (file_) {
-    if (file_.use_count() == 1)
-      file_->CloseHost();
-    else
-      file_->Flush();
-    file_.reset();
-  }
-  if (auto fault = TakeFault(FileStep::kOpen)) return *fault;
+void RecordFile::Detach() {
+  if (!file_) return;
+  if (file_.use_count() == 1)
+    file_->CloseHost();
+  else
+    file_->Flush();
+  file_.reset();
+}
+
+Result RecordFile::Attach(std::string_view name, uint32_t record_size, bool create) {
+  Detach();
+  if (auto fault = TakeFault(create ? FileStep::kCreate : FileStep::kOpen)) return *fault;
   if (record_size == 0 || record_size > 65535) return kFailed;
   auto path = HostPath(name);
   if (!path) return kFailed;
-  file_ = SharedFile::OpenExisting(*path);
+  file_ = create ? SharedFile::CreateEmpty(*path) : SharedFile::OpenExisting(*path);
   if (!file_) return kFailed;
   record_size_ = record_size;
   return kOk;
 }
 
+Result RecordFile::Open(std::string_view name, uint32_t record_size) {
+  return Attach(name, record_size, false);
+}
+
 Result RecordFile::Create(std::string_view name, uint32_t record_size) {
-  if (file_) {
-    if (file_.use_count() == 1)
-      file_->CloseHost();
-    else
-      file_->Flush();
-    file_.reset();
-  }
-  if (auto fault = TakeFault(FileStep::kCreate)) return *fault;
-  if (record_size == 0 || record_size > 65535) return kFailed;
-  auto path = HostPath(name);
-  if (!path) return kFailed;
-  file_ = SharedFile::CreateEmpty(*path);
-  if (!file_) return kFailed;
-  record_size_ = record_size;
-  return kOk;
+  return Attach(name, record_size, true);
 }
 
 Result RecordFile::Close() {

@@ -57,6 +57,10 @@ class RecordFile {
   uint32_t record_size() const { return record_size_; }
 
  private:
+  // Lets go of the open file: closes it when this is its last handle.
+  void Detach();
+  Result Attach(std::string_view name, uint32_t record_size, bool create);
+
   std::shared_ptr<SharedFile> file_;
   uint32_t record_size_ = 0;
 };
