@@ -50,8 +50,14 @@ void BlockWriter::BeginEntry(uint8_t block_type, uint8_t entry_type, size_t need
   room_ = static_cast<size_t>(room());
   leaf_[kBlockTypeOffset] = block_type;
   entry_at_ = leaf_used_;
-  PutLeafHeader(leaf_, entry_at_, std::span<const uint8_t>(key_.data(), key_length_), entry_type, 0,
-                0, 0);
+  // The data area past the used length is all zero (a written block is
+  // cleared, an entry taken back out is cleared): COUNT, LINK and NBYTES
+  // start as zero without being written, and are stored when the portion
+  // ends.
+  std::span<uint8_t> data = BlockData(leaf_);
+  data[entry_at_] = static_cast<uint8_t>(key_length_);
+  std::copy_n(key_.begin(), key_length_, data.begin() + static_cast<std::ptrdiff_t>(entry_at_ + 1));
+  data[entry_at_ + 1 + key_length_ + kLeafTypeAfterKey] = entry_type;
   leaf_used_ += header;
   payload_at_ = leaf_used_;
   entry_type_ = entry_type;
@@ -60,35 +66,65 @@ void BlockWriter::BeginEntry(uint8_t block_type, uint8_t entry_type, size_t need
 }
 
 void BlockWriter::StorePortionFields(uint16_t count, uint16_t link, size_t nbytes) {
-  PutLeafHeader(leaf_, entry_at_, std::span<const uint8_t>(key_.data(), key_length_), entry_type_,
-                count, link, static_cast<uint16_t>(nbytes));
+  // The key and the type are in place since BeginEntry.
+  std::span<uint8_t> data = BlockData(leaf_);
+  const size_t after = entry_at_ + 1 + key_length_;
+  EncodeBE16(data, after + kLeafCountAfterKey, count);
+  EncodeBE16(data, after + kLeafLinkAfterKey, link);
+  EncodeBE16(data, after + kLeafNbytesAfterKey, static_cast<uint16_t>(nbytes));
+}
+
+// Ends the current portion with LINK 0x7FFF, writes its block and begins the
+// continuation portion. False once the error flag is set.
+bool BlockWriter::ContinueDocuments() {
+  EndDocumentPortion(kLinkContinues);
+  WriteBlock(leaf_, leaf_used_, 0);
+  BeginEntry(kBlockContinuation, kEntryDocuments, kPostingSize);
+  return !ErrorFlag();
 }
 
 void BlockWriter::AddDocument(uint16_t document) {
   if (ErrorFlag()) return;
-  if (buffered_ >= room_ / kPostingSize) {
-    EndDocumentPortion(kLinkContinues);
-    WriteBlock(leaf_, leaf_used_, 0);
-    BeginEntry(kBlockContinuation, kEntryDocuments, kPostingSize);
-    if (ErrorFlag()) return;
-  }
-  postings_[buffered_++] = document;
+  if (buffered_ >= room_ / kPostingSize && !ContinueDocuments()) return;
+  EncodeBE16(BlockData(leaf_), payload_at_ + buffered_ * kPostingSize, document);
+  ++buffered_;
   ++total_;
+}
+
+void BlockWriter::AddDocuments(std::span<const uint8_t> postings) {
+  if (ErrorFlag()) return;
+  const uint8_t* from = postings.data();
+  size_t left = postings.size() / kPostingSize;
+  while (left > 0) {
+    // A portion is ended only when a further document is there for the next
+    // one, as with single documents.
+    const size_t capacity = room_ / kPostingSize;
+    if (buffered_ >= capacity) {
+      if (!ContinueDocuments()) return;
+      continue;
+    }
+    const size_t n = std::min(left, capacity - buffered_);
+    std::copy_n(from, n * kPostingSize,
+                BlockData(leaf_).begin() +
+                    static_cast<std::ptrdiff_t>(payload_at_ + buffered_ * kPostingSize));
+    from += n * kPostingSize;
+    left -= n;
+    buffered_ += n;
+    total_ = static_cast<uint16_t>(total_ + n);
+  }
 }
 
 void BlockWriter::EndDocumentPortion(uint16_t link) {
   if (ErrorFlag()) return;
-  std::span<uint8_t> data = BlockData(leaf_);
   if (total_ > 0) {
-    for (size_t i = 0; i < buffered_; ++i) {
-      EncodeBE16(data, leaf_used_, postings_[i]);
-      leaf_used_ += kPostingSize;
-    }
+    // The portion's documents stand in the block already, past the header.
+    leaf_used_ += buffered_ * kPostingSize;
     StorePortionFields(total_, link, buffered_ * kPostingSize);
   } else {
     // No document is left for the word: the header goes back out (and its
     // bytes are cleared, so that the block does not depend on the history of
     // the entries).
+    std::span<uint8_t> data = BlockData(leaf_);
     std::fill(data.begin() + static_cast<std::ptrdiff_t>(entry_at_),
               data.begin() + static_cast<std::ptrdiff_t>(leaf_used_), 0);
     leaf_used_ = entry_at_;

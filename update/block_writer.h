@@ -48,6 +48,10 @@ class BlockWriter {
   void StartEntry(uint8_t entry_type, std::span<const uint8_t> key, size_t first_word_length = 0);
   // Adds a document number (ascending) to the current document entry.
   void AddDocument(uint16_t document);
+  // Adds the document numbers of `postings`, 2 bytes each, big-endian as in
+  // a leaf payload (an odd last byte is ignored), as AddDocument() would
+  // add them one by one.
+  void AddDocuments(std::span<const uint8_t> postings);
   // Ends the current document entry. An entry without documents is taken
   // back out of the leaf.
   void FinishDocuments();
@@ -74,6 +78,7 @@ class BlockWriter {
   void BeginEntry(uint8_t block_type, uint8_t entry_type, size_t needed);
   void StorePortionFields(uint16_t count, uint16_t link, size_t nbytes);
   void EndDocumentPortion(uint16_t link);
+  bool ContinueDocuments();
   // Writes a leaf/continuation (level 0) or an index buffer (level 1..4).
   void WriteBlock(IndexBlock& block, size_t& used, int level);
   void AddIndexEntry(int level, std::span<const uint8_t> key, uint16_t child);
@@ -93,8 +98,7 @@ class BlockWriter {
   size_t entry_at_ = 0;    // data offset of the current portion's header
   size_t payload_at_ = 0;  // data offset of the current portion's payload
   size_t room_ = 0;        // payload bytes the current portion may take
-  std::array<uint16_t, kBlockDataSize / kPostingSize> postings_{};
-  size_t buffered_ = 0;
+  size_t buffered_ = 0;    // documents in the current portion
   uint16_t total_ = 0;
 };
 

@@ -97,28 +97,8 @@ size_t CheckedEnd(const IndexBlock& b, bool& damaged) {
 std::optional<LeafEntry> DecodeLeafEntry(const IndexBlock& b, size_t offset) {
   bool damaged = false;
   const size_t end = CheckedEnd(b, damaged);
-  if (damaged || offset >= end) return std::nullopt;
-  std::span<const uint8_t> data = BlockData(b).first(end);
-  const size_t key_length = data[offset];
-  if (key_length < kMinKeyLength || key_length > kMaxKeyLength) return std::nullopt;
-  if (offset + LeafHeaderSize(key_length) > end) return std::nullopt;
-  const size_t after = offset + 1 + key_length;
   LeafEntry e;
-  e.key = data.subspan(offset + 1, key_length);
-  e.type = data[after + kLeafTypeAfterKey];
-  e.count = DecodeBE16(data, after + kLeafCountAfterKey);
-  e.link = DecodeBE16(data, after + kLeafLinkAfterKey);
-  const size_t nbytes = DecodeBE16(data, after + kLeafNbytesAfterKey);
-  const size_t payload_at = after + kLeafPayloadAfterKey;
-  if (payload_at + nbytes > end) return std::nullopt;
-  if (e.type != kEntryDocuments && e.type != kEntryMainWord && e.type != kEntryMember) {
-    return std::nullopt;
-  }
-  if (e.link != kLinkLast && e.link != kLinkContinues) return std::nullopt;
-  if (e.type == kEntryDocuments && nbytes % kPostingSize != 0) return std::nullopt;
-  e.payload = data.subspan(payload_at, nbytes);
-  e.offset = offset;
-  e.size = payload_at + nbytes - offset;
+  if (damaged || !DecodeLeafEntryAt(b, offset, end, e)) return std::nullopt;
   return e;
 }
 

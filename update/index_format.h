@@ -55,6 +55,8 @@
 #include <optional>
 #include <span>
 
+#include "common/bytes.h"
+
 namespace kv {
 
 inline constexpr size_t kIndexBlockSize = 512;
@@ -215,6 +217,33 @@ class LeafEntryCursor {
 // Decodes the single leaf entry at data-area offset `offset`, checked
 // against the used length; nullopt when it is damaged or absent.
 std::optional<LeafEntry> DecodeLeafEntry(const IndexBlock& b, size_t offset);
+
+// The same for a caller that has taken the used length `end` (at most
+// kBlockDataSize) from the header: false when the entry is damaged or absent.
+inline bool DecodeLeafEntryAt(const IndexBlock& b, size_t offset, size_t end, LeafEntry& e) {
+  if (offset >= end || end > kBlockDataSize) return false;
+  const std::span<const uint8_t> data(b.data() + kBlockDataOffset, kBlockDataSize);
+  const size_t key_length = data[offset];
+  if (key_length < kMinKeyLength || key_length > kMaxKeyLength) return false;
+  if (offset + LeafHeaderSize(key_length) > end) return false;
+  const size_t after = offset + 1 + key_length;
+  const uint8_t type = data[after + kLeafTypeAfterKey];
+  const uint16_t link = DecodeBE16(data, after + kLeafLinkAfterKey);
+  const size_t nbytes = DecodeBE16(data, after + kLeafNbytesAfterKey);
+  const size_t payload_at = after + kLeafPayloadAfterKey;
+  if (payload_at + nbytes > end) return false;
+  if (type != kEntryDocuments && type != kEntryMainWord && type != kEntryMember) return false;
+  if (link != kLinkLast && link != kLinkContinues) return false;
+  if (type == kEntryDocuments && nbytes % kPostingSize != 0) return false;
+  e.key = data.subspan(offset + 1, key_length);
+  e.type = type;
+  e.count = DecodeBE16(data, after + kLeafCountAfterKey);
+  e.link = link;
+  e.payload = data.subspan(payload_at, nbytes);
+  e.offset = offset;
+  e.size = payload_at + nbytes - offset;
+  return true;
+}
 
 // Document number `i` (0-based) of a T 0 payload; the caller keeps
 // i < payload.size() / 2.

@@ -16,8 +16,39 @@ namespace {
 
 void SetKey(MergeKey& key, std::span<const uint8_t> word) {
   key.length = std::min(word.size(), kMaxWordChars);
-  key.chars.fill(0x20);
-  std::copy_n(word.begin(), key.length, key.chars.begin());
+  for (size_t i = 0; i < kMaxWordChars; ++i) key.chars[i] = i < key.length ? word[i] : 0x20;
+}
+
+// Eight bytes as one number, the first byte lowest; and back.
+uint64_t Load8(const uint8_t* p) {
+  return uint64_t{p[0]} | (uint64_t{p[1]} << 8) | (uint64_t{p[2]} << 16) | (uint64_t{p[3]} << 24) |
+         (uint64_t{p[4]} << 32) | (uint64_t{p[5]} << 40) | (uint64_t{p[6]} << 48) |
+         (uint64_t{p[7]} << 56);
+}
+
+void Store8(uint8_t* p, uint64_t n) {
+  for (size_t i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(n >> (8 * i));
+}
+
+// Of eight bytes from `at` on, those before `length` from `from`, blanks
+// after it.
+uint64_t PaddedChunk(const uint8_t* from, size_t at, size_t length) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  const size_t keep = length <= at ? 0 : std::min<size_t>(length - at, 8);
+  const uint64_t mask = keep == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * keep)) - 1;
+  return (Load8(from + at) & mask) | (kBlanks & ~mask);
+}
+
+// SetKey() for a word of `length` (at most 20) characters at `from`, where
+// 24 bytes may be read: eight characters at a time, the padding chosen by a
+// mask rather than branched to.
+void SetKeyFrom24(MergeKey& key, const uint8_t* from, size_t length) {
+  static_assert(kMaxWordChars == 20);
+  key.length = length;
+  Store8(key.chars.data(), PaddedChunk(from, 0, length));
+  Store8(key.chars.data() + 8, PaddedChunk(from, 8, length));
+  const uint64_t tail = PaddedChunk(from, 16, length);
+  for (size_t i = 0; i < 4; ++i) key.chars[16 + i] = static_cast<uint8_t>(tail >> (8 * i));
 }
 
 void SetEndKey(MergeKey& key) {
@@ -25,10 +56,34 @@ void SetEndKey(MergeKey& key) {
   key.length = kMaxWordChars;
 }
 
+// Characters from `at` on as one number whose order is that of the
+// characters as unsigned bytes (a 64- and a 32-bit load).
+uint64_t KeyChunk(const MergeKey& key, size_t at) {
+  const uint8_t* p = key.chars.data() + at;
+  return (uint64_t{p[0]} << 56) | (uint64_t{p[1]} << 48) | (uint64_t{p[2]} << 40) |
+         (uint64_t{p[3]} << 32) | (uint64_t{p[4]} << 24) | (uint64_t{p[5]} << 16) |
+         (uint64_t{p[6]} << 8) | uint64_t{p[7]};
+}
+
+uint32_t KeyTail(const MergeKey& key) {
+  const uint8_t* p = key.chars.data() + 16;
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// The 20 characters as unsigned bytes, eight at a time.
 int Compare(const MergeKey& a, const MergeKey& b) {
-  for (size_t i = 0; i < kMaxWordChars; ++i) {
-    if (a.chars[i] != b.chars[i]) return a.chars[i] < b.chars[i] ? -1 : 1;
+  static_assert(kMaxWordChars == 20);
+  uint64_t x = KeyChunk(a, 0);
+  uint64_t y = KeyChunk(b, 0);
+  if (x == y) {
+    x = KeyChunk(a, 8);
+    y = KeyChunk(b, 8);
+    if (x == y) {
+      x = KeyTail(a);
+      y = KeyTail(b);
+    }
   }
+  if (x != y) return x < y ? -1 : 1;
   return 0;
 }
 
@@ -90,17 +145,25 @@ void OldIndexReader::NextEntry() {
     while (!loaded_ || position_ >= BlockUsedLength(block_)) {
       if (!LoadBlock()) return;
     }
-    const std::optional<LeafEntry> e = DecodeLeafEntry(block_, position_);
-    if (!e) {
+    // A loaded block's header is valid: its used length lies in the data area.
+    if (!DecodeLeafEntryAt(block_, position_, BlockUsedLength(block_), entry_)) {
       Damaged();
       return;
     }
-    SetKey(key_, e->key);
-    position_ = e->offset + LeafHeaderSize(e->key.size());
-    payload_end_ = e->offset + e->size;
-    link_ = e->link;
+    // The key lies in the block: 24 bytes can be read from it unless it
+    // starts less than 24 bytes before the block's end.
+    const size_t key_at = kBlockDataOffset + entry_.offset + 1;
+    if (key_at + 24 <= kIndexBlockSize) {
+      SetKeyFrom24(key_, block_.data() + key_at, entry_.key.size());
+    } else {
+      SetKey(key_, entry_.key);
+    }
+    position_ = entry_.offset + LeafHeaderSize(entry_.key.size());
+    payload_end_ = entry_.offset + entry_.size;
+    link_ = entry_.link;
     posting_ = 0;
-    if (e->type == kEntryDocuments) return;
+    posting_read_ = false;
+    if (entry_.type == kEntryDocuments) return;
     position_ = payload_end_;
   }
 }
@@ -119,20 +182,58 @@ void OldIndexReader::NextPosting() {
       End();
       return;
     }
-    const std::optional<LeafEntry> e =
-        BlockHeaderValid(block_) && BlockType(block_) == kBlockContinuation
-            ? DecodeLeafEntry(block_, 0)
-            : std::nullopt;
-    if (!e || e->type != kEntryDocuments || e->payload.empty()) {
+    if (!BlockHeaderValid(block_) || BlockType(block_) != kBlockContinuation ||
+        !DecodeLeafEntryAt(block_, 0, BlockUsedLength(block_), entry_) ||
+        entry_.type != kEntryDocuments || entry_.payload.empty()) {
       Damaged();
       return;
     }
-    position_ = LeafHeaderSize(e->key.size());
-    payload_end_ = e->size;
-    link_ = e->link;
+    position_ = LeafHeaderSize(entry_.key.size());
+    payload_end_ = entry_.size;
+    link_ = entry_.link;
   }
   posting_ = DecodeBE16(BlockData(block_), position_);
   position_ += kPostingSize;
+  posting_read_ = true;
+}
+
+namespace {
+
+// True when one of the four big-endian document numbers in `bytes` (8 bytes)
+// may be kEndOfPostings or more: a high byte of 0x7F or above. The bytes are
+// taken as one 64-bit number with the high bytes of the four numbers in its
+// even bytes; each such byte plus one reaches bit 7 or 8 of its 16 bits
+// exactly when it is 0x7F or above.
+bool MayEndPostings(const uint8_t* bytes) {
+  static_assert(kEndOfPostings >> 8 == 0x7F);
+  const uint64_t n = uint64_t{bytes[0]} | (uint64_t{bytes[1]} << 8) | (uint64_t{bytes[2]} << 16) |
+                     (uint64_t{bytes[3]} << 24) | (uint64_t{bytes[4]} << 32) |
+                     (uint64_t{bytes[5]} << 40) | (uint64_t{bytes[6]} << 48) |
+                     (uint64_t{bytes[7]} << 56);
+  const uint64_t high = n & 0x00FF00FF00FF00FFull;
+  return ((high + 0x0001000100010001ull) & 0x0180018001800180ull) != 0;
+}
+
+}  // namespace
+
+std::span<const uint8_t> OldIndexReader::RunBelow(uint16_t limit) const {
+  if (ended_ || !posting_read_ || posting_ >= limit) return {};
+  const std::span<const uint8_t> data = BlockData(block_);
+  const size_t from = position_ - kPostingSize;
+  size_t to = position_;
+  if (limit == kEndOfPostings) {
+    // Carrying a whole entry over: whole groups of four numbers below the
+    // end mark at a time.
+    while (to + 8 <= payload_end_ && !MayEndPostings(data.data() + to)) to += 8;
+  }
+  while (to < payload_end_ && DecodeBE16(data, to) < limit) to += kPostingSize;
+  return data.subspan(from, to - from);
+}
+
+void OldIndexReader::SkipRun(size_t n) {
+  if (n == 0 || !posting_read_) return;
+  position_ = std::min(position_ + (n - 1) * kPostingSize, payload_end_);
+  NextPosting();
 }
 
 // ---- Word file ----
@@ -219,12 +320,19 @@ class Merge {
   }
 
  private:
-  void AddRemainingOld() {
-    while (old_.posting() < kEndOfPostings) {
-      writer_.AddDocument(old_.posting());
-      old_.NextPosting();
+  // Carries the old entry's documents below `limit` over, a run of the
+  // block's bytes at a time. Like the reader, it goes on after an error (the
+  // writer then takes nothing more), so that the entry is read to its end.
+  void AddOldBelow(uint16_t limit) {
+    for (;;) {
+      const std::span<const uint8_t> run = old_.RunBelow(limit);
+      if (run.empty()) return;
+      writer_.AddDocuments(run);
+      old_.SkipRun(run.size() / kPostingSize);
     }
   }
+
+  void AddRemainingOld() { AddOldBelow(kEndOfPostings); }
 
   void CopyOldEntry() {
     writer_.StartEntry(kEntryDocuments, old_.key().word());
@@ -240,10 +348,7 @@ class Merge {
     while (!ErrorFlag() && Compare(words_.key(), old_.key()) == 0 &&
            (words_.kind() == kKindAdded || words_.kind() == kKindRemoved) &&
            !(old_.ended() && words_.ended())) {
-      while (!ErrorFlag() && old_.posting() < words_.number()) {
-        writer_.AddDocument(old_.posting());
-        old_.NextPosting();
-      }
+      if (!ErrorFlag()) AddOldBelow(words_.number());
       if (ErrorFlag()) break;
       if (old_.posting() == words_.number()) {
         if (words_.kind() == kKindAdded) writer_.AddDocument(old_.posting());

@@ -43,6 +43,14 @@ class OldIndexReader {
   void NextEntry();
   // The next document number of the current entry; kEndOfPostings at its end.
   void NextPosting();
+  // The current document number and those after it in the current portion,
+  // up to the first that is not below `limit`, as the big-endian bytes of the
+  // block; empty when the current number is not below `limit` (or none has
+  // been read yet). Valid until the reader moves.
+  std::span<const uint8_t> RunBelow(uint16_t limit) const;
+  // Moves past the first `n` (at least 1) document numbers of RunBelow(),
+  // as n calls of NextPosting() would.
+  void SkipRun(size_t n);
 
   bool ended() const { return ended_; }
   const MergeKey& key() const { return key_; }
@@ -62,7 +70,9 @@ class OldIndexReader {
   size_t position_ = 0;     // data offset
   size_t payload_end_ = 0;  // data offset
   uint16_t link_ = kLinkLast;
+  LeafEntry entry_;  // the portion being read
   uint16_t posting_ = kEndOfPostings;
+  bool posting_read_ = false;  // posting_ was read from position_ - 2
   bool ended_ = false;
   MergeKey key_;
 };
