@@ -55,6 +55,13 @@ class BlockWriter {
   // Ends the current document entry. An entry without documents is taken
   // back out of the leaf.
   void FinishDocuments();
+  // A whole document entry of an old index, `entry` as it stands in a leaf
+  // (one portion with LINK 0, a key of `key_length` bytes and at least one
+  // document): when StartEntry(), AddDocuments() and FinishDocuments() would
+  // put it into the current leaf as one piece, it goes there as it is, with
+  // COUNT set to its number of documents, and the result is true. False
+  // when that is not so: nothing is done.
+  bool CarryEntry(std::span<const uint8_t> entry, size_t key_length);
   // Appends a word (1..20 bytes) to the current synonym entry.
   void AppendWord(std::span<const uint8_t> word);
   // Ends the current synonym entry.

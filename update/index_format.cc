@@ -6,18 +6,6 @@
 
 namespace kv {
 
-uint16_t BlockOwnRecord(const IndexBlock& b) { return DecodeLE16(b, kBlockOwnRecordOffset); }
-uint16_t BlockUsedLength(const IndexBlock& b) { return DecodeLE16(b, kBlockUsedLengthOffset); }
-uint8_t BlockType(const IndexBlock& b) { return b[kBlockTypeOffset]; }
-uint8_t BlockLevel(const IndexBlock& b) { return b[kBlockLevelOffset]; }
-
-void SetBlockOwnRecord(IndexBlock& b, uint16_t record) {
-  EncodeLE16(b, kBlockOwnRecordOffset, record);
-}
-void SetBlockUsedLength(IndexBlock& b, uint16_t used) {
-  EncodeLE16(b, kBlockUsedLengthOffset, used);
-}
-
 void InitBlock(IndexBlock& b, uint16_t own_record, uint8_t type, uint8_t level) {
   b.fill(0);
   SetBlockOwnRecord(b, own_record);
@@ -26,13 +14,6 @@ void InitBlock(IndexBlock& b, uint16_t own_record, uint8_t type, uint8_t level) 
 }
 
 void InitUnfinishedHeader(IndexBlock& b) { InitBlock(b, 0, kBlockUnfinished, 0); }
-
-std::span<const uint8_t> BlockData(const IndexBlock& b) {
-  return std::span<const uint8_t>(b).subspan(kBlockDataOffset, kBlockDataSize);
-}
-std::span<uint8_t> BlockData(IndexBlock& b) {
-  return std::span<uint8_t>(b).subspan(kBlockDataOffset, kBlockDataSize);
-}
 
 bool BlockHeaderValid(const IndexBlock& b) {
   if (BlockUsedLength(b) > kBlockDataSize) return false;

@@ -120,12 +120,18 @@ inline constexpr uint16_t kMaxPostedDocument = 32766;
 inline constexpr uint16_t kEndOfPostings = 0x7FFF;
 
 // ---- Block header accessors ----
-uint16_t BlockOwnRecord(const IndexBlock& b);
-uint16_t BlockUsedLength(const IndexBlock& b);
-uint8_t BlockType(const IndexBlock& b);
-uint8_t BlockLevel(const IndexBlock& b);
-void SetBlockOwnRecord(IndexBlock& b, uint16_t record);
-void SetBlockUsedLength(IndexBlock& b, uint16_t used);
+inline uint16_t BlockOwnRecord(const IndexBlock& b) { return DecodeLE16(b, kBlockOwnRecordOffset); }
+inline uint16_t BlockUsedLength(const IndexBlock& b) {
+  return DecodeLE16(b, kBlockUsedLengthOffset);
+}
+inline uint8_t BlockType(const IndexBlock& b) { return b[kBlockTypeOffset]; }
+inline uint8_t BlockLevel(const IndexBlock& b) { return b[kBlockLevelOffset]; }
+inline void SetBlockOwnRecord(IndexBlock& b, uint16_t record) {
+  EncodeLE16(b, kBlockOwnRecordOffset, record);
+}
+inline void SetBlockUsedLength(IndexBlock& b, uint16_t used) {
+  EncodeLE16(b, kBlockUsedLengthOffset, used);
+}
 
 // Clears the whole block and writes its header (used length 0).
 void InitBlock(IndexBlock& b, uint16_t own_record, uint8_t type, uint8_t level);
@@ -133,8 +139,12 @@ void InitBlock(IndexBlock& b, uint16_t own_record, uint8_t type, uint8_t level);
 void InitUnfinishedHeader(IndexBlock& b);
 
 // The 500-byte data area.
-std::span<const uint8_t> BlockData(const IndexBlock& b);
-std::span<uint8_t> BlockData(IndexBlock& b);
+inline std::span<const uint8_t> BlockData(const IndexBlock& b) {
+  return std::span<const uint8_t>(b).subspan(kBlockDataOffset, kBlockDataSize);
+}
+inline std::span<uint8_t> BlockData(IndexBlock& b) {
+  return std::span<uint8_t>(b).subspan(kBlockDataOffset, kBlockDataSize);
+}
 
 // True when the header is consistent: used length within the data area, a
 // known block type, and a level that fits the type.

@@ -32,10 +32,14 @@ void Store8(uint8_t* p, uint64_t n) {
 
 // Of eight bytes from `at` on, those before `length` from `from`, blanks
 // after it.
-uint64_t PaddedChunk(const uint8_t* from, size_t at, size_t length) {
+inline uint64_t PaddedChunk(const uint8_t* from, size_t at, size_t length) {
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  const size_t keep = length <= at ? 0 : std::min<size_t>(length - at, 8);
-  const uint64_t mask = keep == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * keep)) - 1;
+  // kKeep[n]: the low n bytes.
+  static constexpr std::array<uint64_t, 9> kKeep = {
+      0,           0xFF,         0xFFFF,         0xFFFFFF,
+      0xFFFFFFFF,  0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
+      ~uint64_t{0}};
+  const uint64_t mask = kKeep[length <= at ? 0 : std::min<size_t>(length - at, 8)];
   return (Load8(from + at) & mask) | (kBlanks & ~mask);
 }
 
@@ -230,6 +234,22 @@ std::span<const uint8_t> OldIndexReader::RunBelow(uint16_t limit) const {
   return data.subspan(from, to - from);
 }
 
+std::span<const uint8_t> OldIndexReader::WholeEntry() const {
+  if (ended_ || posting_read_ || link_ != kLinkLast) return {};
+  const std::span<const uint8_t> data = BlockData(block_);
+  size_t at = position_;
+  while (at + 8 <= payload_end_ && !MayEndPostings(data.data() + at)) at += 8;
+  while (at < payload_end_ && DecodeBE16(data, at) < kEndOfPostings) at += kPostingSize;
+  if (at < payload_end_) return {};
+  return data.subspan(entry_.offset, entry_.size);
+}
+
+void OldIndexReader::SkipWholeEntry() {
+  position_ = payload_end_;
+  posting_ = kEndOfPostings;
+  NextEntry();
+}
+
 void OldIndexReader::SkipRun(size_t n) {
   if (n == 0 || !posting_read_) return;
   position_ = std::min(position_ + (n - 1) * kPostingSize, payload_end_);
@@ -335,6 +355,12 @@ class Merge {
   void AddRemainingOld() { AddOldBelow(kEndOfPostings); }
 
   void CopyOldEntry() {
+    // Most entries go over as they are, in one piece.
+    const std::span<const uint8_t> whole = old_.WholeEntry();
+    if (!whole.empty() && writer_.CarryEntry(whole, old_.key().length)) {
+      old_.SkipWholeEntry();
+      return;
+    }
     writer_.StartEntry(kEntryDocuments, old_.key().word());
     old_.NextPosting();
     AddRemainingOld();

@@ -52,6 +52,14 @@ class OldIndexReader {
   // as n calls of NextPosting() would.
   void SkipRun(size_t n);
 
+  // The current entry as it stands in the block, header and documents, when
+  // none of it has been read yet, it has no continuation and none of its
+  // numbers is kEndOfPostings or more; empty otherwise. Valid until the
+  // reader moves.
+  std::span<const uint8_t> WholeEntry() const;
+  // Passes over the entry of WholeEntry() to the next entry.
+  void SkipWholeEntry();
+
   bool ended() const { return ended_; }
   const MergeKey& key() const { return key_; }
   uint16_t posting() const { return posting_; }
