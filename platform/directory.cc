@@ -46,8 +46,9 @@ std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
   while (dirent* e = ::readdir(d)) {
     auto parsed = ParseSystemName(e->d_name);
     if (!parsed) continue;
-    // Blanks are dropped by the parser; a host name holding one is not 8.3.
-    if (std::string_view(e->d_name).find(' ') != std::string_view::npos) continue;
+    // Blanks are dropped by the parser and a colon would be read as a drive
+    // prefix: a host name holding either is not 8.3.
+    if (std::string_view(e->d_name).find_first_of(" :") != std::string_view::npos) continue;
     if (!FieldMatches(pname, Field(parsed->base, 8))) continue;
     if (!FieldMatches(pext, Field(parsed->ext, 3))) continue;
     std::string path = *folder == "." ? std::string(e->d_name) : *folder + "/" + e->d_name;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,7 +79,13 @@ RunResult RunProgram(const std::string& program, const std::string& input,
   ::close(out[1]);
   if (kind == Input::kPipe) {
     ::close(in[0]);
+    // kv may end without reading its input (a missing batch file): the
+    // write then fails with EPIPE instead of killing the test.
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &old);
     if (rc == 0) (void)!::write(in[1], input.data(), input.size());
+    ::sigaction(SIGPIPE, &old, nullptr);
     ::close(in[1]);
   }
   if (rc != 0) {

@@ -15,7 +15,7 @@ class DirectoryTest : public test::ProgramDirTest {
  protected:
   void SetUp() override {
     for (const char* name : {"brief2.txt", "BRIEF1.TXT", "BRIEF10.TXT", "NOTE", "a.b",
-                             "waytoolongname.txt", "x.long", "has space.txt"}) {
+                             "waytoolongname.txt", "x.long", "has space.txt", "C:FOO.TXT"}) {
       test::WriteFileBytes(dir_.Path(std::string("A/") + name), "x");
     }
     ::mkdir(dir_.Path("A/SUBDIR.TXT").c_str(), 0755);  // folders are not files
