@@ -13,6 +13,7 @@
 #include "common/default_config.h"
 #include "common/error_flag.h"
 #include "platform/fault.h"
+#include "platform/result.h"
 
 namespace kv::fuzz {
 
@@ -93,6 +94,19 @@ void WriteDatabase(const std::vector<std::string_view>& sections, size_t first) 
       "A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/DUMMY1.KV0", "A/INV.KV0"};
   for (size_t i = 0; i < kDatabaseSections && first + i < sections.size(); ++i) {
     WriteIfGiven(kFiles[i], sections[first + i]);
+  }
+}
+
+void ArmFaults(std::string_view section) {
+  const auto* p = reinterpret_cast<const uint8_t*>(section.data());
+  for (size_t at = 0; at + 3 <= section.size() && at < 3 * 8; at += 3) {
+    const auto step = static_cast<FileStep>(p[at] % static_cast<uint8_t>(FileStep::kCount_));
+    const uint32_t nth = (p[at + 1] & 0x7Fu) * 2u + 1u + (p[at] >> 7);
+    const bool persistent = (p[at + 1] & 0x80u) != 0;
+    Result code = kFailed;
+    if (step == FileStep::kRead) code = (p[at + 2] & 1) != 0 ? kEndOfFile : kReadFailed;
+    if (step == FileStep::kWrite) code = kWriteFailed;
+    ArmFault(step, nth, code, persistent);
   }
 }
 

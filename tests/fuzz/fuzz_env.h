@@ -46,6 +46,14 @@ void WriteIfGiven(const std::string& relative, std::string_view bytes);
 inline constexpr size_t kDatabaseSections = 5;
 void WriteDatabase(const std::vector<std::string_view>& sections, size_t first);
 
+// Arms host file faults from a section of three bytes per fault: the step
+// kind (the first byte modulo the number of kinds), n (1..256: the n-th step
+// of that kind from now on fails; from the low seven bits of the second byte
+// and the top bit of the first), persistence (the top bit of the second
+// byte) and, for a read, the code (end of file or read error by the third
+// byte). Each kind fails with the code the host layer gives for it.
+void ArmFaults(std::string_view section);
+
 // The delivered configuration loaded into Config() (as a program's start-up
 // would after reading KVSYS.COM) with the disk selection initialised.
 void UseDefaultConfiguration();

@@ -100,6 +100,17 @@ seed("search_program", "handed", [b""] + database(handed) +
      [get(handed, "A/BOOL.KV0"), b"ZEIGEN\n\nGESCH\nENT\nBEENDEN\n"])
 seed("search_program", "deleted", [b""] + database(deleted) + [b"", commands[0]])
 
+# Host file faults (fuzz::ArmFaults): kind (0 open, 1 create, 2 read,
+# 3 write, 4 close, 5 delete, 6 rename), n, code.
+def faults(*triples):
+    return bytes(b for t in triples for b in t)
+
+
+seed("search_program", "fault-read", [b""] + database(indexed) +
+     [b"", commands[0], faults((2, 5, 0))])
+seed("search_program", "fault-write", [b""] + database(handed) +
+     [get(handed, "A/BOOL.KV0"), b"ZEIGEN\nVER\n", faults((3, 1, 0), (4, 2, 0))])
+
 # The index update.
 for name, prog in [("pending", pending), ("deleted", deleted), ("handed", handed)]:
     seed("update_program", name, [b""] + database(prog) + [STOPWORDS, SYNONYMS])
@@ -107,12 +118,19 @@ seed("update_program", "pending-plain", [b""] + database(pending) + [b"", b""])
 seed("update_program", "bad-synonyms", [b""] + database(pending) +
      [b"ein\r\n" * 3, b"HAUS = ; = WELT, ,X;\r\nLANGESWORTMITVIELENZEICHEN = A;"])
 
+seed("update_program", "fault-write", [b""] + database(pending) +
+     [STOPWORDS, SYNONYMS, faults((3, 6, 0))])
+seed("update_program", "fault-read", [b""] + database(deleted) +
+     [STOPWORDS, SYNONYMS, faults((2, 9, 1), (6, 0, 0))])
+
 # The document copy.
 seed("copy_program", "writing", [b""] + database(writing) +
      [b"Neuer Brief\r\nText des neuen Briefs\r\nmit zwei Zeilen\r\n\x1a"])
 seed("copy_program", "writing-long", [b""] + database(writing) +
      [b"Lang\r\n" + b"x" * 700 + b"\r\n"])
 seed("copy_program", "handed", [b""] + database(handed) + [get(handed, "A/WORK0.TXT")])
+
+seed("copy_program", "fault", [b""] + database(writing) + [b"Text\r\n", faults((3, 1, 0))])
 
 # The main menu.
 menu_inputs = [
@@ -124,6 +142,8 @@ menu_inputs = [
 ]
 for i, c in enumerate(menu_inputs):
     seed("menu_program", "indexed-%d" % i, [b""] + database(indexed) + [DOCS, c])
+seed("menu_program", "fault", [b""] + database(indexed) +
+     [DOCS, menu_inputs[1], faults((3, 2, 0), (2, 4, 0))])
 seed("menu_program", "writing", [b""] + database(writing) + [DOCS, b"B\n"])
 
 # Single readers.

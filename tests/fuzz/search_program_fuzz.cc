@@ -3,7 +3,8 @@
 // BOOL.KV0 of an earlier session, and the typed commands until they end.
 //
 // Input: sections KVSYS.COM (empty: the delivered one), the five database
-// files, BOOL.KV0, typed lines.
+// files, BOOL.KV0, typed lines, host file faults (see
+// fuzz::ArmFaults).
 #include <cstdint>
 #include <string>
 
@@ -13,10 +14,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv;
   if (size > 256 * 1024) return 0;
-  const auto parts = fuzz::SplitSections(data, size, 8);
+  const auto parts = fuzz::SplitSections(data, size, 9);
   fuzz::FreshProgramDir(parts[0]);
   fuzz::WriteDatabase(parts, 1);
   fuzz::WriteIfGiven("A/BOOL.KV0", parts[6]);
+  fuzz::ArmFaults(parts[8]);
   fuzz::ScopedConsole console(parts[7]);
   RunSearchProgram();
   return 0;
