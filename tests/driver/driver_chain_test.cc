@@ -257,5 +257,29 @@ TEST(DriverRealProgramsTest, MenuEndsTheWork) {
   EXPECT_EQ(ReadFileBytes(dir.Path("KV0.BAT")), "");
 }
 
+// The README's start command on a fresh program directory: the delivered
+// installation, and the main menu of it.
+TEST(DriverRealProgramsTest, StartScriptLandsInTheMainMenu) {
+  if (::access((kBin + "/kvmeny").c_str(), X_OK) != 0) GTEST_SKIP() << "kvmeny is not built";
+  test::TempProgramDir dir;
+  const std::string run = dir.Path("run");
+  RunResult r = RunProgram("/bin/bash", "B\n",
+                           {{"KV_BUILD_DIR", kBin.substr(0, kBin.rfind('/'))},
+                            {"KV_RUN_DIR", run},
+                            {"KV_NO_BUILD", "1"}},
+                           Input::kPipe, {KV_SOURCE_DIR "/tools/start"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string menu_start = "\x1B[H\x1B[2JBelmora                                       \r\n";
+  EXPECT_EQ(r.output.substr(0, menu_start.size()), menu_start);
+  EXPECT_NE(r.output.find("Datenplatte: A. Befehl eingeben: B\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(run + "/KVSYS.COM"), test::ConfigBytes(DefaultConfiguration()));
+  EXPECT_EQ(ReadFileBytes(run + "/KV.BAT"), "KVMENY\r\nKV0\r\n");
+  EXPECT_EQ(ReadFileBytes(run + "/KV0.BAT"), "");
+  EXPECT_EQ(ReadFileBytes(run + "/KVTERM.DAT"), ReadFileBytes(kBin + "/KVTERM.DAT"));
+  EXPECT_NE(ReadFileBytes(run + "/KVDRIVES.MAP").find("\nP=.\n"), std::string::npos);
+  struct stat st;
+  EXPECT_TRUE(::stat((run + "/A").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
 }  // namespace
 }  // namespace kv
