@@ -85,11 +85,15 @@ print(len(kv_docs), file=open(os.path.join(folder, "..", "..", "count"), "w"))
 PY
 docs=$(cat "$work/count")
 
-# kv: prepare the disk, LESE all files, UEBERarbeiten (the update runs until
-# the pending list is empty), end the menu.
-printf 'VOR\nBench\nE\nL X*.TXT\nN\nB\n\232\nB\n' >"$work/input"
+# kv, in two sessions so that each program's peak memory is seen: first the
+# menu prepares the disk and reads all files in with LESE; then the menu's
+# UEBERarbeiten starts the update, which runs until the pending list is empty
+# and returns to the menu, which ends.
+printf 'VOR\nBench\nE\nL X*.TXT\nN\nB\nB\n' >"$work/input-lese"
+printf '\232\nB\n' >"$work/input-update"
 cd "$work/prog"
-LC_ALL=C /usr/bin/time -v "$build/bin/kv" <"$work/input" >"$work/screen" 2>"$work/kv.time"
+LC_ALL=C /usr/bin/time -v "$build/bin/kv" <"$work/input-lese" >"$work/screen-lese" 2>"$work/lese.time"
+LC_ALL=C /usr/bin/time -v "$build/bin/kv" <"$work/input-update" >"$work/screen" 2>"$work/update.time"
 cd "$work"
 LC_ALL=C /usr/bin/time -v sqlite3 "$work/fts.db" <"$work/load.sql" >/dev/null 2>"$work/fts.time"
 
@@ -107,14 +111,18 @@ def measure(path):
     rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
     return seconds, rss
 
-kv_s, kv_rss = measure(work + "/kv.time")
+lese_s, lese_rss = measure(work + "/lese.time")
+upd_s, upd_rss = measure(work + "/update.time")
+kv_s = lese_s + upd_s
 fts_s, fts_rss = measure(work + "/fts.time")
 access = open(work + "/prog/A/ACCESS.KV0", "rb").read(2)
 doc1 = open(work + "/prog/A/DOC.KV0", "rb").read()[256:512]
 searchable = doc1[12] + 256 * doc1[13]
 print("documents: %d (searchable after the update: %d, pending left: %d, update runs: %d)"
       % (docs, searchable, access[0] + 256 * access[1], runs))
-print("kv   LESE + whole update chain: %7.2f s   peak RSS %6d kB" % (kv_s, kv_rss))
-print("FTS5 build (sqlite3, one process): %4.2f s   peak RSS %6d kB" % (fts_s, fts_rss))
+print("kv   LESE (kvmeny):                %5.2f s   peak RSS %6d kB" % (lese_s, lese_rss))
+print("kv   update chain (kvupd, kvmeny): %5.2f s   peak RSS %6d kB" % (upd_s, upd_rss))
+print("kv   LESE + whole update chain:    %5.2f s" % kv_s)
+print("FTS5 build (sqlite3, one process): %5.2f s   peak RSS %6d kB" % (fts_s, fts_rss))
 print("ratio kv / FTS5: %.2f (goal: at most 2.00)" % (kv_s / fts_s))
 PY
