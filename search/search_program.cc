@@ -126,14 +126,9 @@ void OpenDatabase(SearchSession& s) {
   }
 }
 
-// The index header. An unfinished index is only a warning. An
-// index that the database header promises but that is missing cannot be
-// searched: it is reported as the open error it is, and the program ends.
+// The index header of an index that exists. An unfinished index is only a
+// warning.
 void CheckIndex(SearchSession& s) {
-  if (!FileExists(s.inv_name)) {
-    ShowFileError(msg::kOpenError, s.inv_name, kFailed);
-    return;
-  }
   OpenRead512(s.inv, s.inv_name);
   if (ErrorFlag()) return;
   IndexBlock root{};
@@ -163,15 +158,23 @@ void StartUp(SearchSession& s) {
       SetErrorFlag();
     }
   }
+  // An index that the database header promises but that is missing cannot
+  // be searched: it is reported as the open error it is, and the program
+  // ends. A text back from the word processor is taken over first all the
+  // same, as the work file is its only copy and the next VERaendern would
+  // overwrite it.
+  bool index_missing = false;
   if (!ErrorFlag()) {
     s.index_update_mode = db::IndexedMax(s.doc_header) == 0;
     s.work_name = WorkFileName();
-    if (!s.index_update_mode) CheckIndex(s);
+    index_missing = !s.index_update_mode && !FileExists(s.inv_name);
+    if (!s.index_update_mode && !index_missing) CheckIndex(s);
   }
   if (!ErrorFlag() && LeftForWordProcessor(s)) {
     CopyBackWorkFile(s);
-    if (!ErrorFlag()) ShowHelp();
+    if (!ErrorFlag() && !index_missing) ShowHelp();
   }
+  if (!ErrorFlag() && index_missing) ShowFileError(msg::kOpenError, s.inv_name, kFailed);
   if (ErrorFlag()) ErrorPause();
 }
 

@@ -1,6 +1,9 @@
 // Start-up, help screen, prompt, keyword table, argument and number rules,
 // the yes/no question and the end of the search program.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "common/bytes.h"
 #include "common/command.h"
@@ -121,6 +124,50 @@ TEST_F(SessionTest, MissingIndexIsReportedAndEndsWithoutDamage) {
   EXPECT_EQ(File("ACCESS.KV0"), access);
   EXPECT_EQ(File("DOC.KV0"), doc);
   EXPECT_FALSE(FileExistsOnHost(DriveA(dir_, "INV.KV0")));
+}
+
+// A text back from the word processor is taken over although the index has
+// gone meanwhile; then the missing index is reported and the program ends.
+TEST_F(SessionTest, MissingIndexOnTheReturnFromTheWordProcessorStillTakesTheTextBack) {
+  Prepare();
+  RunSearch("F HAUS\nV\n");
+  ASSERT_EQ(Batch(), "EDITOR A:WORK0.TXT\r\nKV0\r\n");
+  const std::string changed = "Neues Haus\r\n";
+  WriteFileBytes(DriveA(dir_, "WORK0.TXT"), changed + "\x1a");
+  ASSERT_EQ(::unlink(DriveA(dir_, "INV.KV0").c_str()), 0);
+  const std::string access = File("ACCESS.KV0"), doc = File("DOC.KV0"), term = File("TERM.KV0"),
+                    dummy1 = File("DUMMY1.KV0");
+  ASSERT_EQ(access.size(), 512u);
+  ASSERT_EQ(term.size(), 5 * 256u);
+
+  ResetRunState();
+  const std::string out = RunSearch("\n\nF HAUS\n");
+  EXPECT_EQ(out, kBanner + "Fehler beim \231ffnen der Datei: A:INV.KV0 255\r\n" + kPause + "\r\n" +
+                     kPause + "\r\n");
+  EXPECT_EQ(Batch(), kToMenu);
+  EXPECT_FALSE(SessionFileExists());
+  EXPECT_FALSE(FileExistsOnHost(DriveA(dir_, "INV.KV0")));
+  EXPECT_EQ(File("WORK0.TXT"), changed + "\x1a");
+
+  // The new text in TERM.KV0 record 5 and its copy in DUMMY1.KV0.
+  db::Block block;
+  block.fill(db::kTextEnd);
+  db::EncodeBlockHeader(block, db::TextBlockHeader(1, 0, 5));
+  std::copy(changed.begin(), changed.end(), db::BlockText(block).begin());
+  const std::string block_bytes(block.begin(), block.end());
+  EXPECT_EQ(File("TERM.KV0"), term + block_bytes);
+  EXPECT_EQ(File("DUMMY1.KV0"), dummy1.substr(0, 5 * 256) + block_bytes);
+  // ACCESS.KV0: TERM last, the pending entry "C" and the cleared station row.
+  db::AccessRecord header{}, list{};
+  std::copy(access.begin(), access.end(), header.begin());
+  ASSERT_EQ(db::GetStationRow(header, 0), (db::StationRow{5, 0, db::kStationChangedDocument}));
+  db::SetTermLast(header, 5);
+  db::SetPendingCount(header, 1);
+  db::SetStationRow(header, 0, db::StationRow{0, 0, db::kStationChangedDocument});
+  db::EncodePendingEntry(list, 0, db::PendingEntry{5, 5, 1, 'C', 'U'});
+  EXPECT_EQ(File("ACCESS.KV0"),
+            std::string(header.begin(), header.end()) + std::string(list.begin(), list.end()));
+  EXPECT_EQ(File("DOC.KV0"), doc);
 }
 
 TEST_F(SessionTest, UnfinishedIndexIsOnlyAWarning) {
