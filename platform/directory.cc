@@ -40,6 +40,19 @@ std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
   if (!folder) return std::nullopt;
   const std::string pname = Field(name8, 8);
   const std::string pext = Field(ext3, 3);
+  // A pattern without "?" names one file: when it exists under its capital
+  // name, that is the first (and only) match, found without a search.
+  if (index == 0 && (pname + pext).find('?') == std::string::npos) {
+    const std::string base = pname.substr(0, pname.find(' '));
+    const std::string ext = pext.substr(0, pext.find(' '));
+    const std::string file = ext.empty() ? base : base + "." + ext;
+    const bool plain = Field(base, 8) == pname && Field(ext, 3) == pext;  // no blank inside
+    if (auto parsed = ParseSystemName(file); plain && parsed && parsed->FileName() == file) {
+      const std::string path = *folder == "." ? file : *folder + "/" + file;
+      struct stat st;
+      if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
+    }
+  }
   std::vector<std::string> names;
   DIR* d = ::opendir(folder->c_str());
   if (d == nullptr) return std::nullopt;

@@ -41,6 +41,11 @@ TEST_F(DirectoryTest, MatchesFieldsInNameOrder) {
   EXPECT_EQ(All("NOTE    ", "???"), (V{"NOTE"}));
   EXPECT_EQ(All("????????", "   "), (V{"NOTE"}));
   EXPECT_EQ(All("NOPE    ", "???"), V{});
+  // Patterns without "?" name one file, in whatever case the host has it.
+  EXPECT_EQ(All("BRIEF2  ", "TXT"), (V{"BRIEF2.TXT"}));
+  EXPECT_EQ(All("BRIEF1  ", "TXT"), (V{"BRIEF1.TXT"}));
+  EXPECT_EQ(All("BRIEF1 X", "TXT"), V{});  // a blank ends the name: nothing may follow
+  EXPECT_EQ(All("SUBDIR  ", "TXT"), V{});
 }
 
 TEST_F(DirectoryTest, AbsentDriveFindsNothing) {
