@@ -97,7 +97,8 @@ for i, c in enumerate(commands):
     seed("search_program", "indexed-%d" % i, [b""] + database(indexed) + [b"", c])
 seed("search_program", "pending", [b""] + database(pending) + [b"", b"FINDEN WELT\nHILFE\nB\n"])
 seed("search_program", "handed", [b""] + database(handed) +
-     [get(handed, "A/BOOL.KV0"), b"ZEIGEN\n\nGESCH\nENT\nBEENDEN\n"])
+     [get(handed, "A/BOOL.KV0"), b"ZEIGEN\n\nGESCH\nENT\nBEENDEN\n", b"",
+      b"Zweiter Brief\r\nGe\x84ndert: Welt und Haus und Garten\r\n\x1a"])
 seed("search_program", "deleted", [b""] + database(deleted) + [b"", commands[0]])
 
 # Host file faults (fuzz::ArmFaults): kind (0 open, 1 create, 2 read,
@@ -109,7 +110,8 @@ def faults(*triples):
 seed("search_program", "fault-read", [b""] + database(indexed) +
      [b"", commands[0], faults((2, 5, 0))])
 seed("search_program", "fault-write", [b""] + database(handed) +
-     [get(handed, "A/BOOL.KV0"), b"ZEIGEN\nVER\n", faults((3, 1, 0), (4, 2, 0))])
+     [get(handed, "A/BOOL.KV0"), b"ZEIGEN\nVER\n", faults((3, 1, 0), (4, 2, 0)),
+      get(handed, "A/WORK0.TXT")])
 
 # The index update.
 for name, prog in [("pending", pending), ("deleted", deleted), ("handed", handed)]:
@@ -134,11 +136,12 @@ seed("copy_program", "fault", [b""] + database(writing) + [b"Text\r\n", faults((
 
 # The main menu.
 menu_inputs = [
-    b"INFO\nPLATTE\nHILFE\nBEENDEN\n",
+    b"PLATTE\n\nHILFE\n\nHILFE WAHL\n\nBEENDEN\n",
     b"E\nL EXTERN.TXT\nJ\nB\nB\n",
-    b"WAHL\nA\nE\nK\n5\nB\nB\n",
-    b"\232\nB\n",
+    b"WAHL A\nE\nKOPIE 5\n",
+    b"E\nHILFE LESE\n\nKOPIE 99\nB\nPLATTE\n\nB\n",
     b"VOR\nNeu\nE\nS\nTitel\n",
+    b"INFO\n",
 ]
 for i, c in enumerate(menu_inputs):
     seed("menu_program", "indexed-%d" % i, [b""] + database(indexed) + [DOCS, c])

@@ -3,8 +3,8 @@
 // BOOL.KV0 of an earlier session, and the typed commands until they end.
 //
 // Input: sections KVSYS.COM (empty: the delivered one), the five database
-// files, BOOL.KV0, typed lines, host file faults (see
-// fuzz::ArmFaults).
+// files, BOOL.KV0, typed lines, host file faults (see fuzz::ArmFaults), the
+// work file WORK0.TXT that VERaendern handed to the word processor.
 #include <cstdint>
 #include <string>
 
@@ -14,10 +14,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv;
   if (size > 256 * 1024) return 0;
-  const auto parts = fuzz::SplitSections(data, size, 9);
+  const auto parts = fuzz::SplitSections(data, size, 10);
   fuzz::FreshProgramDir(parts[0]);
   fuzz::WriteDatabase(parts, 1);
   fuzz::WriteIfGiven("A/BOOL.KV0", parts[6]);
+  fuzz::WriteIfGiven("A/WORK0.TXT", parts[9]);
   fuzz::ArmFaults(parts[8]);
   fuzz::ScopedConsole console(parts[7]);
   RunSearchProgram();
