@@ -126,5 +126,15 @@ TEST_F(SynonymTest, MissingMainWord) {
                                "\r\n   ZUGANG (1)" + kNoMain + "\r\n   ZZ (1)\r\n" + Found(4));
 }
 
+// The type-2 entry right after the main word's documents is another word's
+// group (BAHNHOF's): it is not taken for BAHN's, so GLEIS stays out.
+TEST_F(SynonymTest, GroupOfTheNextWordIsNotTheMainWordsGroup) {
+  Index({Docs("BAHN", {8}), MainWord("BAHNHOF", {"GLEIS"}), Docs("GLEIS", {10}), Docs("ZUG", {5}),
+         Member("ZUG", "BAHN")});
+  EXPECT_EQ(Run("S EIN\nF ZUG\n"), PromptFor("S EIN") + "Synonym-Suche ist nun aktiv\r\n" +
+                                       PromptFor("F ZUG") + "   ZUG (1), BAHN (1)" + kNoMain +
+                                       "\r\n" + Found(2));
+}
+
 }  // namespace
 }  // namespace kv::searchtest
