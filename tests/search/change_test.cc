@@ -188,14 +188,33 @@ TEST_F(ChangeTest, CopyBackStatusLetters) {
   EXPECT_EQ(db::PendingCount(db_.AccessHeader()), 3);
 }
 
+// A station row that names no document out for change (0, an administration
+// record, a number after the last DOC record, or a row not in state 2) takes
+// nothing back: one line, the database and the work file as they were.
 TEST_F(ChangeTest, CopyBackWithoutDocumentChangesNothing) {
-  OutForChange(0, "Text\r\n");
-  const db::AccessRecord before = db_.AccessHeader();
-  CopyBackWorkFile(db_.session());
-  EXPECT_EQ(db_.Output(), "Der ge\204nderte Text konnte nicht \201bernommen werden\r\n");
-  EXPECT_EQ(db_.AccessHeader(), before);
-  EXPECT_FALSE(ErrorFlag());
-  EXPECT_TRUE(FileExistsOnHost(db_.dir().Path("A/WORK0.TXT")));
+  const db::StationRow rows[] = {
+      {0, 0, db::kStationChangedDocument},
+      {4, 0, db::kStationChangedDocument},
+      {8, 0, db::kStationChangedDocument},  // the last DOC record is 7
+      {5, 0, db::kStationIdle},
+      {5, 0, db::kStationListEdit},
+  };
+  for (const db::StationRow& row : rows) {
+    SCOPED_TRACE(std::to_string(row.document) + " state " + std::to_string(row.state));
+    OutForChange(row.document, "Text\r\n");
+    db::AccessRecord before = db_.AccessHeader();
+    db::SetStationRow(before, 0, row);
+    db_.session().access.Write(0, before);
+    db_.ClearOutput();
+    CopyBackWorkFile(db_.session());
+    EXPECT_EQ(db_.Output(), "Der ge\204nderte Text konnte nicht \201bernommen werden\r\n");
+    EXPECT_EQ(db_.AccessHeader(), before);
+    EXPECT_EQ(db_.session().access.SizeInRecords(), 1u);  // no pending list record
+    EXPECT_EQ(db_.session().term.SizeInRecords(), 5u);
+    EXPECT_EQ(db_.session().dummy1.SizeInRecords(), 5u);
+    EXPECT_FALSE(ErrorFlag());
+    EXPECT_EQ(db_.DriveFile(kWorkFile), "Text\r\n");
+  }
 }
 
 TEST_F(ChangeTest, CopyBackWithoutWorkFileLeavesTheRow) {
@@ -337,35 +356,55 @@ TEST(ChangeRoundTrip, ThroughTheDriverAndBack) {
   EXPECT_EQ(db::DecodePendingEntry(list, 0), (db::PendingEntry{5, 5, 1, 'C', 'U'}));
 }
 
-// A work file that cannot be created ends the program: back to the menu, the
-// session file deleted, the database files as they were but for the station
-// row, which stays set until the main menu clears it.
+// A work file that cannot be created or written ends the program: back to
+// the menu, the session file deleted, the database files as they were but
+// for the station row, which stays set until the main menu clears it.
 TEST(ChangeProgram, FailingWorkFileEndsTheProgram) {
-  TestDatabase db;
-  db.AddIndexed(5, Lines({"Haus am See"}));
-  BuildIndex(db, {IndexWord{"HAUS", kEntryDocuments, {5}, {}, 0}});
-  db.CloseFiles();
-  const std::string doc_before = db.DriveFile("DOC.KV0");
+  const struct {
+    FileStep step;
+    uint32_t nth;
+    Result code;
+    const char* report;
+  } cases[] = {
+      {FileStep::kCreate, 1, kFailed, "Fehler beim \231ffnen der Datei: A:WORK0.TXT 255\r\n"},
+      // The first write sets the station row in the ACCESS header.
+      {FileStep::kWrite, 2, kWriteFailed, "Schreib/Lesefehler auf Datei: A:WORK0.TXT   3\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    TestDatabase db;
+    db.AddIndexed(5, Lines({"Haus am See"}));
+    BuildIndex(db, {IndexWord{"HAUS", kEntryDocuments, {5}, {}, 0}});
+    db.CloseFiles();
+    const std::string doc_before = db.DriveFile("DOC.KV0"), term_before = db.DriveFile("TERM.KV0"),
+                      dummy1_before = db.DriveFile("DUMMY1.KV0");
+    db::AccessRecord row_set{};
+    const std::string access_before = db.DriveFile("ACCESS.KV0");
+    ASSERT_GE(access_before.size(), row_set.size());
+    std::copy_n(access_before.begin(), row_set.size(), row_set.begin());
+    db::SetStationRow(row_set, 0, db::StationRow{5, 0, db::kStationChangedDocument});
 
-  SearchSession session;
-  StartUp(session);
-  ASSERT_FALSE(ErrorFlag());
-  db.Input("f haus\n");
-  ProcessCommand(session);
-  ArmFault(FileStep::kCreate, 1, kFailed);
-  db.Input("v\n\n");
-  ProcessCommand(session);
-  EXPECT_TRUE(LoopEnded(session));
-  EndSearch(session);
-  ClearFaults();
+    SearchSession session;
+    StartUp(session);
+    ASSERT_FALSE(ErrorFlag());
+    db.Input("f haus\n");
+    ProcessCommand(session);
+    ArmFault(c.step, c.nth, c.code);
+    db.Input("v\n\n");
+    ProcessCommand(session);
+    EXPECT_TRUE(LoopEnded(session));
+    EndSearch(session);
+    ClearFaults();
 
-  EXPECT_NE(db.Output().find("Fehler beim \231ffnen der Datei: A:WORK0.TXT 255\r\n"),
-            std::string::npos);
-  EXPECT_FALSE(FileExistsOnHost(db.dir().Path("A/BOOL.KV0")));
-  EXPECT_EQ(ReadFileBytes("KV1.BAT"), "KVMENY\r\nKV0\r\n");
-  EXPECT_EQ(db.DriveFile("DOC.KV0"), doc_before);
-  EXPECT_EQ(db::GetStationRow(db.AccessHeader(), 0),
-            (db::StationRow{5, 0, db::kStationChangedDocument}));
+    EXPECT_NE(db.Output().find(c.report), std::string::npos);
+    EXPECT_FALSE(FileExistsOnHost(db.dir().Path("A/BOOL.KV0")));
+    EXPECT_EQ(ReadFileBytes("KV1.BAT"), "KVMENY\r\nKV0\r\n");
+    EXPECT_EQ(db.DriveFile("DOC.KV0"), doc_before);
+    EXPECT_EQ(db.DriveFile("TERM.KV0"), term_before);
+    EXPECT_EQ(db.DriveFile("DUMMY1.KV0"), dummy1_before);
+    EXPECT_EQ(db.DriveFile("ACCESS.KV0"),
+              std::string(row_set.begin(), row_set.end()) + access_before.substr(row_set.size()));
+  }
 }
 
 }  // namespace
