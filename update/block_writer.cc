@@ -134,36 +134,21 @@ void BlockWriter::EndDocumentPortion(uint16_t link) {
 
 void BlockWriter::FinishDocuments() { EndDocumentPortion(kLinkLast); }
 
-bool BlockWriter::CarryEntry(std::span<const uint8_t> entry, size_t key_length) {
-  const size_t header = LeafHeaderSize(key_length);
-  if (key_length < kMinKeyLength || key_length > kMaxKeyLength || entry.size() < header) {
-    return false;
-  }
-  const size_t documents = (entry.size() - header) / kPostingSize;
-  // The entry must not start a new block: StartEntry() would write the
-  // current one first when it is a continuation block or too full.
-  if (documents == 0 || leaf_used_ + entry.size() > kBlockDataSize ||
-      (leaf_used_ > 0 && BlockType(leaf_) == kBlockContinuation) || ErrorFlag()) {
-    return false;
-  }
-  std::span<uint8_t> data = BlockData(leaf_);
+size_t BlockWriter::CarryRoom() const {
+  // A continuation block with data is written before a new entry.
+  if ((leaf_used_ > 0 && BlockType(leaf_) == kBlockContinuation) || ErrorFlag()) return 0;
+  return kBlockDataSize - leaf_used_;
+}
+
+void BlockWriter::CarryEntries(std::span<const uint8_t> entries) {
+  if (entries.empty() || entries.size() > CarryRoom()) return;
   leaf_[kBlockTypeOffset] = kBlockLeaf;
-  std::copy(entry.begin(), entry.end(), data.begin() + static_cast<std::ptrdiff_t>(leaf_used_));
-  const size_t after = leaf_used_ + 1 + key_length;
-  EncodeBE16(data, after + kLeafCountAfterKey, static_cast<uint16_t>(documents));
-  EncodeBE16(data, after + kLeafLinkAfterKey, kLinkLast);
-  // The state the three calls would leave behind (but for the key, which
-  // only a continuation of this entry would need).
-  key_length_ = key_length;
-  entry_type_ = kEntryDocuments;
-  entry_at_ = leaf_used_;
-  payload_at_ = leaf_used_ + header;
-  room_ = kBlockDataSize - payload_at_;
-  buffered_ = documents;
-  total_ = static_cast<uint16_t>(documents);
-  leaf_used_ += header + documents * kPostingSize;
+  std::copy(entries.begin(), entries.end(),
+            BlockData(leaf_).begin() + static_cast<std::ptrdiff_t>(leaf_used_));
+  leaf_used_ += entries.size();
   SetBlockUsedLength(leaf_, static_cast<uint16_t>(leaf_used_));
-  return true;
+  // The state of the entry being written is set anew by the next
+  // StartEntry().
 }
 
 void BlockWriter::AppendWord(std::span<const uint8_t> word) {

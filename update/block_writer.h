@@ -55,13 +55,16 @@ class BlockWriter {
   // Ends the current document entry. An entry without documents is taken
   // back out of the leaf.
   void FinishDocuments();
-  // A whole document entry of an old index, `entry` as it stands in a leaf
-  // (one portion with LINK 0, a key of `key_length` bytes and at least one
-  // document): when StartEntry(), AddDocuments() and FinishDocuments() would
-  // put it into the current leaf as one piece, it goes there as it is, with
-  // COUNT set to its number of documents, and the result is true. False
-  // when that is not so: nothing is done.
-  bool CarryEntry(std::span<const uint8_t> entry, size_t key_length);
+  // Whole document entries of an old index carried over as they stand:
+  // CarryRoom() is the number of bytes that can go into the current leaf so
+  // that each entry lands where StartEntry(), AddDocuments() and
+  // FinishDocuments() would put it, with the same bytes (0 when the next
+  // entry must start a new block, and after an error). CarryEntries() appends
+  // `entries`, complete leaf entries of one portion each with COUNT equal to
+  // their number of documents (at least one) and LINK 0, at most
+  // CarryRoom() bytes.
+  size_t CarryRoom() const;
+  void CarryEntries(std::span<const uint8_t> entries);
   // Appends a word (1..20 bytes) to the current synonym entry.
   void AppendWord(std::span<const uint8_t> word);
   // Ends the current synonym entry.

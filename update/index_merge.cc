@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "menu/database.h"
+#include "update/key_order.h"
 
 namespace kv {
 
@@ -55,40 +56,28 @@ void SetKeyFrom24(MergeKey& key, const uint8_t* from, size_t length) {
   for (size_t i = 0; i < 4; ++i) key.chars[16 + i] = static_cast<uint8_t>(tail >> (8 * i));
 }
 
+// True when the word of `length` (at most 20) characters at `from`, where
+// 24 bytes may be read, padded with blanks compares below `limit`. A padded
+// chunk has its first character lowest; reversed, its order is that of the
+// characters.
+bool PaddedWordBelow(const uint8_t* from, size_t length, const MergeKey& limit) {
+  static_assert(kMaxWordChars == 20);
+  for (size_t at = 0; at < 16; at += 8) {
+    const uint64_t x = __builtin_bswap64(PaddedChunk(from, at, length));
+    const uint64_t y = OrderChunk<8>(limit.chars.data() + at);
+    if (x != y) return x < y;
+  }
+  const uint64_t x = __builtin_bswap64(PaddedChunk(from, 16, length)) >> 32;
+  return x < OrderChunk<4>(limit.chars.data() + 16);
+}
+
 void SetEndKey(MergeKey& key) {
   key.chars.fill(0xFF);
   key.length = kMaxWordChars;
 }
 
-// Characters from `at` on as one number whose order is that of the
-// characters as unsigned bytes (a 64- and a 32-bit load).
-uint64_t KeyChunk(const MergeKey& key, size_t at) {
-  const uint8_t* p = key.chars.data() + at;
-  return (uint64_t{p[0]} << 56) | (uint64_t{p[1]} << 48) | (uint64_t{p[2]} << 40) |
-         (uint64_t{p[3]} << 32) | (uint64_t{p[4]} << 24) | (uint64_t{p[5]} << 16) |
-         (uint64_t{p[6]} << 8) | uint64_t{p[7]};
-}
-
-uint32_t KeyTail(const MergeKey& key) {
-  const uint8_t* p = key.chars.data() + 16;
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-// The 20 characters as unsigned bytes, eight at a time.
 int Compare(const MergeKey& a, const MergeKey& b) {
-  static_assert(kMaxWordChars == 20);
-  uint64_t x = KeyChunk(a, 0);
-  uint64_t y = KeyChunk(b, 0);
-  if (x == y) {
-    x = KeyChunk(a, 8);
-    y = KeyChunk(b, 8);
-    if (x == y) {
-      x = KeyTail(a);
-      y = KeyTail(b);
-    }
-  }
-  if (x != y) return x < y ? -1 : 1;
-  return 0;
+  return CompareChars<kMaxWordChars>(a.chars.data(), b.chars.data());
 }
 
 bool IsSynonymKind(uint8_t kind) { return kind == kKindMainWord || kind == kKindMember; }
@@ -234,18 +223,51 @@ std::span<const uint8_t> OldIndexReader::RunBelow(uint16_t limit) const {
   return data.subspan(from, to - from);
 }
 
-std::span<const uint8_t> OldIndexReader::WholeEntry() const {
-  if (ended_ || posting_read_ || link_ != kLinkLast) return {};
-  const std::span<const uint8_t> data = BlockData(block_);
-  size_t at = position_;
-  while (at + 8 <= payload_end_ && !MayEndPostings(data.data() + at)) at += 8;
-  while (at < payload_end_ && DecodeBE16(data, at) < kEndOfPostings) at += kPostingSize;
-  if (at < payload_end_) return {};
-  return data.subspan(entry_.offset, entry_.size);
+namespace {
+
+// True when no document number of the payload `data[from, to)` is
+// kEndOfPostings or more.
+bool AllBelowEnd(std::span<const uint8_t> data, size_t from, size_t to) {
+  size_t at = from;
+  while (at + 8 <= to && !MayEndPostings(data.data() + at)) at += 8;
+  while (at < to && DecodeBE16(data, at) < kEndOfPostings) at += kPostingSize;
+  return at >= to;
 }
 
-void OldIndexReader::SkipWholeEntry() {
-  position_ = payload_end_;
+}  // namespace
+
+std::span<const uint8_t> OldIndexReader::WholeEntriesBelow(const MergeKey& limit,
+                                                           size_t room) const {
+  if (ended_ || posting_read_ || !loaded_) return {};
+  const size_t start = entry_.offset;
+  const size_t used = BlockUsedLength(block_);
+  const std::span<const uint8_t> data = BlockData(block_);
+  size_t at = start;
+  LeafEntry e;
+  while (at < used && DecodeLeafEntryAt(block_, at, used, e)) {
+    const size_t documents = e.payload.size() / kPostingSize;
+    if (e.type != kEntryDocuments || e.link != kLinkLast || documents == 0 ||
+        e.count != documents || e.size > start + room - at) {
+      break;
+    }
+    const size_t key_at = kBlockDataOffset + at + 1;
+    if (key_at + 24 <= kIndexBlockSize) {
+      if (!PaddedWordBelow(block_.data() + key_at, e.key.size(), limit)) break;
+    } else {
+      MergeKey key;
+      SetKey(key, e.key);
+      if (Compare(key, limit) >= 0) break;
+    }
+    const size_t payload_at = at + e.size - e.payload.size();
+    if (!AllBelowEnd(data, payload_at, at + e.size)) break;
+    at += e.size;
+  }
+  return data.subspan(start, at - start);
+}
+
+void OldIndexReader::SkipEntries(size_t bytes) {
+  if (bytes == 0) return;
+  position_ = std::min(entry_.offset + bytes, static_cast<size_t>(BlockUsedLength(block_)));
   posting_ = kEndOfPostings;
   NextEntry();
 }
@@ -355,10 +377,13 @@ class Merge {
   void AddRemainingOld() { AddOldBelow(kEndOfPostings); }
 
   void CopyOldEntry() {
-    // Most entries go over as they are, in one piece.
-    const std::span<const uint8_t> whole = old_.WholeEntry();
-    if (!whole.empty() && writer_.CarryEntry(whole, old_.key().length)) {
-      old_.SkipWholeEntry();
+    // Most entries go over as they are: as many at a time as lie together
+    // in the block below the next word and fit into the new leaf.
+    const std::span<const uint8_t> whole =
+        old_.WholeEntriesBelow(words_.key(), writer_.CarryRoom());
+    if (!whole.empty()) {
+      writer_.CarryEntries(whole);
+      old_.SkipEntries(whole.size());
       return;
     }
     writer_.StartEntry(kEntryDocuments, old_.key().word());

@@ -52,13 +52,15 @@ class OldIndexReader {
   // as n calls of NextPosting() would.
   void SkipRun(size_t n);
 
-  // The current entry as it stands in the block, header and documents, when
-  // none of it has been read yet, it has no continuation and none of its
-  // numbers is kEndOfPostings or more; empty otherwise. Valid until the
-  // reader moves.
-  std::span<const uint8_t> WholeEntry() const;
-  // Passes over the entry of WholeEntry() to the next entry.
-  void SkipWholeEntry();
+  // The entries from the current one on in the current block, as they
+  // stand there, that can be carried over unchanged: each a document entry
+  // not yet begun, of one portion, with COUNT equal to its documents (at
+  // least one), none of them kEndOfPostings or more, and a key below `limit`;
+  // at most `room` bytes in all. Empty when the current entry is not such an
+  // entry. Valid until the reader moves.
+  std::span<const uint8_t> WholeEntriesBelow(const MergeKey& limit, size_t room) const;
+  // Passes over the `bytes` of WholeEntriesBelow() to the entry after them.
+  void SkipEntries(size_t bytes);
 
   bool ended() const { return ended_; }
   const MergeKey& key() const { return key_; }

@@ -4,6 +4,7 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "platform/directory.h"
+#include "update/key_order.h"
 
 namespace kv {
 
@@ -29,9 +30,9 @@ bool Less(const WordRecord& a, const WordRecord& b) { return CompareWordRecords(
 }  // namespace
 
 int CompareWordRecords(const WordRecord& a, const WordRecord& b) {
-  for (size_t i = kWordCharsAt; i < kWordCharsAt + kMaxWordChars; ++i) {
-    if (a.bytes[i] != b.bytes[i]) return a.bytes[i] < b.bytes[i] ? -1 : 1;
-  }
+  const int chars =
+      CompareChars<kMaxWordChars>(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt);
+  if (chars != 0) return chars;
   const int da = DocumentKey(a);
   const int db = DocumentKey(b);
   if (da != db) return da < db ? -1 : 1;

@@ -1,5 +1,7 @@
 #include "update/word_tree.h"
 
+#include "update/key_order.h"
+
 namespace kv {
 
 namespace {
@@ -8,10 +10,7 @@ constexpr uint8_t kKindNone = 0x20;
 
 int Compare(const std::array<uint8_t, kTreeWordChars>& a,
             const std::array<uint8_t, kTreeWordChars>& b) {
-  for (size_t i = 0; i < kTreeWordChars; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  return 0;
+  return CompareChars<kTreeWordChars>(a.data(), b.data());
 }
 
 }  // namespace
