@@ -103,6 +103,7 @@ inline std::vector<DumpedEntry> DumpIndex(const std::string& bytes) {
       last_key = d.key;
       size_t next = r + 1;
       IndexBlock cont{};  // the continuation block `e` points into
+      size_t portion_block_used = BlockUsedLength(b);
       for (;;) {
         if (e.type == kEntryDocuments) {
           for (size_t i = 0; i < e.payload.size() / 2; ++i) {
@@ -116,7 +117,7 @@ inline std::vector<DumpedEntry> DumpIndex(const std::string& bytes) {
           EXPECT_EQ(e.count, d.words.size()) << d.key;
         }
         if (e.link == kLinkLast) break;
-        EXPECT_EQ(e.offset + e.size, BlockUsedLength(b)) << "a continued entry ends its block";
+        EXPECT_EQ(e.offset + e.size, portion_block_used) << "a continued entry ends its block";
         EXPECT_LT(next, records);
         if (next >= records) break;
         cont = BlockOf(bytes, next++);
@@ -128,6 +129,7 @@ inline std::vector<DumpedEntry> DumpIndex(const std::string& bytes) {
         EXPECT_EQ(KeyString(ce->key), d.key);
         EXPECT_EQ(ce->type, d.type);
         e = *ce;
+        portion_block_used = BlockUsedLength(cont);
       }
       for (size_t i = 1; i < d.documents.size(); ++i) {
         EXPECT_LT(d.documents[i - 1], d.documents[i]) << d.key;

@@ -2,8 +2,10 @@
 // block writer's layout of NEWINV.KV0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,75 @@ TEST_F(MergeTest, OldEntryWithContinuationsIsCarriedOver) {
   docs.erase(docs.begin() + 2);  // document 7
   EXPECT_EQ(test::DumpIndex(NewIndex()),
             (std::vector<DumpedEntry>{Docs("HAUS", docs), Docs("HAUT", {5}), Docs("ZAUN", {5})}));
+}
+
+TEST_F(MergeTest, ChangesInsideALongEntryAreMergedAcrossItsPortions) {
+  // HAUS in 600 documents: portions of 244, 250 and 106 numbers. Changes at
+  // the ends of the portions, in their middle and around the whole entry,
+  // each against the same old index.
+  std::vector<uint16_t> old_docs;
+  Records in{A("AAL", 3)};
+  for (int i = 0; i < 600; ++i) {
+    old_docs.push_back(static_cast<uint16_t>(10 + 3 * i));
+    in.push_back(A("HAUS", static_cast<int16_t>(old_docs.back())));
+  }
+  in.push_back(A("ZAUN", 4));
+  BuildOldIndex(in);
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> removed;  // indexes into old_docs
+    std::vector<uint16_t> added;    // new document numbers
+  };
+  const std::vector<Case> cases = {
+      {"portion ends", {0, 243, 244, 493, 494, 599}, {}},
+      // 1201 is there already.
+      {"inside the portions", {100, 101, 300, 550}, {11, 401, 1200, 1201}},
+      {"around the entry", {}, {1, 2, 9, 1800, 1900}},
+      {"all but one", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> removed;
+    for (uint16_t i : c.removed) removed.push_back(old_docs[i]);
+    if (std::string(c.name) == "all but one") {
+      removed = old_docs;
+      removed.erase(removed.begin() + 333);
+    }
+    std::set<uint16_t> kept(old_docs.begin(), old_docs.end());
+    for (uint16_t d : removed) kept.erase(d);
+    kept.insert(c.added.begin(), c.added.end());
+    const std::vector<uint16_t> want(kept.begin(), kept.end());
+    Records words;
+    for (uint16_t d = 1; d <= 2000; ++d) {
+      if (std::find(removed.begin(), removed.end(), d) != removed.end()) {
+        words.push_back(D("HAUS", static_cast<int16_t>(d)));
+      } else if (std::find(c.added.begin(), c.added.end(), d) != c.added.end()) {
+        words.push_back(A("HAUS", static_cast<int16_t>(d)));
+      }
+    }
+    WriteWords(words);
+    EXPECT_TRUE(Merge()) << c.name;
+    EXPECT_EQ(test::DumpIndex(NewIndex()),
+              (std::vector<DumpedEntry>{Docs("AAL", {3}), Docs("HAUS", want), Docs("ZAUN", {4})}))
+        << c.name;
+  }
+}
+
+TEST_F(MergeTest, OldEntryWithAWrongCountGetsTheCountOfItsDocuments) {
+  BuildOldIndex({A("ALT", 5), A("BAUM", 5), A("BAUM", 6), A("HAUS", 7), A("ZOO", 8)});
+  std::string inv = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
+  // BAUM is the second entry of the leaf in record 1, after the 13 bytes of
+  // ALT; its COUNT follows the 1 + 4 bytes of its key and the type.
+  const size_t count_at = 512 + 12 + 13 + 1 + 4 + 1;
+  ASSERT_EQ(inv.substr(count_at - 6, 5),
+            "\x04"
+            "BAUM");
+  inv[count_at + 1] = 9;
+  test::WriteFileBytes(dir_.Path("A/INV.KV0"), inv);
+  WriteWords({A("ZZZ", 9)});
+  EXPECT_TRUE(Merge());
+  EXPECT_EQ(test::DumpIndex(NewIndex()),
+            (std::vector<DumpedEntry>{Docs("ALT", {5}), Docs("BAUM", {5, 6}), Docs("HAUS", {7}),
+                                      Docs("ZOO", {8}), Docs("ZZZ", {9})}));
 }
 
 TEST_F(MergeTest, DamagedWordFileStopsThePhase) {
