@@ -7,7 +7,16 @@ namespace kv::copydoc {
 std::optional<uint8_t> WorkFileReader::Next() {
   if (ended_) return std::nullopt;
   if (pos_ == db::kWorkRecordSize) {
-    if (!records_) records_ = file_.SizeInRecords().value_or(0);
+    if (!records_) {
+      // Without its size the file's end is unknown: a read error, not an
+      // empty text.
+      records_ = file_.SizeInRecords();
+      if (!records_) {
+        CheckReadWrite(name_, kNotOpen);
+        ended_ = true;
+        return std::nullopt;
+      }
+    }
     if (next_record_ >= *records_) {
       ended_ = true;
       return std::nullopt;

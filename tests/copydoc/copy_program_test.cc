@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/error_flag.h"
+#include "copydoc/work_file_reader.h"
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
@@ -207,6 +208,25 @@ TEST_F(CopyProgramTest, EveryFailedStepIsReportedAndTheFirstBlockWaits) {
       }
     }
   }
+}
+
+// A work file whose size cannot be told is a read error, not an empty text
+// that would leave the document with its title alone.
+TEST_F(CopyProgramTest, WorkFileOfUnknownSizeIsAReadError) {
+  ResetRunState();
+  console_ = StringConsole("\n");
+  SetConsole(&console_);
+  RecordFile not_open;
+  copydoc::WorkFileReader reader(not_open, "A:WORK0.TXT");
+  EXPECT_EQ(reader.Next(), std::nullopt);
+  EXPECT_TRUE(reader.ended());
+  EXPECT_TRUE(ErrorFlag());
+  const std::string report =
+      "Schreib/Lesefehler auf Datei: A:WORK0.TXT   4\r\n"
+      "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN\r\n";
+  EXPECT_EQ(console_.output(), report);
+  EXPECT_EQ(reader.Next(), std::nullopt);
+  EXPECT_EQ(console_.output(), report);  // reported once
 }
 
 }  // namespace
