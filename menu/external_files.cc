@@ -4,20 +4,22 @@
 #include <span>
 
 #include "common/command.h"
+#include "common/file_checks.h"
 #include "platform/directory.h"
 
 namespace kv::menu {
 namespace {
 
 // A name or extension part as a blank-filled field; a final "*" fills the
-// field with "?" first.
+// field with "?" first. The part counts with its "*": a longer one matches no
+// file.
 std::optional<std::string> Field(std::string_view part, size_t width) {
+  if (part.size() > width) return std::nullopt;
   std::string field(width, ' ');
   if (!part.empty() && part.back() == '*') {
     field.assign(width, '?');
     part.remove_suffix(1);
   }
-  if (part.size() > width) return std::nullopt;
   std::copy(part.begin(), part.end(), field.begin());
   return field;
 }
@@ -52,16 +54,28 @@ std::optional<std::string> FindExternalFile(std::string_view pattern, size_t i) 
   return std::string{drive, ':'} + base + "." + extension;
 }
 
-ExternalReader::ExternalReader(RecordFile& file, std::string_view separator)
-    : file_(file), separator_(separator) {
+ExternalReader::ExternalReader(RecordFile& file, std::string_view separator, std::string_view name)
+    : file_(file), separator_(separator), name_(name) {
   ReadAhead();
 }
 
+// A read past the end is how the file ends: the read-failed flag, no report.
+// Any other failure is a host read error and must not pass for the end of the
+// text.
 void ExternalReader::ReadAhead() {
   std::span<uint8_t> ahead = std::span(window_).subspan(db::kWorkRecordSize);
-  if (!read_failed_ && file_.Read(next_record_, ahead) == kOk) {
-    ++next_record_;
-    return;
+  if (!read_failed_) {
+    const Result code = file_.Read(next_record_, ahead);
+    if (code == kOk) {
+      ++next_record_;
+      return;
+    }
+    if (code != kEndOfFile) {
+      CheckReadWrite(name_, code);
+      failed_ = true;
+      end_of_file_ = true;
+      end_of_document_ = true;
+    }
   }
   read_failed_ = true;
   std::ranges::fill(ahead, db::kTextEnd);
@@ -70,6 +84,7 @@ void ExternalReader::ReadAhead() {
 uint8_t ExternalReader::At(size_t pos) const { return window_[pos]; }
 
 uint8_t ExternalReader::Next() {
+  if (failed_) return db::kTextEnd;
   if (pos_ >= db::kWorkRecordSize) {
     pos_ -= db::kWorkRecordSize;
     std::copy(window_.begin() + db::kWorkRecordSize, window_.end(), window_.begin());

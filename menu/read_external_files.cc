@@ -53,7 +53,8 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
     const uint8_t c = reader.Next();
     if (!reader.end_of_document() && !writer.Append(c)) return false;
   } while (!reader.end_of_document());
-  if (!writer.Finish()) return false;
+  // A text cut short by a read error is not registered.
+  if (reader.failed() || !writer.Finish()) return false;
 
   ClearLine(kProgressLine);
   Write(text::kDocument);
@@ -69,7 +70,11 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
   CloseChecked(files.source, files.source_name);
   files.source_name = name14;
   if (!CheckOpen(name14, files.source.Open(name14, db::kWorkRecordSize))) return false;
-  ExternalReader reader(files.source, Config().DocumentSeparator());
+  ExternalReader reader(files.source, Config().DocumentSeparator(), name14);
+  if (reader.failed()) {
+    CloseChecked(files.source, files.source_name);
+    return false;
+  }
   ClearLine(kMessageLine);
   Write(text::kFile);
   Write(name14);

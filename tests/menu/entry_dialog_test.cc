@@ -279,13 +279,21 @@ TEST_F(EntryDialogTest, LeseOfAFileWithoutExtension) {
 TEST_F(EntryDialogTest, LeseFindsNothing) {
   MakePreparedDisk();
   WriteExternal("AX.TXT", "a");
-  for (const char* typed : {"L *X.TXT", "L Q:AX.TXT", "L A:AXXXXXXXXX.TXT", "L AB:AX.TXT"}) {
+  WriteExternal("ABCDEFGH.TXT", "b");
+  WriteExternal("ABCDEFGH", "c");
+  // A name part counts with its final "*": more than 8 (extension: 3)
+  // characters match no file, even though the rest would fit the field.
+  for (const char* typed : {"L *X.TXT", "L Q:AX.TXT", "L A:AXXXXXXXXX.TXT", "L AB:AX.TXT",
+                            "L ABCDEFGH*.TXT", "L ABCDEFGH*", "L AX.TXT*"}) {
     const std::string out = RunMenu("E\n" + std::string(typed) + "\nB\nB\n");
     EXPECT_NE(out.find(Echo(typed) + Clr(20) + Clr(20) + Message("Datei nicht gefunden")),
               std::string::npos)
         << typed;
   }
   EXPECT_EQ(db::PendingCount(Access(0)), 0);
+  // At 8 and 3 characters with the "*" the patterns still find their files.
+  RunMenu("E\nL ABCDEFG*.TX*\nN\nL AX*.T*\nN\nB\nB\n");
+  EXPECT_EQ(db::PendingCount(Access(0)), 2);
 }
 
 TEST_F(EntryDialogTest, LeseHeaderBytesAndAnEmptySeparator) {
@@ -372,48 +380,245 @@ TEST_F(EntryDialogTest, LongTextsMakeChainsAndCopyBlocksToDummy) {
   EXPECT_EQ(db::TermLast(Access(0)), 64);
 }
 
-// ---- Failing file steps during registration ------------------------------------------
+// ---- Failing file steps during entry ---------------------------------------------------
 
-// Every read, write, open and close of a SCHREIB, failed in turn: the uniform
-// report, the error flag, an empty KV0.BAT, and either nothing registered or
-// the whole title chain in place.
-TEST_F(EntryDialogTest, EveryFailedStepOfSchreibIsReported) {
-  for (FileStep step :
-       {FileStep::kOpen, FileStep::kCreate, FileStep::kRead, FileStep::kWrite, FileStep::kClose}) {
-    MakePreparedDisk();
-    ClearFaults();
-    RunMenu("E\nS\nT\n\n");
-    const uint32_t steps = StepCount(step);
-    uint32_t failed_in_dialog = 0;
-    for (uint32_t n = 1; n <= steps; ++n) {
-      for (const char* f : {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0"}) {
+const std::string kErrorPause = "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN";
+
+// The texts of the registered documents, in the order of the pending list.
+// Every entry must be complete: status "A", its serial, and a chain from its
+// first TERM.KV0 record owned by its document, sequence numbers counting up
+// (and with `dummy_too` the last block also in DUMMY1.KV0, which is written
+// after the ACCESS records).
+class EntryFaultTest : public EntryDialogTest {
+ protected:
+  std::vector<std::string> RegisteredTexts(const std::string& context,
+                                           bool dummy_too = false) const {
+    std::vector<std::string> texts;
+    const db::AccessRecord header = Access(0);
+    for (uint16_t k = 1; k <= db::PendingCount(header); ++k) {
+      const db::PendingLocation at = db::LocatePending(k);
+      const db::PendingEntry e = db::DecodePendingEntry(Access(at.record), at.offset);
+      EXPECT_EQ(e.serial, k) << context;
+      EXPECT_EQ(e.status, db::kStatusNew) << context;
+      EXPECT_EQ(e.marker, db::kPendingMarker) << context;
+      EXPECT_LE(e.document, db::DocLast(header)) << context;
+      std::string text;
+      uint32_t r = e.term_record;
+      for (uint16_t seq = 1; r != 0 && seq < 100; ++seq) {
+        const db::Block b = Block("TERM.KV0", r);
+        const db::BlockHeader h = db::DecodeBlockHeader(b);
+        EXPECT_EQ(h.sequence, seq) << context << " record " << r;
+        EXPECT_EQ(h.owner, e.document) << context << " record " << r;
+        EXPECT_LE(r, db::TermLast(header)) << context;
+        if (dummy_too && h.next == 0) {
+          EXPECT_EQ(Block("DUMMY1.KV0", r), b) << context << " record " << r;
+        }
+        text.append(db::BlockText(b).begin(), db::BlockText(b).end());
+        r = h.next;
+      }
+      texts.push_back(text.substr(0, text.find('\x1a')));
+    }
+    return texts;
+  }
+};
+
+// SCHREIB (also with TERM.KV0 or DUMMY1.KV0 missing), KOPIE and LESE, every
+// open, create, read, write and close failed in turn. Each failure in the
+// dialog gives the uniform report and the error flag, and nothing runs after
+// it: no further prompt, file or document, and an empty KV0.BAT. On the disk
+// every registered entry is complete; with none registered the ACCESS header
+// and the records of DOC.KV0 in use are as they were (a record taken behind
+// them stays a free block, and an entry slot beyond the count is no entry).
+TEST_F(EntryFaultTest, EveryFailedStepOfAnEntryIsReported) {
+  const std::string lese_first = "eins%%%%%" + std::string(300, 'z');
+  struct Scenario {
+    const char* name;
+    const char* missing;  // database file removed before the run
+    bool indexed;         // document 5 indexed, for KOPIE
+    std::string input;
+    std::vector<std::string> texts;  // of a run without a fault
+    bool creates;                    // the dialog creates a file
+  } scenarios[] = {
+      {"SCHREIB", nullptr, false, "E\nS\nT\n\n", {"T\r\n"}, false},
+      {"SCHREIB without TERM.KV0", "TERM.KV0", false, "E\nS\nT\n\n", {"T\r\n"}, true},
+      {"SCHREIB without DUMMY1.KV0", "DUMMY1.KV0", false, "E\nS\nT\n\n", {"T\r\n"}, true},
+      {"KOPIE", nullptr, true, "E\nK 5\nT\n\n", {"T\r\n"}, true},
+      {"LESE",
+       nullptr,
+       false,
+       "E\nL X*.*\nN\nB\nB\n",
+       {"eins", std::string(300, 'z'), "drei"},
+       false},
+  };
+  for (const Scenario& sc : scenarios) {
+    auto setup = [&] {
+      for (const char* f : {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0", "WORK0.TXT"}) {
         std::remove(Host(f).c_str());
       }
       MakePreparedDisk();
+      if (sc.indexed) AddIndexedDocument(5, "Alt\r\n" + std::string(300, 'k'));
+      if (sc.missing) std::remove(Host(sc.missing).c_str());
+      WriteExternal("X1.TXT", lese_first);
+      WriteExternal("X2.TXT", "drei");
       ClearFaults();
-      ArmFault(step, n,
-               step == FileStep::kOpen || step == FileStep::kCreate || step == FileStep::kClose
-                   ? kFailed
-                   : kWriteFailed);
-      const std::string out = RunMenu("E\nS\nT\n\n\n\n");
-      if (!ErrorFlag() || out.find("KV0.BAT") != std::string::npos ||
-          out.find("KVSYS.COM") != std::string::npos) {
-        continue;
+    };
+    setup();
+    RunMenu(sc.input);
+    ASSERT_EQ(RegisteredTexts(sc.name, true), sc.texts) << sc.name;
+    const uint32_t counts[] = {StepCount(FileStep::kOpen), StepCount(FileStep::kCreate),
+                               StepCount(FileStep::kRead), StepCount(FileStep::kWrite),
+                               StepCount(FileStep::kClose)};
+    const FileStep steps[] = {FileStep::kOpen, FileStep::kCreate, FileStep::kRead, FileStep::kWrite,
+                              FileStep::kClose};
+    for (size_t s = 0; s < 5; ++s) {
+      const FileStep step = steps[s];
+      uint32_t failed_in_dialog = 0;
+      for (uint32_t n = 1; n <= counts[s]; ++n) {
+        setup();
+        const std::string doc_before = FileBytes("DOC.KV0");
+        const db::AccessRecord header_before = Access(0);
+        const Result code = step == FileStep::kRead    ? kReadFailed
+                            : step == FileStep::kWrite ? kWriteFailed
+                                                       : kFailed;
+        ArmFault(step, n, code);
+        const std::string out = RunMenu(sc.input + "\n\n\n");
+        // Only the steps after the dialog screen are the dialog's (the start-up
+        // and the configuration come before, the batch file after).
+        const size_t dialog = out.find(DialogScreen());
+        const size_t report = out.find("\r\n" + kErrorPause);
+        if (!ErrorFlag() || dialog == std::string::npos || report < dialog ||
+            out.find("KV0.BAT") != std::string::npos) {
+          continue;
+        }
+        ++failed_in_dialog;
+        const std::string context =
+            std::string(sc.name) + " step " + std::to_string(s) + " n " + std::to_string(n);
+        ASSERT_NE(report, std::string::npos) << context;
+        const std::string after = out.substr(report);
+        for (const char* later :
+             {"Befehl eingeben", "wird gelesen", "verarbeitet", "Das neue Dokument"}) {
+          EXPECT_EQ(after.find(later), std::string::npos) << context << ": " << later;
+        }
+        // The report's wait takes the next typed line; then only the end.
+        std::string tail = after.substr(2 + kErrorPause.size());
+        tail = tail.substr(std::min(tail.size(), tail.find("\r\n") + 2));
+        EXPECT_TRUE(tail == "<X>" || tail == Clr(21) + "<X>") << context << "\n"
+                                                              << ::testing::PrintToString(after);
+        EXPECT_EQ(Batch(), "") << context;
+
+        const std::vector<std::string> texts = RegisteredTexts(context);
+        ASSERT_LE(texts.size(), sc.texts.size()) << context;
+        EXPECT_TRUE(std::equal(texts.begin(), texts.end(), sc.texts.begin())) << context;
+        if (texts.empty()) {
+          EXPECT_EQ(Access(0), header_before) << context;
+          const std::string doc = FileBytes("DOC.KV0");
+          ASSERT_GE(doc.size(), doc_before.size()) << context;
+          EXPECT_EQ(doc.substr(0, doc_before.size()), doc_before) << context;
+          for (uint32_t r = static_cast<uint32_t>(doc_before.size() / 256); r < doc.size() / 256;
+               ++r) {
+            EXPECT_EQ(Block("DOC.KV0", r), db::FreeBlock()) << context << " record " << r;
+          }
+        }
       }
-      ++failed_in_dialog;
-      EXPECT_NE(out.find("\r\nNotieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN"),
-                std::string::npos)
-          << static_cast<int>(step) << " " << n;
-      EXPECT_EQ(Batch(), "") << static_cast<int>(step) << " " << n;
-      const db::AccessRecord header = Access(0);
-      if (db::PendingCount(header) != 0) {
-        EXPECT_EQ(Block("TERM.KV0", 5), TextBlock(1, 0, 5, "T\r\n"))
-            << static_cast<int>(step) << " " << n;
+      if (step != FileStep::kCreate || sc.creates) {
+        EXPECT_GT(failed_in_dialog, 0u) << sc.name << " step " << s;
       }
     }
-    if (step != FileStep::kCreate) {
-      EXPECT_GT(failed_in_dialog, 0u) << static_cast<int>(step);
+  }
+}
+
+// A database file missing at SCHREIB, or KOPIE's work file, that cannot be
+// created: the open report for it, and nothing registered.
+TEST_F(EntryFaultTest, FailedCreationInTheDialog) {
+  struct Case {
+    const char* missing;
+    const char* typed;
+    const char* file;
+  } cases[] = {
+      {"TERM.KV0", "S", "A:TERM.KV0"},
+      {"DUMMY1.KV0", "S", "A:DUMMY1.KV0"},
+      {nullptr, "K 5", "A:WORK0.TXT"},
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0", "WORK0.TXT"}) {
+      std::remove(Host(f).c_str());
     }
+    MakePreparedDisk();
+    AddIndexedDocument(5, "Alt\r\n");
+    if (c.missing) std::remove(Host(c.missing).c_str());
+    const std::string doc = FileBytes("DOC.KV0");
+    const std::string access = FileBytes("ACCESS.KV0");
+    ClearFaults();
+    ArmFault(FileStep::kCreate, 1, kFailed);
+    const std::string out = RunMenu("E\n" + std::string(c.typed) + "\nT\n\n\n");
+    EXPECT_TRUE(out.ends_with(Echo(c.typed) + Clr(20) + "Fehler beim \231ffnen der Datei: " +
+                              c.file + " 255\r\n" + kErrorPause + Echo("T") + "<X>"))
+        << c.file;
+    EXPECT_TRUE(ErrorFlag()) << c.file;
+    EXPECT_EQ(Batch(), "") << c.file;
+    EXPECT_EQ(FileBytes("DOC.KV0"), doc) << c.file;
+    EXPECT_EQ(FileBytes("ACCESS.KV0"), access) << c.file;
+    EXPECT_FALSE(Exists(c.file + 2)) << c.file;
+  }
+}
+
+// LESE reads an external file until a read past its end; that read is the
+// end of the text and no error. Any other failing read of the file is
+// reported, and the document being read is not registered.
+TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
+  const std::string z300(300, 'z');
+  const std::string x = "eins%%%%%" + z300;  // records 0 to 2; reading record 3 ends it
+  // The reads of X.TXT, found by the file named in the report.
+  std::vector<uint32_t> x_reads;
+  for (uint32_t n = 1; n < 100; ++n) {
+    MakePreparedDisk();
+    WriteExternal("X.TXT", x);
+    WriteExternal("Y.TXT", "drei");
+    ClearFaults();
+    ArmFault(FileStep::kRead, n, kReadFailed);
+    const std::string out = RunMenu("E\nL ?.TXT\nN\nB\nB\n\n");
+    if (!ErrorFlag()) break;  // past the last read
+    if (out.find("Schreib/Lesefehler auf Datei: A:X       .TXT   2\r\n") != std::string::npos) {
+      x_reads.push_back(n);
+    }
+  }
+  ASSERT_EQ(x_reads.size(), 4u);
+
+  struct Case {
+    size_t read;  // of X.TXT, from 0
+    Result code;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {0, kReadFailed, {}},
+      {1, kReadFailed, {}},  // the read ahead before the first byte
+      {2, kReadFailed, {"eins"}},
+      {3, kReadFailed, {"eins"}},
+      {0, kEndOfFile, {"", "drei"}},
+      {1, kEndOfFile, {"eins", std::string(119, 'z'), "drei"}},
+      {2, kEndOfFile, {"eins", std::string(247, 'z'), "drei"}},
+      {3, kEndOfFile, {"eins", z300, "drei"}},
+  };
+  for (const Case& c : cases) {
+    const std::string context = std::to_string(c.read) + " code " + std::to_string(c.code);
+    for (const char* f : {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0"}) {
+      std::remove(Host(f).c_str());
+    }
+    MakePreparedDisk();
+    ClearFaults();
+    ArmFault(FileStep::kRead, x_reads[c.read], c.code);
+    const std::string out = RunMenu("E\nL ?.TXT\nN\nB\nB\n\n");
+    EXPECT_EQ(RegisteredTexts(context), c.texts) << context;
+    if (c.code == kEndOfFile) {
+      EXPECT_FALSE(ErrorFlag()) << context;
+      EXPECT_EQ(out.find(kErrorPause), std::string::npos) << context;
+      continue;
+    }
+    EXPECT_TRUE(ErrorFlag()) << context;
+    EXPECT_EQ(Batch(), "") << context;
+    EXPECT_TRUE(out.ends_with("Schreib/Lesefehler auf Datei: A:X       .TXT   2\r\n" + kErrorPause +
+                              Echo("B") + (c.read == 0 ? "" : Clr(21)) + "<X>"))
+        << context;
+    EXPECT_EQ(out.find("Datei A:Y"), std::string::npos) << context;
   }
 }
 
