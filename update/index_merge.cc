@@ -192,19 +192,20 @@ void OldIndexReader::NextPosting() {
 
 namespace {
 
-// True when one of the four big-endian document numbers in `bytes` (8 bytes)
-// may be kEndOfPostings or more: a high byte of 0x7F or above. The bytes are
-// taken as one 64-bit number with the high bytes of the four numbers in its
-// even bytes; each such byte plus one reaches bit 7 or 8 of its 16 bits
-// exactly when it is 0x7F or above.
-bool MayEndPostings(const uint8_t* bytes) {
+// True when one of the first `count` (1 to 4) big-endian document numbers
+// at `bytes` (8 bytes may be read) may be kEndOfPostings or more: a high byte
+// of 0x7F or above. The bytes are taken as one 64-bit number with the high
+// bytes of the four numbers in its even bytes; each such byte plus one
+// reaches bit 7 or 8 of its 16 bits exactly when it is 0x7F or above.
+bool MayEndPostings(const uint8_t* bytes, size_t count = 4) {
   static_assert(kEndOfPostings >> 8 == 0x7F);
   const uint64_t n = uint64_t{bytes[0]} | (uint64_t{bytes[1]} << 8) | (uint64_t{bytes[2]} << 16) |
                      (uint64_t{bytes[3]} << 24) | (uint64_t{bytes[4]} << 32) |
                      (uint64_t{bytes[5]} << 40) | (uint64_t{bytes[6]} << 48) |
                      (uint64_t{bytes[7]} << 56);
-  const uint64_t high = n & 0x00FF00FF00FF00FFull;
-  return ((high + 0x0001000100010001ull) & 0x0180018001800180ull) != 0;
+  const uint64_t lanes = count >= 4 ? ~uint64_t{0} : (uint64_t{1} << (16 * count)) - 1;
+  const uint64_t high = n & 0x00FF00FF00FF00FFull & lanes;
+  return ((high + (0x0001000100010001ull & lanes)) & 0x0180018001800180ull) != 0;
 }
 
 }  // namespace
@@ -230,6 +231,11 @@ namespace {
 bool AllBelowEnd(std::span<const uint8_t> data, size_t from, size_t to) {
   size_t at = from;
   while (at + 8 <= to && !MayEndPostings(data.data() + at)) at += 8;
+  // The last numbers (fewer than four) in one step where 8 bytes can be read.
+  if (at < to && at + 8 <= data.size() &&
+      !MayEndPostings(data.data() + at, (to - at) / kPostingSize)) {
+    return true;
+  }
   while (at < to && DecodeBE16(data, at) < kEndOfPostings) at += kPostingSize;
   return at >= to;
 }
@@ -323,7 +329,11 @@ void WordFileReader::Next() {
         return;
       }
       number_ = static_cast<uint16_t>(document);
-      SetKey(key_, std::span<const uint8_t>(record_.bytes).subspan(kWordCharsAt, record_.length()));
+      // The record with room behind it for the 24 bytes SetKeyFrom24() reads
+      // (the length is at most 20 here).
+      std::array<uint8_t, kWordRecordSize + 8> padded{};
+      std::copy(record_.bytes.begin(), record_.bytes.end(), padded.begin());
+      SetKeyFrom24(key_, padded.data() + kWordCharsAt, record_.length());
     }
   } while (!ended_ && IsSynonymKind(record_.kind()) && !synonyms_);
 }

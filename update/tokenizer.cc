@@ -14,9 +14,15 @@ bool IsDigit(uint8_t mapped) { return mapped >= '0' && mapped <= '9'; }
 
 }  // namespace
 
+Tokenizer::Tokenizer(RecordFile& file, std::string_view name) : file_(file), name_(name) {
+  for (size_t raw = 0; raw < chars_.size(); ++raw) {
+    chars_[raw] = ThroughTables(static_cast<uint8_t>(raw));
+  }
+}
+
 void Tokenizer::Extract(uint16_t first, const Emit& emit) {
   end_ = false;
-  current_ = ThroughTables(kCharCr);
+  current_ = chars_[kCharCr];
   previous_ = current_;
   next_ = first;
   position_ = db::kTextCapacity;
@@ -114,14 +120,14 @@ void Tokenizer::ReadChar() {
       position_ = 0;
     }
     ++position_;
-    current_ = ThroughTables(record_[db::kTextAt - 1 + position_]);
+    current_ = chars_[record_[db::kTextAt - 1 + position_]];
     if (previous_.translated == '$') {
       if (current_.translated == '(') {
         skip_ = true;
-        current_ = ThroughTables(kCharBlank);
+        current_ = chars_[kCharBlank];
       } else if (current_.translated == ')') {
         skip_ = false;
-        current_ = ThroughTables(kCharBlank);
+        current_ = chars_[kCharBlank];
       }
     } else if (previous_.translated == kCharEnd) {
       end_ = true;

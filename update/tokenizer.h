@@ -33,7 +33,9 @@ class Tokenizer {
   using Emit = std::function<void(std::span<const uint8_t> word)>;
 
   // `file` is TERM.KV0 or DOC.KV0, open; `name` is shown in error reports.
-  Tokenizer(RecordFile& file, std::string_view name) : file_(file), name_(name) {}
+  // The characters go through the tables of the configuration loaded when
+  // the tokenizer is made.
+  Tokenizer(RecordFile& file, std::string_view name);
 
   // Calls `emit` for every word (1 to 20 characters) of the text whose first
   // block is record `first` (0 = no text). A failed read, a block number past
@@ -51,6 +53,8 @@ class Tokenizer {
 
   RecordFile& file_;
   std::string name_;
+  // ThroughTables() of every byte.
+  std::array<TextChar, 256> chars_{};
 
   db::Block record_{};
   size_t position_ = db::kTextCapacity;
