@@ -1,5 +1,6 @@
 // PLATTE, VOR and WAHL.
 #include <cstdio>
+#include <vector>
 
 #include "common/error_flag.h"
 #include "menu/help_texts.h"
@@ -162,24 +163,42 @@ TEST_F(DiskCommandsTest, PreparationStopsAtAFailedCreate) {
 }
 
 // Every write and close of a preparation, failed in turn: one report, the
-// error flag, no menu afterwards, and an empty KV0.BAT.
+// error flag, no menu afterwards, and an empty KV0.BAT. The files follow the
+// order of the steps: those before the failing file are complete, the failing
+// one exists, the later ones are not created, and the old index is deleted
+// only when the failure comes in the closes at the end.
 TEST_F(DiskCommandsTest, PreparationReportsEveryFailedWriteAndClose) {
+  const char* const files[] = {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0"};
   auto empty_disk = [&] {
-    for (const char* f : {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0"}) {
-      std::remove(Host(f).c_str());
-    }
+    for (const char* f : files) std::remove(Host(f).c_str());
+    kv::test::WriteFileBytes(Host("INV.KV0"), "old index");
   };
-  for (FileStep step : {FileStep::kWrite, FileStep::kClose}) {
+  empty_disk();
+  RunMenu("VOR\nT\nB\n");
+  std::vector<std::string> complete;
+  for (const char* f : files) complete.push_back(FileBytes(f));
+
+  struct Step {
+    FileStep step;
+    // The file of each failing step, by index into `files`, in their order.
+    std::vector<size_t> order;
+  } steps[] = {
+      // DOC.KV0: records 0 to 4 zero, then 0, 1, 4; ACCESS.KV0 record 0; TERM.KV0
+      // and DUMMY1.KV0 records 0 to 4.
+      {FileStep::kWrite, {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3}},
+      // ACCESS.KV0 after its record, then the three files left open.
+      {FileStep::kClose, {1, 0, 2, 3}},
+  };
+  for (const Step& st : steps) {
     ClearFaults();
     empty_disk();
     RunMenu("VOR\nT\nB\n");
-    const uint32_t steps = StepCount(step);
-    ASSERT_GT(steps, 3u);
-    uint32_t failed_in_preparation = 0;
-    for (uint32_t n = 1; n <= steps; ++n) {
+    const uint32_t count = StepCount(st.step);
+    std::vector<size_t> failed_files;
+    for (uint32_t n = 1; n <= count; ++n) {
       empty_disk();
       ClearFaults();
-      ArmFault(step, n, step == FileStep::kWrite ? kWriteFailed : kFailed);
+      ArmFault(st.step, n, st.step == FileStep::kWrite ? kWriteFailed : kFailed);
       const std::string out = RunMenu("VOR\nT\n\nB\n");
       // Steps of the configuration and of the batch file are not the preparation's.
       if (!ErrorFlag() || out.find("KV0.BAT") != std::string::npos ||
@@ -189,12 +208,32 @@ TEST_F(DiskCommandsTest, PreparationReportsEveryFailedWriteAndClose) {
       const size_t dialog = out.find(PreparationDialog("T"));
       ASSERT_NE(dialog, std::string::npos) << n;
       const std::string after = out.substr(dialog + PreparationDialog("T").size());
-      ++failed_in_preparation;
       EXPECT_NE(after.find("Notieren Sie die Fehlermeldung"), std::string::npos) << n;
       EXPECT_EQ(after.find("Belmora"), std::string::npos) << n;  // no menu screen again
       EXPECT_EQ(Batch(), "") << n;
+
+      size_t failing = 0;
+      while (failing < 4 &&
+             after.find(std::string("A:") + files[failing] + " ") == std::string::npos) {
+        ++failing;
+      }
+      ASSERT_LT(failing, 4u) << n << ::testing::PrintToString(after);
+      failed_files.push_back(failing);
+      // The closes of DOC.KV0, TERM.KV0 and DUMMY1.KV0 come after every file
+      // was made.
+      const bool in_final_closes = st.step == FileStep::kClose && failing != 1;
+      for (size_t f = 0; f < 4; ++f) {
+        if (f == failing) {
+          EXPECT_TRUE(Exists(files[f])) << n << " " << files[f];
+        } else if (f < failing || in_final_closes) {
+          EXPECT_EQ(FileBytes(files[f]), complete[f]) << n << " " << files[f];
+        } else {
+          EXPECT_FALSE(Exists(files[f])) << n << " " << files[f];
+        }
+      }
+      EXPECT_EQ(Exists("INV.KV0"), !in_final_closes) << n;
     }
-    EXPECT_GT(failed_in_preparation, 3u);
+    EXPECT_EQ(failed_files, st.order);
   }
 }
 

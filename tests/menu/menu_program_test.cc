@@ -1,5 +1,7 @@
 #include "menu/menu_program.h"
 
+#include <array>
+
 #include "common/default_config.h"
 #include "common/error_flag.h"
 #include "menu/help_texts.h"
@@ -57,6 +59,108 @@ TEST_F(MenuProgramTest, HelpBlocksAndArguments) {
     EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo(c.typed) + Clr(20) + shown + Prompt() +
                        Echo("B") + Clr(20) + "#<X>")
         << c.typed;
+  }
+}
+
+// Every help block of the menu and of the entry dialog, written out here as
+// the user reads it (code page 437), against the screen byte for byte.
+TEST_F(MenuProgramTest, EveryHelpBlockAsWritten) {
+  MakePreparedDisk();
+  struct Case {
+    const char* input;  // the lines before the block is shown
+    const char* typed;  // the line that shows it; nullptr: the screen itself
+    std::array<const char*, 4> lines;
+  } cases[] = {
+      {"",
+       nullptr,
+       {"Funktionen werden durch Eingabe der Befehle - in Gross- oder",
+        "Kleinbuchstaben - nach der Meldung \"Befehl eingeben:\" gestartet.",
+        "Der erste Buchstabe gen\201gt.",
+        "Nach WAHL muss der Buchstabe der Platte eingegeben werden."}},
+      {"",
+       "H E",
+       {"Mit dem EINGABE-Befehl bringen Sie neue Dokumente in die Datenbank",
+        "Sie k\224nnen ein Dokument nach dem anderen neu eingeben, ein altes",
+        "Dokument kopieren und \201berarbeiten oder Dokumente aus externen", "Dateien einlesen."}},
+      {"", "H I", {"Der INFO-Befehl wird zur Suche nach Dokumenten verwendet", "", "", ""}},
+      {"",
+       "H P",
+       {"Durch die PLATTEn-Statistik erhalten Sie Informationen",
+        "\201ber die aktuelle Platte und deren Daten", "", ""}},
+      {"",
+       "H",
+       {"Durch Eingabe von HILFE und dem Namen des Befehls erhalten",
+        "Sie eine Beschreibung dieses Befehls.", "Beispiel: HILFE EINGABE, H I (= HILFE INFO)",
+        ""}},
+      {"",
+       "H \232",
+       {"Der \232BERarbeiten-Befehl startet die Aufnahme neuer oder",
+        "ge\204nderter Dokumente in den Suchindex. Dieser Befehl muss",
+        "nach der Eingabe und \216nderung von Dokumenten gelegentlich", "durchgef\201hrt werden"}},
+      {"",
+       "H V",
+       {"Der VORbereitung-Befehl ist notwendig, ehe die aktuelle",
+        "Platteneinheit f\201r die Datenbank erstmalig verwendet wird.",
+        "WARNUNG ** Der VORbereitung-Befehl zerst\224rt die Datenbank",
+        "auf der aktuellen Platte"}},
+      {"", "H B", {"Der BEENDEN-Befehl schliesst die Arbeit mit diesem Programm ", "", "", ""}},
+      {"",
+       "H L",
+       {"Der LEERwort-Befehl wird verwendet, um bestimmte, h\204ufig",
+        "verwendete W\224rter (z.B. der, die, das) von der Aufnahme",
+        "in den Suchindex auszuschliessen. Dazu wird eine Leerwort-",
+        "Datei angelegt. Siehe Benutzerhandbuch"}},
+      {"",
+       "H S",
+       {"Der SYNonym-Befehl erlaubt die Eingabe oder \216nderung der",
+        "Synonym-Definitionen. Genauere Beschreibung finden Sie im", "Benutzerhandbuch", ""}},
+      {"",
+       "H W",
+       {"Der WAHL-Befehl bietet die M\224glichkeit, von einer Datenbank",
+        "auf die andere zu wechseln. Jede Platteneinheit Ihres Systems",
+        "kann eine komplette Datenbank aufnehmen.", "Beispiel: WAHL B"}},
+      // The entry dialog: its screen ends with the block of its HILFE.
+      {"E\n",
+       nullptr,
+       {"Durch Eingabe von HILFE und dem Befehlsnamen erhalten",
+        "Sie eine Beschreibung dieses Befehls.", "", ""}},
+      {"E\n",
+       "H S",
+       {"Der SCHREIB-Befehl erlaubt die Eingabe eines neuen Dokuments",
+        "mit Hilfe des Textverarbeitungssystems", "", ""}},
+      {"E\n",
+       "H K",
+       {"Wenn Sie den Befehl KOPIE, einen Zwischenraum und die Nummer",
+        "eines existierenden Dokuments eingeben, entsteht ein neues",
+        "Dokument mit demselben Inhalt wie das alte. Das alte Dokument",
+        "muss im Suchindex vorhanden sein. Beispiel: KOPIE 143"}},
+      {"E\n",
+       "H L",
+       {"Verwenden Sie den LESE-Befehl, um eine (mehrere) vorhandene Datei(en)",
+        "mit einem oder mehreren Dokumenten in die Datenbank einzulesen.",
+        "Details \201ber den Dateiaufbau finden Sie im Handbuch.",
+        "Beispiele: LESE B:BRIEFE.TXT, LESE BRI*.*"}},
+      {"E\n",
+       "H B",
+       {"Durch Eingabe des BEENDEN-Befehls kommen Sie in den", "Hauptverteiler zur\201ck", "", ""}},
+      {"E\n",
+       "H H",
+       {"Durch Eingabe von HILFE und dem Befehlsnamen erhalten",
+        "Sie eine Beschreibung dieses Befehls.", "", ""}},
+  };
+  for (const Case& c : cases) {
+    // Cleared line 13, each line ended and the next one erased: lines 13 to
+    // 16 and a clear line 17.
+    std::string block = Clr(13);
+    for (const char* line : c.lines) block += std::string(line) + "\r\n~";
+    const std::string before = c.typed    ? Echo(c.typed) + Clr(20)
+                               : *c.input ? "HILFE    erkl\204rt die Befehle\r\n"
+                                          : "HILFE" + std::string(47, ' ') + "\r\n\r\n\r\n";
+    const std::string typed = c.typed ? std::string(c.typed) + "\n" : "";
+    const std::string out = RunMenu(std::string(c.input) + typed + "B\nB\n");
+    EXPECT_NE(out.find(before + block + Prompt()), std::string::npos)
+        << c.input << (c.typed ? c.typed : "screen") << "\n"
+        << ::testing::PrintToString(out);
   }
 }
 
