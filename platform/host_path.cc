@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,14 +43,35 @@ bool NameCharOk(unsigned char c) {
   }
 }
 
-// Reads the folder that KVDRIVES.MAP names for `drive`, if any.
-std::optional<std::string> MappedFolder(char drive) {
-  int fd = ::open(kDriveMapFile, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // The map file may be written in any case.
-    DIR* d = ::opendir(".");
-    if (d == nullptr) return std::nullopt;
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The name under which the drive map is written in another case than its
+// own, or "" when there is none. Every name look-up asks, so the answer of
+// a search of the program directory is kept as long as the directory is
+// unchanged; since the host stamps a change with a clock that may lag by a
+// tick, an answer is trusted only for a directory whose last change lies
+// well before the search.
+std::string MapFileInOtherCase() {
+  static struct {
+    bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    timespec searched{};
     std::string found;
+  } kept;
+  struct stat st;
+  const bool dir_known = ::stat(".", &st) == 0;
+  if (dir_known && kept.valid && kept.dev == st.st_dev && kept.ino == st.st_ino &&
+      SameTime(kept.mtime, st.st_mtim) && SameTime(kept.ctime, st.st_ctim) &&
+      st.st_mtim.tv_sec + 1 < kept.searched.tv_sec &&
+      st.st_ctim.tv_sec + 1 < kept.searched.tv_sec) {
+    return kept.found;
+  }
+  std::string found;
+  if (DIR* d = ::opendir(".")) {
     while (dirent* e = ::readdir(d)) {
       if (UpperAscii(e->d_name) == kDriveMapFile) {
         found = e->d_name;
@@ -57,6 +79,24 @@ std::optional<std::string> MappedFolder(char drive) {
       }
     }
     ::closedir(d);
+  }
+  kept.valid = dir_known && ::clock_gettime(CLOCK_REALTIME, &kept.searched) == 0;
+  if (kept.valid) {
+    kept.dev = st.st_dev;
+    kept.ino = st.st_ino;
+    kept.mtime = st.st_mtim;
+    kept.ctime = st.st_ctim;
+    kept.found = found;
+  }
+  return found;
+}
+
+// Reads the folder that KVDRIVES.MAP names for `drive`, if any.
+std::optional<std::string> MappedFolder(char drive) {
+  int fd = ::open(kDriveMapFile, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // The map file may be written in any case.
+    const std::string found = MapFileInOtherCase();
     if (found.empty()) return std::nullopt;
     fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;

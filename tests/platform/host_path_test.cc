@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/record_file.h"
 #include "tests/support/test_env.h"
@@ -72,6 +73,19 @@ TEST_F(HostPathTest, DriveMapPointsLettersElsewhere) {
   ASSERT_EQ(f.Close(), kOk);
   EXPECT_TRUE(test::FileExistsOnHost(dir_.Path("elsewhere/DOC.KV0")));
   EXPECT_EQ(f.Create("D:DOC.KV0", 4), kFailed);
+}
+
+// The name look-ups keep what they learnt of the program directory: a map
+// written in small letters right after a look-up is seen by the next one,
+// and a map removed again is gone.
+TEST_F(HostPathTest, DriveMapInSmallLettersIsSeenAsSoonAsItIsWritten) {
+  ::mkdir(dir_.Path("elsewhere").c_str(), 0755);
+  EXPECT_EQ(DriveFolder('B'), std::nullopt);
+  EXPECT_EQ(DriveFolder('B'), std::nullopt);
+  test::WriteFileBytes(dir_.Path("kvdrives.map"), "B=elsewhere\n");
+  EXPECT_EQ(DriveFolder('B'), "elsewhere");
+  ASSERT_EQ(::unlink(dir_.Path("kvdrives.map").c_str()), 0);
+  EXPECT_EQ(DriveFolder('B'), std::nullopt);
 }
 
 }  // namespace
