@@ -55,7 +55,7 @@ class SharedFile {
 
  private:
   static constexpr uint32_t kPageSize = 16 * 1024;
-  static constexpr size_t kMaxPages = 16;  // 256 KiB per open file
+  static constexpr size_t kMaxPages = 8;  // 128 KiB per open file
   static constexpr size_t kReadAhead = 4;  // pages read by one miss at most
 
   struct Page {
