@@ -14,7 +14,6 @@ namespace kv {
 namespace {
 
 constexpr std::string_view kNoFreeRecord = "Datenbank voll: kein freier Satz in der Datei: ";
-constexpr size_t kRecordNumbers = 0x10000;
 
 }  // namespace
 
@@ -31,14 +30,13 @@ void DocumentStore::Damaged(const std::string& name) {
 }
 
 bool DocumentStore::ReadNewText(uint16_t first_term) {
-  std::vector<bool> seen(kRecordNumbers, false);
+  visited_.Clear();
   for (uint16_t source = first_term; source != 0;) {
     term_used_ = true;
-    if (source < db::kFirstDataRecord || seen[source]) {
+    if (source < db::kFirstDataRecord || !visited_.Visit(source)) {
       Damaged(term_name_);
       return false;
     }
-    seen[source] = true;
     db::Block block{};
     if (!CheckReadWrite(term_name_, term_.Read(source, block))) return false;
     text_.push_back(block);
@@ -48,16 +46,15 @@ bool DocumentStore::ReadNewText(uint16_t first_term) {
 }
 
 bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
-  std::vector<bool> seen(kRecordNumbers, false);
+  visited_.Clear();
   for (uint16_t old = document; old != 0;) {
     // The chain starts at the document's own record, stays among the records
     // the map covers and visits each record once; anything else is damage.
-    if (old < db::kFirstDataRecord || old > db::kMapCoverage || seen[old] ||
-        (old == document && old > doc_last_)) {
+    if (old < db::kFirstDataRecord || old > db::kMapCoverage ||
+        (old == document && old > doc_last_) || !visited_.Visit(old)) {
       Damaged(doc_name_);
       return false;
     }
-    seen[old] = true;
     db::Block block{};
     if (!CheckReadWrite(doc_name_, doc_.Read(old, block))) return false;
     const db::BlockHeader h = db::DecodeBlockHeader(block);
@@ -86,9 +83,10 @@ bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
   return true;
 }
 
-void DocumentStore::GiveBack(db::Block& directory) {
-  for (size_t i = 0; i < from_map_.size(); ++i) {
-    if (from_map_[i]) db::FreeRecord(doc_, doc_name_, directory, targets_[old_chain_.size() + i]);
+void DocumentStore::GiveBack(db::Block& directory, size_t from) {
+  for (size_t t = std::max(from, old_chain_.size()); t < targets_.size(); ++t) {
+    if (!from_map_[t - old_chain_.size()]) continue;
+    if (db::FreeRecord(doc_, doc_name_, directory, targets_[t]) != db::MapStatus::kOk) return;
   }
 }
 
@@ -99,23 +97,36 @@ bool DocumentStore::TakeExtraRecords(db::Block& directory) {
     uint16_t n = from;
     uint16_t last = doc_last_;
     const db::MapStatus status = db::TakeFreeRecord(doc_, doc_name_, directory, n, last);
-    if (status == db::MapStatus::kFull) {
-      GiveBack(directory);
+    if (status != db::MapStatus::kOk) {
+      // A take changes nothing when it fails, and giving back what was taken
+      // leaves the map blocks and the directory as they were on disk.
+      const bool reported = ErrorFlag();
+      GiveBack(directory, 0);
       doc_last_ = last_before;
-      if (!ErrorFlag()) {
+      if (status == db::MapStatus::kFull && !reported) {
         Write(kNoFreeRecord);
         WriteLine(doc_name_);
         ErrorPause();
       }
       return false;
     }
-    if (status != db::MapStatus::kOk) return false;
     from_map_.push_back(last == doc_last_);
     doc_last_ = last;
     targets_.push_back(n);
     from = n;
   }
   return true;
+}
+
+void DocumentStore::FinishFreeing(db::Block& directory, size_t from, const db::Block& before) {
+  // The failed step may have changed the directory held here (a record
+  // becoming its group's map block) without the map block being written:
+  // the record is freed again from the directory as it was before.
+  directory = before;
+  for (size_t i = from; i < old_chain_.size(); ++i) {
+    if (db::FreeRecord(doc_, doc_name_, directory, old_chain_[i]) != db::MapStatus::kOk) return;
+  }
+  db::WriteDirectory(doc_, doc_name_, directory);
 }
 
 bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
@@ -131,19 +142,40 @@ bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
   targets_.assign(old_chain_.begin(), old_chain_.begin() + static_cast<std::ptrdiff_t>(reused));
   if (text_.size() > reused && !TakeExtraRecords(directory)) return false;
 
+  // The blocks go out in chain order, each naming the next target, so the
+  // chain on disk always runs from record d through the blocks written so
+  // far. Should a write fail, the taken records not yet written are not
+  // reached by that chain: they go back to the map.
   for (size_t i = 0; i < text_.size(); ++i) {
     db::Block& block = text_[i];
     EncodeLE16(block, db::kSequenceAt, static_cast<uint16_t>(i + 1));
     EncodeLE16(block, db::kNextAt, i + 1 < text_.size() ? targets_[i + 1] : 0);
     EncodeLE16(block, db::kOwnerAt, document);
-    if (!CheckReadWrite(doc_name_, doc_.Write(targets_[i], block))) return false;
+    if (!CheckReadWrite(doc_name_, doc_.Write(targets_[i], block))) {
+      if (targets_.size() > old_chain_.size()) {
+        GiveBack(directory, i);
+        db::WriteDirectory(doc_, doc_name_, directory);
+      }
+      return false;
+    }
   }
-  // The old chain was longer than the new text, or the document is removed.
+  // The old chain was longer than the new text, or the document is removed:
+  // its end is cut off now, and its records are freed. Should a step fail,
+  // the freeing is finished all the same, since no chain reaches these
+  // records any more.
   for (size_t i = text_.size(); i < old_chain_.size(); ++i) {
-    const db::MapStatus status = db::FreeRecord(doc_, doc_name_, directory, old_chain_[i]);
-    if (status == db::MapStatus::kError) return false;
+    const db::Block before = directory;
+    if (db::FreeRecord(doc_, doc_name_, directory, old_chain_[i]) == db::MapStatus::kError) {
+      FinishFreeing(directory, i, before);
+      return false;
+    }
   }
-  return db::WriteDirectory(doc_, doc_name_, directory) == db::MapStatus::kOk;
+  if (db::WriteDirectory(doc_, doc_name_, directory) != db::MapStatus::kOk) {
+    // Once more: the directory may name a new map block.
+    db::WriteDirectory(doc_, doc_name_, directory);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kv

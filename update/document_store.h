@@ -13,6 +13,12 @@
 // for them, the records already taken are given back and nothing is written:
 // the old text stays as it was, and the pending entry can be worked off by a
 // later run once records are free.
+//
+// A failing file step leaves no record taken that no chain reaches: taken
+// records not yet written go back to the map, and once the old chain's end is
+// cut off its records are freed even when a step of that fails (the clean-up
+// stops at its own first failure). A rerun that copies the text again then
+// finds the same map and ends as a copy without the failure does.
 #ifndef KV_UPDATE_DOCUMENT_STORE_H_
 #define KV_UPDATE_DOCUMENT_STORE_H_
 
@@ -44,8 +50,13 @@ class DocumentStore {
   bool ReadNewText(uint16_t first_term);
   bool ReadOldChain(uint16_t document, bool removing);
   bool TakeExtraRecords(db::Block& directory);
-  // Frees again the extra records taken from the map.
-  void GiveBack(db::Block& directory);
+  // Frees again the records taken from the map for the targets from index
+  // `from` on (stopping at the first failure).
+  void GiveBack(db::Block& directory, size_t from);
+  // After a failed step of freeing the old chain's records from index
+  // `from` on: frees them (from the directory as it was before that step)
+  // and writes the directory, stopping at the first failure.
+  void FinishFreeing(db::Block& directory, size_t from, const db::Block& before);
   void Damaged(const std::string& name);
 
   RecordFile& doc_;
@@ -54,6 +65,29 @@ class DocumentStore {
   std::string term_name_;
   uint16_t& doc_last_;
   bool term_used_ = false;
+
+  // The records a chain has visited, kept across copies: only the marks set
+  // are cleared again.
+  class VisitedRecords {
+   public:
+    VisitedRecords() : marks_(0x10000, false) {}
+    // False when `record` was visited already.
+    bool Visit(uint16_t record) {
+      if (marks_[record]) return false;
+      marks_[record] = true;
+      visited_.push_back(record);
+      return true;
+    }
+    void Clear() {
+      for (uint16_t record : visited_) marks_[record] = false;
+      visited_.clear();
+    }
+
+   private:
+    std::vector<bool> marks_;
+    std::vector<uint16_t> visited_;
+  };
+  VisitedRecords visited_;
 
   // Per copy.
   std::vector<db::Block> text_;      // the new text's blocks, in order
