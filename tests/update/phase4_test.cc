@@ -206,6 +206,37 @@ TEST_F(Phase4Test, WaitingTextsSurviveALaterAppend) {
   EXPECT_EQ(Index().count("VORHER"), 0u);
 }
 
+// A chain is checked record by record for every copy of the run: the same
+// chain read again by a later copy is no loop, a chain that runs back into
+// itself is.
+TEST_F(Phase4Test, ChainsAreCheckedForLoopsCopyByCopy) {
+  const uint16_t twice = test::AddIndexedDocument(TextOf("alt", 3));  // 5, 6, 7
+  test::ChangeDocument(twice, TextOf("erst", 2));
+  test::ChangeDocument(twice, TextOf("dann", 3));
+  RunToEnd();
+  EXPECT_EQ(Phase4Report(),
+            "\r\nPhase 4\r\n2 ver\204nderte Dokumente verarbeitet\r\n0 neue Dokumente "
+            "verarbeitet\r\n0 Dokumente entfernt\r\n");
+  EXPECT_EQ(Marker(), 4);
+  const std::vector<ChainBlock> chain = Chain(twice);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    EXPECT_EQ(chain[i].sequence, i + 1);
+    EXPECT_EQ(chain[i].owner, twice);
+  }
+
+  const uint16_t looped = test::AddIndexedDocument(TextOf("alt", 3));
+  const std::vector<ChainBlock> old_chain = Chain(looped);
+  ASSERT_EQ(old_chain.size(), 3u);
+  db::Block last = test::ReadDocRecord(old_chain[2].record);
+  EncodeLE16(last, db::kNextAt, old_chain[1].record);
+  test::WriteDocRecord(old_chain[2].record, last);
+  test::ChangeDocument(looped, "Titel neu\r\n");
+  const std::string out = Run();
+  EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"), std::string::npos);
+  EXPECT_EQ(Marker(), 3);
+  EXPECT_EQ(DecodeLE16(test::ReadDocRecord(old_chain[0].record), db::kOwnerAt), looped);
+}
+
 // DOC.KV0 has reached the highest record the map covers and holds no free
 // record: the growing text cannot be stored. The report is clear, the old
 // text stays, and once records are free a rerun finishes.
