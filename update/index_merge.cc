@@ -246,27 +246,36 @@ std::span<const uint8_t> OldIndexReader::WholeEntriesBelow(const MergeKey& limit
                                                            size_t room) const {
   if (ended_ || posting_read_ || !loaded_) return {};
   const size_t start = entry_.offset;
-  const size_t used = BlockUsedLength(block_);
+  const size_t used = BlockUsedLength(block_);  // at most 500: the header was checked
   const std::span<const uint8_t> data = BlockData(block_);
+  const size_t end = start + std::min(room, used - std::min(used, start));
   size_t at = start;
-  LeafEntry e;
-  while (at < used && DecodeLeafEntryAt(block_, at, used, e)) {
-    const size_t documents = e.payload.size() / kPostingSize;
-    if (e.type != kEntryDocuments || e.link != kLinkLast || documents == 0 ||
-        e.count != documents || e.size > start + room - at) {
+  // Each entry is taken only when DecodeLeafEntryAt() would take it as a
+  // document entry of one portion (LINK 0) whose COUNT is its number of
+  // documents, at least one: any other goes the way of single entries.
+  while (at < end) {
+    const size_t key_length = data[at];
+    if (key_length < kMinKeyLength || key_length > kMaxKeyLength) break;
+    const size_t after = at + 1 + key_length;
+    if (after + kLeafPayloadAfterKey > end) break;
+    const size_t nbytes = DecodeBE16(data, after + kLeafNbytesAfterKey);
+    const size_t next = after + kLeafPayloadAfterKey + nbytes;
+    if (data[after + kLeafTypeAfterKey] != kEntryDocuments ||
+        DecodeBE16(data, after + kLeafLinkAfterKey) != kLinkLast || next > end || nbytes == 0 ||
+        nbytes % kPostingSize != 0 ||
+        DecodeBE16(data, after + kLeafCountAfterKey) != nbytes / kPostingSize) {
       break;
     }
     const size_t key_at = kBlockDataOffset + at + 1;
     if (key_at + 24 <= kIndexBlockSize) {
-      if (!PaddedWordBelow(block_.data() + key_at, e.key.size(), limit)) break;
+      if (!PaddedWordBelow(block_.data() + key_at, key_length, limit)) break;
     } else {
       MergeKey key;
-      SetKey(key, e.key);
+      SetKey(key, data.subspan(at + 1, key_length));
       if (Compare(key, limit) >= 0) break;
     }
-    const size_t payload_at = at + e.size - e.payload.size();
-    if (!AllBelowEnd(data, payload_at, at + e.size)) break;
-    at += e.size;
+    if (!AllBelowEnd(data, after + kLeafPayloadAfterKey, next)) break;
+    at = next;
   }
   return data.subspan(start, at - start);
 }
