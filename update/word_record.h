@@ -15,6 +15,7 @@
 #ifndef KV_UPDATE_WORD_RECORD_H_
 #define KV_UPDATE_WORD_RECORD_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,9 +60,8 @@ struct WordRecord {
     WordRecord r;
     const size_t n = word.size() < kMaxWordChars ? word.size() : kMaxWordChars;
     r.bytes[kWordLengthAt] = static_cast<uint8_t>(n);
-    for (size_t i = 0; i < kMaxWordChars; ++i) {
-      r.bytes[kWordCharsAt + i] = i < n ? word[i] : 0x20;
-    }
+    std::fill_n(r.bytes.begin() + kWordCharsAt, kMaxWordChars, uint8_t{0x20});
+    std::copy_n(word.begin(), n, r.bytes.begin() + kWordCharsAt);
     EncodeLE16(r.bytes, kWordDocumentAt, static_cast<uint16_t>(document));
     r.bytes[kWordKindAt] = kind;
     return r;
@@ -79,7 +79,14 @@ struct WordRecord {
     r.bytes[kWordKindAt] = 0xFF;
     return r;
   }
-  bool IsEnd() const { return *this == End(); }
+  bool IsEnd() const {
+    // The kind byte tells most records apart at once.
+    if (bytes[kWordKindAt] != 0xFF || bytes[kWordLengthAt] != 0 || document() != 0) return false;
+    for (size_t i = 0; i < kMaxWordChars; ++i) {
+      if (bytes[kWordCharsAt + i] != 0xFF) return false;
+    }
+    return true;
+  }
 };
 
 }  // namespace kv
