@@ -15,6 +15,8 @@ namespace kv {
 namespace {
 
 constexpr const char* kNewIndexFile = "NEWINV.KV0";
+// The new ACCESS.KV0 while it is written, before it replaces the old one.
+constexpr const char* kFreshAccessFile = "NEWACC.KV0";
 
 // A failed rename: the open error's text with the name, and the pause.
 void RenameFailed(const std::string& name) {
@@ -82,32 +84,61 @@ void ReplaceIndex(UpdateRun& run) {
   }
 }
 
-// The end of the pending list: the run's entries go. With none left the
-// control file, TERM.KV0 and DUMMY1.KV0 start afresh: the emptied header is
-// first written into the present ACCESS.KV0, so that a failure while the
-// files are created anew never loses waiting entries nor leaves them without
-// their file; each file is then created anew in place of the old one.
-// Returns true when it has written the ACCESS header itself.
-bool TrimPendingList(UpdateRun& run, bool term_used) {
-  const uint16_t waiting = db::RemainingEntries(run.access_header);
-  db::SetPendingCount(run.access_header, waiting);
-  if (waiting > 0) return false;  // the last TERM record stays: the waiting texts lie below it
-  db::SetTermLast(run.access_header, db::kFirstDataRecord - 1);
+// ACCESS.KV0 starts afresh with the emptied header as its only record. The
+// new file is written complete under a name of its own and then renamed over
+// ACCESS.KV0, so that whichever step fails, ACCESS.KV0 is whole: either the
+// present file, whose entries a rerun works off again, or the new one. After
+// a failure the new file is removed again.
+void StartAccessAfresh(UpdateRun& run) {
   const std::string access_name = run.Name(db::kAccessFile);
-  if (!CheckReadWrite(access_name, run.access.Write(0, run.access_header))) return true;
+  const std::string fresh_name = run.Name(kFreshAccessFile);
+  RecordFile fresh;
+  Create512(fresh, fresh_name);
+  if (!ErrorFlag()) CheckReadWrite(fresh_name, fresh.Write(0, run.access_header));
+  if (!ErrorFlag()) CloseChecked(fresh, fresh_name);
+  if (!ErrorFlag()) CloseChecked(run.access, access_name);
+  if (!ErrorFlag() && RenameFile(fresh_name, access_name) != kOk) RenameFailed(fresh_name);
+  if (ErrorFlag()) {
+    if (fresh.IsOpen()) fresh.Close();  // the failure is reported already
+    DeleteFile(fresh_name);
+    return;
+  }
   run.all_done = true;
-  CloseChecked(run.access, access_name);
-  if (ErrorFlag()) return true;
-  Create512(run.access, access_name);
-  if (!ErrorFlag()) CheckReadWrite(access_name, run.access.Write(0, run.access_header));
-  if (ErrorFlag() || !term_used) return true;
+}
+
+// TERM.KV0 and DUMMY1.KV0 start afresh (records 0..4 zero), each created in
+// place of the old file.
+void EmptyTermFiles(UpdateRun& run) {
   for (const std::string& name : {run.Name(db::kTermFile), run.Name(db::kDummy1File)}) {
     RecordFile file;
     Create256(file, name);
     CloseChecked(file, name);
     if (ErrorFlag()) break;
   }
-  return true;
+}
+
+// The end of the pending list: the run's entries go, and the ACCESS header
+// is written. While entries wait, only the entry count changes and the header
+// is written in place. With none left the header is emptied and ACCESS.KV0
+// starts afresh with it. Returns true when ACCESS.KV0 was to start afresh.
+bool WorkOffPendingList(UpdateRun& run) {
+  bool fresh = false;
+  if (db::PendingCount(run.access_header) > 0) {
+    const uint16_t waiting = db::RemainingEntries(run.access_header);
+    db::SetPendingCount(run.access_header, waiting);
+    // While entries wait the last TERM record stays: the waiting texts lie
+    // below it.
+    if (waiting == 0) {
+      db::SetTermLast(run.access_header, db::kFirstDataRecord - 1);
+      fresh = true;
+    }
+  }
+  if (fresh) {
+    StartAccessAfresh(run);
+  } else {
+    CheckReadWrite(run.Name(db::kAccessFile), run.access.Write(0, run.access_header));
+  }
+  return fresh;
 }
 
 }  // namespace
@@ -120,12 +151,14 @@ bool RunPhase4(UpdateRun& run) {
   RecordFile doc;
   RecordFile term;
   db::Block header{};
+  db::Block header_as_read{};
   bool term_used = false;
 
   do {
     OpenRead256(doc, doc_name);
     if (ErrorFlag()) break;
     if (!CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) break;
+    header_as_read = header;
     if (db::PendingCount(run.access_header) > 0) {
       OpenRead256(term, term_name);
       if (ErrorFlag()) break;
@@ -165,15 +198,20 @@ bool RunPhase4(UpdateRun& run) {
     db::SetUpdateFieldCopy(header, db::UpdateField(header));
   }
   if (term.IsOpen()) CloseChecked(term, term_name);
-  bool header_written = false;
-  if (!ErrorFlag() && db::PendingCount(run.access_header) > 0) {
-    header_written = TrimPendingList(run, term_used);
-  }
-  if (!ErrorFlag() && !header_written) {
-    CheckReadWrite(run.Name(db::kAccessFile), run.access.Write(0, run.access_header));
-  }
+  // The database header is written before the ACCESS header, which takes the
+  // run's entries off the pending list. Should the ACCESS step fail, the
+  // database header is put back as it was read, so that the rerun, which
+  // works off the same entries again, counts them once.
+  bool fresh_start = false;
   if (!ErrorFlag()) CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header));
+  if (!ErrorFlag()) {
+    fresh_start = WorkOffPendingList(run);
+    if (ErrorFlag()) CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header_as_read));
+  }
   if (doc.IsOpen()) CloseChecked(doc, doc_name);
+  // The text files are emptied last: once the pending list has started
+  // afresh, no entry refers to their texts any more.
+  if (!ErrorFlag() && fresh_start && term_used) EmptyTermFiles(run);
   return !ErrorFlag();
 }
 

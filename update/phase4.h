@@ -11,14 +11,16 @@ namespace kv {
 // TERM.KV0 into their DOC.KV0 chains and frees the chains of removed ones
 // (DocumentStore); reports the three counts; then takes the run's entries out
 // of the pending list. When no entry is left waiting, ACCESS.KV0 starts afresh
-// and TERM.KV0 and DUMMY1.KV0 are emptied (when texts were copied) and the
-// run is all done. When entries still wait, the last TERM.KV0 record stays
+// (written complete as NEWACC.KV0 and renamed over it) and the run is all
+// done; after the database header, TERM.KV0 and DUMMY1.KV0 are emptied (when
+// texts were copied). When entries still wait, the last TERM.KV0 record stays
 // as it is, so that the texts of the waiting entries are never overwritten
 // by a later append.
 //
 // After an error nothing of the ACCESS header or the database header is
 // written (the database header's offsets 0 and 2 keep their saved copies),
-// so the run's entries wait for the next run, which does the work again.
+// so the run's entries wait for the next run, which does the work again; a
+// failure while ACCESS.KV0 starts afresh leaves the present file as it was.
 // Returns true when the error flag is clear.
 bool RunPhase4(UpdateRun& run);
 
