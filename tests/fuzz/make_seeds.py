@@ -172,6 +172,8 @@ config = get(indexed, "KVSYS.COM")
 seed("config", "default", [config])
 seed("drive_map", "plain", [b"A=A\nB = B\n# note\nC=/nonexistent\n\nA = B\n",
                             b"A:DOC.KV0\nB:X\nKVSYS.COM\nA:../X\nQ:A\nA:LONGNAME1.TXT\n"])
+seed("codepage", "umlauts", [b"Gr\xc3\xbc\xc3\x9fe \xc3\x84rger \xe2\x94\x80 \xf0\x9f\x98\x80 \xc3"])
+seed("codepage", "cp437", [bytes(range(256))])
 seed("install_program", "plain", [b"", b"EDITOR\nAB\n"])
 seed("install_program", "retry", [b"", b"\nTOOLONGNAME\nvi\nZ\nA\n"])
 kvterm = open(os.path.join(binary, "KVTERM.DAT"), "rb").read()

@@ -1,0 +1,18 @@
+// Typed UTF-8 to code page 437 (the console's input under a UTF-8 locale),
+// and code page 437 to UTF-8 (its output): any bytes either way, and the
+// round trip of code page 437 text through UTF-8 gives the text back.
+#include <cstdint>
+#include <string>
+
+#include "platform/codepage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kv;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string typed = Utf8ToCp437(bytes);
+  // Every character gives at most one byte.
+  if (typed.size() > bytes.size()) __builtin_trap();
+  const std::string shown = Cp437ToUtf8(bytes);
+  if (Utf8ToCp437(shown) != bytes) __builtin_trap();
+  return 0;
+}
