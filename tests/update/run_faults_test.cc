@@ -156,7 +156,12 @@ class RunFaultTest : public test::ProgramDirTest {
   StringConsole console_;
 };
 
-TEST_F(RunFaultTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
+// The parameter: entries wait after the run (it works off the last 128),
+// or none (the pending list starts afresh).
+class RunFaultTableTest : public RunFaultTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunFaultTableTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
+  const bool entries_wait = GetParam();
   test::WriteSystemFile("A:STOPWORD.TXT", "der die das");
   test::WriteSystemFile("A:SYNONYM.TXT", "auto = wagen, kfz;");
   const uint16_t grows = test::AddDocument(TextOf("wachsen", 1));       // 5
@@ -166,7 +171,14 @@ TEST_F(RunFaultTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
   // The run under test, newest entry first: the shrinking text frees two
   // records (the first becomes the map block), the deletion two more, and
   // the growing text takes the three free ones and one past the end of
-  // DOC.KV0; two new documents; nothing waits afterwards.
+  // DOC.KV0; two new documents. When entries are to wait, a new document and
+  // entries without a text come first: the run takes the last 128, and the
+  // next run the three before them.
+  uint16_t waits = 0;
+  if (entries_wait) {
+    waits = test::AddDocument("Titel wartet\r\n");
+    for (int i = 0; i < 125; ++i) test::AddPendingEntry(0, 0, 'X');
+  }
   test::AddDocument("Titel neu auto\r\n");
   test::AddDocument("Titel zwei\r\n");
   test::ChangeDocument(grows, TextOf("mehr", 5));
@@ -180,9 +192,17 @@ TEST_F(RunFaultTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
   Run();
   ASSERT_EQ(CountSteps(), ends[kEnd]);
   ASSERT_EQ(Marker(), 4);
+  ASSERT_EQ(db::PendingCount(test::ReadAccessHeader()), entries_wait ? 3 : 0);
   EXPECT_EQ(test::ReadDocRecord(9)[db::kTypeAt], db::kTypeMap);
-  EXPECT_EQ(ChainRecords(grows), (std::vector<uint16_t>{5, 7, 8, 10, 13}));
+  const uint16_t past_end = entries_wait ? 14 : 13;
+  EXPECT_EQ(ChainRecords(grows), (std::vector<uint16_t>{5, 7, 8, 10, past_end}));
   EXPECT_EQ(ChainRecords(shrinks), std::vector<uint16_t>{6});
+  const std::string first_run_access = Data("ACCESS.KV0");
+  const std::string first_run_index = Data("INV.KV0");
+  ASSERT_EQ(RunToEnd(), 1);
+  if (entries_wait) {
+    EXPECT_EQ(ChainRecords(waits), std::vector<uint16_t>{11});
+  }
   std::map<std::string, std::string> want;
   for (const char* name : kResultFiles) want[name] = Data(name);
   const std::string after_phase1_access = [&] {
@@ -214,7 +234,7 @@ TEST_F(RunFaultTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
       EXPECT_FALSE(test::FileExistsOnHost(dir_.Path("A/NEWACC.KV0"))) << where;
       const std::string access = Data("ACCESS.KV0");
       EXPECT_TRUE(access == start.at("ACCESS.KV0") || access == after_phase1_access ||
-                  access == want["ACCESS.KV0"])
+                  access == first_run_access)
           << where << ": ACCESS.KV0 of " << access.size() << " bytes";
 
       // Deletions are not checked (a missing file is no error), nor is the
@@ -222,25 +242,22 @@ TEST_F(RunFaultTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
       // fault.
       if (kind == FileStep::kDelete || (stage == kConfiguration && kind == FileStep::kClose)) {
         EXPECT_FALSE(ErrorFlag()) << where;
-        EXPECT_EQ(Bytes("KV1.BAT"), "KVMENY\r\nKV0\r\n") << where;
         EXPECT_EQ(Marker(), 4) << where;
-        for (const char* name : kResultFiles)
-          EXPECT_TRUE(Data(name) == want[name]) << where << name;
-        if (HasFailure()) return;
-        continue;
+        EXPECT_EQ(access, first_run_access) << where;
+      } else {
+        EXPECT_TRUE(ErrorFlag()) << where;
+        // Before phase 4 the index is untouched; in phase 4 it is the old or
+        // the new one.
+        const std::string index = Data("INV.KV0");
+        EXPECT_TRUE(index == start.at("INV.KV0") || (stage >= kPhase4 && index == first_run_index))
+            << where;
       }
-      EXPECT_TRUE(ErrorFlag()) << where;
-      // Before phase 4 the index is untouched; in phase 4 it is the old or
-      // the new one.
-      const std::string index = Data("INV.KV0");
-      EXPECT_TRUE(index == start.at("INV.KV0") || (stage >= kPhase4 && index == want["INV.KV0"]))
-          << where;
-      if (stage == kConfiguration) {
+      if (ErrorFlag() && stage == kConfiguration) {
         // Without a configuration nothing else happens, and the chain stops.
         EXPECT_EQ(out, "Schreib/Lesefehler auf Datei: KVSYS.COM\r\n") << where;
         EXPECT_EQ(Bytes("KV1.BAT"), "") << where;
         EXPECT_TRUE(Data("DOC.KV0") == start.at("DOC.KV0")) << where;
-      } else {
+      } else if (ErrorFlag()) {
         // One report, opened by the message of the step's kind; a failed
         // creation of the new index also reports its first record.
         const size_t reports = Occurrences(out, "\r\nNotieren Sie die Fehlermeldung\r\n");
@@ -269,7 +286,7 @@ TEST_F(RunFaultTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
       // A failure after the pending list has started afresh leaves TERM.KV0
       // not emptied, or emptied in part: bytes that no entry refers to any
       // more, and that a rerun has nothing to do with.
-      const bool emptying = stage == kPhase4 && access == want["ACCESS.KV0"];
+      const bool emptying = !entries_wait && stage == kPhase4 && access == first_run_access;
       EXPECT_GE(RunToEnd(), 1) << where;
       for (const char* name : kResultFiles) {
         if (emptying && std::string_view(name) == "TERM.KV0") continue;
@@ -278,9 +295,17 @@ TEST_F(RunFaultTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
       if (HasFailure()) return;
     }
   }
-  EXPECT_EQ(fresh_start_faults, (std::set<FileStep>{FileStep::kCreate, FileStep::kWrite,
-                                                    FileStep::kClose, FileStep::kRename}));
+  if (!entries_wait) {
+    EXPECT_EQ(fresh_start_faults, (std::set<FileStep>{FileStep::kCreate, FileStep::kWrite,
+                                                      FileStep::kClose, FileStep::kRename}));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunFaultTableTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("EntriesWaitAfterwards")
+                                             : std::string("NothingWaitsAfterwards");
+                         });
 
 }  // namespace
 }  // namespace kv
