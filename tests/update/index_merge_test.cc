@@ -363,6 +363,43 @@ TEST_F(MergeTest, DamagedOldIndexIsReportedNotRead) {
   EXPECT_EQ(NewIndex().substr(0, 5), std::string("\0\0\0\0\x04", 5));
 }
 
+TEST_F(MergeTest, EndMarkAmongTheOldDocumentsEndsThem) {
+  // HAUS in documents 5..15 after ALT; one number made 0x7FFF: in the first
+  // group of four, the second, the last three, or the last. The documents
+  // before it are taken; what follows it in the payload is read as the next
+  // entry, which is damage unless the mark was the last number.
+  for (const size_t marked : {1u, 5u, 9u, 10u}) {
+    ResetRunState();
+    std::remove(dir_.Path("A/INV.KV0").c_str());  // the damaged one of the case before
+    Records in{A("ALT", 3)};
+    for (int16_t d = 5; d <= 15; ++d) in.push_back(A("HAUS", d));
+    in.push_back(A("ZAUN", 4));
+    BuildOldIndex(in);
+    std::string inv = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
+    // ALT takes 13 bytes; HAUS's documents follow its 12-byte header.
+    const size_t at = 512 + 12 + 13 + 12 + 2 * marked;
+    ASSERT_EQ(inv[at + 1], static_cast<char>(5 + marked));
+    inv[at] = 0x7F;
+    inv[at + 1] = static_cast<char>(0xFF);
+    test::WriteFileBytes(dir_.Path("A/INV.KV0"), inv);
+    WriteWords({A("ZZZ", 9)});
+    console_ = StringConsole("\n");
+    if (marked == 10) {
+      EXPECT_TRUE(Merge());
+      EXPECT_EQ(test::DumpIndex(NewIndex()),
+                (std::vector<DumpedEntry>{Docs("ALT", {3}),
+                                          Docs("HAUS", {5, 6, 7, 8, 9, 10, 11, 12, 13, 14}),
+                                          Docs("ZAUN", {4}), Docs("ZZZ", {9})}));
+      continue;
+    }
+    EXPECT_FALSE(Merge()) << marked;
+    EXPECT_NE(console_.output().find("Schreib/Lesefehler auf Datei: A:INV.KV0  16"),
+              std::string::npos)
+        << marked;
+    EXPECT_EQ(NewIndex().substr(0, 5), std::string("\0\0\0\0\x04", 5)) << marked;
+  }
+}
+
 TEST_F(MergeTest, FileErrorsLeaveTheIndexUnfinished) {
   BuildOldIndex({A("ALT", 5), A("BAUM", 6)});
   const std::string old = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
