@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -177,6 +178,49 @@ INSTANTIATE_TEST_SUITE_P(Runs, SortRunsTest,
                          ::testing::Values(RunCase{"one", 400, false}, RunCase{"three", 1300, true},
                                            RunCase{"many", 9000, true},
                                            RunCase{"random", 6000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The whole screen of the phase for inputs of several runs. Every record read
+// by the sort, from KEYWORDS.KV0 or a work file, counts towards the dashes.
+// Words W<k> for k from n down to 1 (each run holds what the heap takes, a
+// little over 512 records), every 7th twice and every 11th also removed.
+struct ScreenCase {
+  const char* name;
+  int words;
+  size_t dashes;
+};
+
+class SortScreenTest : public SortTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(SortScreenTest, DashesAndCountToTheByte) {
+  const ScreenCase c = GetParam();
+  Records in;
+  for (int k = c.words; k >= 1; --k) {
+    char w[16];
+    std::snprintf(w, sizeof w, "W%05d", k);
+    in.push_back(A(w, 5));
+    if (k % 7 == 0) in.push_back(A(w, 5));
+    if (k % 11 == 0) in.push_back(D(w, 5));
+  }
+  WriteWordFile(in);
+  EXPECT_TRUE(Sort());
+  const int kept = c.words - c.words / 11;
+  EXPECT_EQ(console_.output(), "\r\nPhase 2\r\n" + Dashes(c.dashes) + "\r\n" +
+                                   std::to_string(kept) + " W\224rter sortiert\r\n");
+  EXPECT_EQ(ReadWordFile(), Expected(in));
+}
+
+// "three": 1357 records in 3 runs, one to each of the first three work
+// files; the single merge pass writes KEYWORDS.KV0. The sort reads the input
+// and its end record (1358), the first record of each work file (3), each
+// record once in the merge (1357), and the first record of KEYWORDS.KV0
+// twice when it is opened again (2): 2720 reads, a dash at the 1st and every
+// 101st after it.
+// "many": 9869 records in 20 runs, distributed for 5 merge levels (31 runs,
+// 11 of them dummies); 40885 reads.
+INSTANTIATE_TEST_SUITE_P(Screens, SortScreenTest,
+                         ::testing::Values(ScreenCase{"three", 1100, 27},
+                                           ScreenCase{"many", 8000, 405}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SortTest, WordInTwoSynonymGroupsStopsThePhase) {
