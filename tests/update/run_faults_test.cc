@@ -1,8 +1,10 @@
 // Every file step of an update run failing in turn, one fault at a time, on a
-// small database whose run grows, shrinks, removes and adds texts and starts
-// the pending list afresh: the report, the progress marker of the stage the
-// step belongs to, the index untouched before phase 4, ACCESS.KV0 always
-// whole, and reruns that end with the very files of a run without the fault.
+// small database whose run grows, shrinks, removes and adds texts and then
+// either starts the pending list afresh or leaves entries waiting: the
+// report, the progress marker of the stage the step belongs to, the index
+// untouched before phase 4, ACCESS.KV0 always whole, and reruns that end with
+// the very files of a run without the fault (DOC.KV0 to the byte: texts,
+// free-record map and directory, database header).
 #include <gtest/gtest.h>
 
 #include <array>
