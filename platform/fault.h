@@ -9,6 +9,7 @@
 #ifndef KV_PLATFORM_FAULT_H_
 #define KV_PLATFORM_FAULT_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -22,9 +23,24 @@ void ArmFault(FileStep step, uint32_t nth, Result code, bool persistent = false)
 void ClearFaults();
 uint32_t StepCount(FileStep step);
 
+namespace fault_internal {
+inline constexpr size_t kKinds = static_cast<size_t>(FileStep::kCount_);
+extern std::array<uint32_t, kKinds> g_counts;
+extern bool g_any_armed;
+std::optional<Result> ArmedCode(size_t kind, uint32_t n);
+}  // namespace fault_internal
+
 // Called by the host layer at the start of each step: counts it and returns
-// the armed code when this step is to fail.
-std::optional<Result> TakeFault(FileStep step);
+// the armed code when this step is to fail. Inline, since it stands in front
+// of every record read and write.
+inline std::optional<Result> TakeFault(FileStep step) {
+  using namespace fault_internal;
+  const size_t k = static_cast<size_t>(step);
+  if (k >= kKinds) return std::nullopt;
+  const uint32_t n = ++g_counts[k];
+  if (!g_any_armed) return std::nullopt;
+  return ArmedCode(k, n);
+}
 
 }  // namespace kv
 

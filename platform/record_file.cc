@@ -243,14 +243,15 @@ SharedFile::Page* SharedFile::GetPage(uint64_t index) {
         return nullptr;
       }
     }
-    // What the host file does not hold reads as zeros (a gap, or bytes not
-    // yet written).
+    // What the host file does not hold is made zero only when it is read
+    // or passed over by a write (a gap), so a page that is written whole is
+    // never cleared first.
     for (size_t i = 0; i < count; ++i) {
       const size_t page_lo = i * kPageSize;
       const size_t filled = got > page_lo ? std::min<size_t>(got - page_lo, kPageSize) : 0;
-      std::memset(data[i].get() + filled, 0, kPageSize - filled);
       Page& page = pages_[index + i];
       page.data = std::move(data[i]);
+      page.valid = static_cast<uint32_t>(filled);
       page.last_use = ++use_clock_;
     }
     it = pages_.find(index);
@@ -261,7 +262,7 @@ SharedFile::Page* SharedFile::GetPage(uint64_t index) {
   return last_page_;
 }
 
-int64_t SharedFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+int64_t SharedFile::ReadAtPages(uint64_t offset, std::span<uint8_t> out) {
   if (fd_ < 0) return -1;
   if (offset >= size_) return 0;
   const size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - offset));
@@ -272,14 +273,19 @@ int64_t SharedFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
     if (page == nullptr) return -1;
     const size_t in_page = static_cast<size_t>(at % kPageSize);
     const size_t take = std::min<size_t>(n - done, kPageSize - in_page);
+    if (in_page + take > page->valid) {  // a gap within the file
+      std::memset(page->data.get() + page->valid, 0, in_page + take - page->valid);
+      page->valid = static_cast<uint32_t>(in_page + take);
+    }
     std::memcpy(out.data() + done, page->data.get() + in_page, take);
     done += take;
   }
   return static_cast<int64_t>(n);
 }
 
-bool SharedFile::WriteAt(uint64_t offset, std::span<const uint8_t> in) {
+bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
   if (fd_ < 0 || !writable_) return false;
+  if (in.empty()) return true;
   size_t done = 0;
   while (done < in.size()) {
     const uint64_t at = offset + done;
@@ -288,6 +294,10 @@ bool SharedFile::WriteAt(uint64_t offset, std::span<const uint8_t> in) {
     const uint32_t in_page = static_cast<uint32_t>(at % kPageSize);
     const uint32_t take =
         static_cast<uint32_t>(std::min<size_t>(in.size() - done, kPageSize - in_page));
+    if (in_page > page->valid) {  // a gap before the written bytes
+      std::memset(page->data.get() + page->valid, 0, in_page - page->valid);
+    }
+    page->valid = std::max(page->valid, in_page + take);
     std::memcpy(page->data.get() + in_page, in.data() + done, take);
     if (!page->dirty()) {
       page->dirty_lo = in_page;
@@ -445,9 +455,15 @@ Result RecordFile::Write(uint32_t record, std::span<const uint8_t> in) {
   if (in.size() >= record_size_) {
     return file_->WriteAt(offset, in.first(record_size_)) ? kOk : kWriteFailed;
   }
-  std::vector<uint8_t> padded(record_size_, 0);
-  std::copy(in.begin(), in.end(), padded.begin());
-  return file_->WriteAt(offset, padded) ? kOk : kWriteFailed;
+  // A short record is padded with zeros.
+  static constexpr uint8_t kZeros[512] = {};
+  if (!file_->WriteAt(offset, in)) return kWriteFailed;
+  for (uint32_t at = static_cast<uint32_t>(in.size()); at < record_size_;) {
+    const uint32_t n = std::min<uint32_t>(record_size_ - at, sizeof kZeros);
+    if (!file_->WriteAt(offset + at, std::span<const uint8_t>(kZeros, n))) return kWriteFailed;
+    at += n;
+  }
+  return kOk;
 }
 
 std::optional<uint32_t> RecordFile::SizeInRecords() const {

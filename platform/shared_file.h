@@ -18,7 +18,9 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,9 +46,44 @@ class SharedFile {
   // Copies bytes [offset, offset+out.size()) that lie within the file into
   // out; returns the number copied (short at the end of the file), or -1 on
   // a host read error.
-  int64_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  int64_t ReadAt(uint64_t offset, std::span<uint8_t> out) {
+    // Most reads lie within the page used last.
+    if (last_page_ != nullptr && fd_ >= 0 && offset >= last_index_ * kPageSize &&
+        offset + out.size() <= size_) {
+      const uint64_t in_page = offset - last_index_ * kPageSize;
+      if (in_page + out.size() <= last_page_->valid) {
+        std::memcpy(out.data(), last_page_->data.get() + in_page, out.size());
+        last_page_->last_use = ++use_clock_;
+        return static_cast<int64_t>(out.size());
+      }
+    }
+    return ReadAtPages(offset, out);
+  }
   // Writes at offset, extending the file; false on a host error.
-  bool WriteAt(uint64_t offset, std::span<const uint8_t> in);
+  bool WriteAt(uint64_t offset, std::span<const uint8_t> in) {
+    // Most writes lie within the page used last, next to what it holds.
+    if (last_page_ != nullptr && fd_ >= 0 && writable_ && offset >= last_index_ * kPageSize) {
+      const uint64_t in_page = offset - last_index_ * kPageSize;
+      Page& page = *last_page_;
+      if (in_page + in.size() <= kPageSize && in_page <= page.valid && !in.empty()) {
+        const uint32_t lo = static_cast<uint32_t>(in_page);
+        const uint32_t hi = static_cast<uint32_t>(in_page + in.size());
+        std::memcpy(page.data.get() + lo, in.data(), in.size());
+        page.valid = std::max(page.valid, hi);
+        if (!page.dirty()) {
+          page.dirty_lo = lo;
+          page.dirty_hi = hi;
+        } else {
+          page.dirty_lo = std::min(page.dirty_lo, lo);
+          page.dirty_hi = std::max(page.dirty_hi, hi);
+        }
+        page.last_use = ++use_clock_;
+        size_ = std::max<uint64_t>(size_, offset + in.size());
+        return true;
+      }
+    }
+    return WriteAtPages(offset, in);
+  }
   // Writes dirty bytes to the host file; false on a host error (the error
   // stays reported until the file is closed).
   bool Flush();
@@ -55,17 +92,20 @@ class SharedFile {
 
  private:
   static constexpr uint32_t kPageSize = 16 * 1024;
-  static constexpr size_t kMaxPages = 8;  // 128 KiB per open file
+  static constexpr size_t kMaxPages = 8;   // 128 KiB per open file
   static constexpr size_t kReadAhead = 4;  // pages read by one miss at most
 
   struct Page {
     std::unique_ptr<uint8_t[]> data;      // kPageSize bytes
     uint32_t dirty_lo = 0, dirty_hi = 0;  // written bytes not yet on the host
+    uint32_t valid = 0;  // bytes [0, valid) hold the file; the rest is zero when asked for
     uint64_t last_use = 0;
     bool dirty() const { return dirty_hi > dirty_lo; }
   };
 
   SharedFile() = default;
+  int64_t ReadAtPages(uint64_t offset, std::span<uint8_t> out);
+  bool WriteAtPages(uint64_t offset, std::span<const uint8_t> in);
   // The page with this index, read from the host if need be; nullptr on a
   // host error.
   Page* GetPage(uint64_t index);
