@@ -12,12 +12,9 @@
 #include "update/phase1.h"
 #include "update/phase2.h"
 #include "update/phase3.h"
+#include "update/phase4.h"
 
 namespace kv {
-
-// Phase 4: the document store.
-bool RunPhase4(UpdateRun& run);
-
 namespace {
 
 constexpr std::string_view kSubtitle = "  Suchindex-\232berarbeitung";
