@@ -99,6 +99,25 @@ void ProcessEntries(UpdateRun& run, const StopWordTable& stop_words, WordFile& w
   }
 }
 
+// DUMMY2.KV0 holds the index before the last run's. It goes, unless the
+// last run could neither install its new index nor put this one back (two
+// renames failed): then INV.KV0 is missing although the database has been
+// indexed, and this file is the index to merge into, so it becomes INV.KV0
+// again. Otherwise the run would build an index of its own entries alone.
+void KeepOrDropPreviousIndex(UpdateRun& run) {
+  const std::string previous_name = run.Name(db::kDummy2File);
+  const std::string index_name = run.Name(db::kIndexFile);
+  if (!FileExists(index_name) && FileExists(previous_name)) {
+    RecordFile doc;
+    db::Block header{};
+    const bool indexed = doc.Open(run.Name(db::kDocFile), db::kBlockSize) == kOk &&
+                         doc.Read(db::kHeaderRecord, header) == kOk && db::IndexedMax(header) > 0;
+    doc.Close();
+    if (indexed && RenameFile(previous_name, index_name) == kOk) return;
+  }
+  DeleteFile(previous_name);
+}
+
 }  // namespace
 
 bool RunPhase1(UpdateRun& run) {
@@ -116,7 +135,7 @@ bool RunPhase1(UpdateRun& run) {
   // Set-up; the first failure ends it, the end of the phase runs always.
   do {
     DeleteFile(run.Name(db::kDummy1File));
-    DeleteFile(run.Name(db::kDummy2File));
+    KeepOrDropPreviousIndex(run);
     OpenRead256(doc, doc_name);
     if (ErrorFlag()) break;
     if (!CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) break;

@@ -291,6 +291,27 @@ TEST_F(Phase4Test, RenameFailureKeepsThePreviousIndex) {
   EXPECT_EQ(Index().count("DREI"), 1u);
 }
 
+// When the new index cannot be installed and the previous one cannot be put
+// back either, the previous index waits as DUMMY2.KV0; the next run takes it
+// up again instead of building an index of its own entries alone.
+TEST_F(Phase4Test, PreviousIndexLeftAsDummy2IsTakenUpAgain) {
+  test::AddNumberedDocuments(2);
+  EXPECT_EQ(RunToEnd(), 1);
+  const std::string before = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
+  test::AddDocument("Titel drei\r\n");
+  ResetRunState();
+  ClearFaults();
+  console_ = StringConsole(std::string(20, '\n'));
+  ArmFault(FileStep::kRename, 2, kFailed, true);  // NEWINV.KV0 -> INV.KV0, and back
+  RunUpdateProgram();
+  ClearFaults();
+  EXPECT_FALSE(test::FileExistsOnHost(dir_.Path("A/INV.KV0")));
+  EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DUMMY2.KV0")), before);
+  EXPECT_EQ(RunToEnd(), 1);
+  EXPECT_EQ(Index().size(), 6u);
+  EXPECT_EQ(Index().count("DREI"), 1u);
+}
+
 // Every failing file step of a run leaves a state from which further runs
 // reach the same database as a run without faults.
 class Phase4FaultTest : public Phase4Test {
