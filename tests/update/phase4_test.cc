@@ -75,6 +75,18 @@ class Phase4Test : public test::ProgramDirTest {
   }
   // Runs until the update is done (back to the menu with all four phases
   // completed); the number of runs.
+  // Two documents indexed, a third waiting, and a fresh run state: returns
+  // the index of the two.
+  std::string IndexTwoAndAddAThird() {
+    test::AddNumberedDocuments(2);
+    EXPECT_EQ(RunToEnd(), 1);
+    const std::string before = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
+    test::AddDocument("Titel drei\r\n");
+    ResetRunState();
+    ClearFaults();
+    console_ = StringConsole(std::string(20, '\n'));
+    return before;
+  }
   int RunToEnd() {
     for (int runs = 1; runs <= 10; ++runs) {
       Run();
@@ -272,13 +284,7 @@ TEST_F(Phase4Test, NoFreeRecordForAGrowingText) {
 }
 
 TEST_F(Phase4Test, RenameFailureKeepsThePreviousIndex) {
-  test::AddNumberedDocuments(2);
-  EXPECT_EQ(RunToEnd(), 1);
-  const std::string before = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
-  test::AddDocument("Titel drei\r\n");
-  ResetRunState();
-  ClearFaults();
-  console_ = StringConsole(std::string(20, '\n'));
+  const std::string before = IndexTwoAndAddAThird();
   ArmFault(FileStep::kRename, 2, kFailed);  // NEWINV.KV0 -> INV.KV0
   RunUpdateProgram();
   EXPECT_NE(console_.output().find("Fehler beim \231ffnen der Datei: A:NEWINV.KV0\r\n"
@@ -295,13 +301,7 @@ TEST_F(Phase4Test, RenameFailureKeepsThePreviousIndex) {
 // back either, the previous index waits as DUMMY2.KV0; the next run takes it
 // up again instead of building an index of its own entries alone.
 TEST_F(Phase4Test, PreviousIndexLeftAsDummy2IsTakenUpAgain) {
-  test::AddNumberedDocuments(2);
-  EXPECT_EQ(RunToEnd(), 1);
-  const std::string before = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
-  test::AddDocument("Titel drei\r\n");
-  ResetRunState();
-  ClearFaults();
-  console_ = StringConsole(std::string(20, '\n'));
+  const std::string before = IndexTwoAndAddAThird();
   ArmFault(FileStep::kRename, 2, kFailed, true);  // NEWINV.KV0 -> INV.KV0, and back
   RunUpdateProgram();
   ClearFaults();
