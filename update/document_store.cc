@@ -47,6 +47,11 @@ bool DocumentStore::ReadNewText(uint16_t first_term) {
 
 bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
   visited_.Clear();
+  // A pending entry never names document 0 (nor 1 to 4): damage.
+  if (document < db::kFirstDataRecord) {
+    Damaged(doc_name_);
+    return false;
+  }
   for (uint16_t old = document; old != 0;) {
     // The chain starts at the document's own record, stays among the records
     // the map covers and visits each record once; anything else is damage.

@@ -249,6 +249,21 @@ TEST_F(Phase4Test, ChainsAreCheckedForLoopsCopyByCopy) {
   EXPECT_EQ(DecodeLE16(test::ReadDocRecord(old_chain[0].record), db::kOwnerAt), looped);
 }
 
+// A pending entry naming document 0 (or one of the records 1 to 4) with a
+// text to copy is damage: reported, nothing copied, no record taken.
+TEST_F(Phase4Test, PendingEntryForAnAdministrationRecordIsDamage) {
+  for (uint16_t document : {0, 4}) {
+    SCOPED_TRACE(document);
+    test::PrepareDataDisk();
+    const std::string doc_before = test::ReadFileBytes(dir_.Path("A/DOC.KV0"));
+    test::AddPendingEntry(document, test::WriteTermText(document, "Titel null\r\n"), 'A');
+    const std::string out = Run();
+    EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"), std::string::npos);
+    EXPECT_EQ(Marker(), 3);
+    EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")).substr(512), doc_before.substr(512));
+  }
+}
+
 // DOC.KV0 has reached the highest record the map covers and holds no free
 // record: the growing text cannot be stored. The report is clear, the old
 // text stays, and once records are free a rerun finishes.
