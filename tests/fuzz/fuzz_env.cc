@@ -119,7 +119,8 @@ void FuzzConsole::Write(std::string_view bytes) {
   // Only the amount is kept: the targets look at no output. KVFUZZ_ECHO=1
   // shows it on stderr, to see what a seed makes a program do.
   static const bool echo = ::getenv("KVFUZZ_ECHO") != nullptr;
-  if (echo && written_ < kOutputLimit) std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  if (echo && !bytes.empty() && written_ < kOutputLimit)
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   written_ += bytes.size();
   if (written_ > kOutputLimit) written_ = kOutputLimit;
 }

@@ -3,7 +3,9 @@
 # seconds (default 180), at most JOBS targets at a time (default 2), one
 # process each. New inputs go to a work corpus outside the tree
 # (WORK, default /tmp/kv-fuzz/<target>), crashes to WORK/artifacts/.
-# A dictionary dict/<target>.dict is used when there is one.
+# A dictionary dict/<target>.dict is used when there is one. KEEP_GOING=1
+# runs each target in fork mode past its crashes (-ignore_crashes=1), to look
+# behind a known finding; every crash still lands in WORK/artifacts/.
 # The committed corpus is read, never written: minimise new finds into it by
 # hand (-merge=1) and keep it small.
 #
@@ -22,11 +24,12 @@ mkdir -p "$work/artifacts"
 run_one() {
   t=$1
   mkdir -p "$work/$t"
-  dict=()
-  if [ -f "$here/dict/$t.dict" ]; then dict=(-dict="$here/dict/$t.dict"); fi
+  flags=()
+  if [ "${KEEP_GOING:-0}" = 1 ]; then flags=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1); fi
+  if [ -f "$here/dict/$t.dict" ]; then flags+=(-dict="$here/dict/$t.dict"); fi
   # Absolute paths: the targets change into their scratch program directory.
   "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
-    -max_len=65536 -print_final_stats=1 "${dict[@]}" -artifact_prefix="$work/artifacts/$t-" \
+    -max_len=65536 -print_final_stats=1 "${flags[@]}" -artifact_prefix="$work/artifacts/$t-" \
     "$work/$t" "$here/corpus/$t" >"$work/$t.log" 2>&1 || echo "$t: finding, see $work/$t.log"
   tail -n 12 "$work/$t.log" | grep -E "stat::number_of_executed_units|cov:|SUMMARY" | tail -n 3 |
     sed "s/^/$t: /"
