@@ -11,7 +11,7 @@
 #
 #   tests/fuzz/run_campaign.sh <build dir> [target ...]
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
+here=${FUZZ_DIR:-$(cd "$(dirname "$0")" && pwd)}
 build=$(cd "$1" && pwd)
 shift
 seconds=${SECONDS_PER_TARGET:-180}
