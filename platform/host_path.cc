@@ -169,31 +169,37 @@ std::optional<SystemName> ParseSystemName(std::string_view name) {
   return out;
 }
 
-std::optional<std::string> DriveFolder(char drive) {
+namespace {
+
+// The folder a drive letter stands for, whether or not it exists.
+std::optional<std::string> FolderOfDrive(char drive) {
   if (drive == 0) return std::string(".");
   drive = Upper(drive);
   if (drive < 'A' || drive > 'P') return std::nullopt;
-  std::string folder;
-  if (auto mapped = MappedFolder(drive)) {
-    folder = *mapped;
-  } else {
-    folder = std::string(1, drive);
-  }
-  if (!IsDirectory(folder)) return std::nullopt;
+  if (auto mapped = MappedFolder(drive)) return *mapped;
+  return std::string(1, drive);
+}
+
+}  // namespace
+
+std::optional<std::string> DriveFolder(char drive) {
+  auto folder = FolderOfDrive(drive);
+  if (!folder || !IsDirectory(*folder)) return std::nullopt;
   return folder;
 }
 
 std::optional<std::string> HostPath(std::string_view name) {
   auto parsed = ParseSystemName(name);
   if (!parsed) return std::nullopt;
-  auto folder = DriveFolder(parsed->drive);
+  auto folder = FolderOfDrive(parsed->drive);
   if (!folder) return std::nullopt;
   const std::string wanted = parsed->FileName();
   const std::string prefix = *folder == "." ? std::string() : *folder + "/";
   // The capital name itself wins over every other spelling, so when it
-  // exists no directory search is needed.
+  // exists (and so its drive) no directory search is needed.
   struct stat st;
   if (::lstat((prefix + wanted).c_str(), &st) == 0) return prefix + wanted;
+  if (!IsDirectory(*folder)) return std::nullopt;  // an absent drive
   std::vector<std::string> matches;
   if (DIR* d = ::opendir(folder->c_str())) {
     while (dirent* e = ::readdir(d)) {
