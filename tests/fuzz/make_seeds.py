@@ -81,8 +81,9 @@ run(deleted, b"FINDEN HAUS\nL\231SCHEN\nJ\nBEENDEN\n", "kvmain")
 writing = fresh("writing")  # a new document is out in the word processor
 run(writing, b"VOR\nSeeds\nE\nL X*.TXT\nN\nB\n\232\nB\n")
 run(writing, b"E\nS\nNeuer Brief\n", "kvmeny")
+# Enough documents for posting lists that go on in continuation blocks.
 many = fresh("many", b"%%%%%".join(
-    b"Titel %d\r\nalle wort%d nummer%d\r\n" % (i, i, i % 7) for i in range(300)))
+    b"Titel\r\nalle wort%d nummer%d\r\n" % (i % 40, i % 7) for i in range(260)))
 run(many, b"VOR\nViele\nE\nL X*.TXT\nN\nB\n\232\nB\n")
 
 # The search program.
@@ -151,7 +152,7 @@ seed("menu_program", "writing", [b""] + database(writing) + [DOCS, b"B\n"])
 
 # Single readers.
 seed("index", "indexed", [get(indexed, "A/INV.KV0"), b"WELT\nH\nZ\n\n"])
-seed("index", "many", [get(many, "A/INV.KV0"), b"ALLE\nWORT1\nNUMMER\nZ\n"])
+seed("index", "many", [get(many, "A/INV.KV0"), b"ALLE\nWORT1\nNUMMER\nTITEL\nZ\n"])
 seed("tokenizer", "term", [get(pending, "A/TERM.KV0"), b"", b"\x05\x00\x06\x00\x07\x00"])
 seed("tokenizer", "doc", [get(indexed, "A/DOC.KV0"), b"", b"\x05\x00\x06\x00\x07\x00"])
 seed("free_map", "indexed", [get(indexed, "A/DOC.KV0"),
