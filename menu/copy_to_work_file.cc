@@ -44,10 +44,13 @@ Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n) {
     return ok;
   };
 
-  // A chain has at most one block per record of the map's cover.
+  // A chain has at most one block per record of the file (and of the map's
+  // cover): a longer one runs in a circle.
+  const uint32_t most_blocks =
+      std::min<uint32_t>(db::kMapCoverage, files.doc.SizeInRecords().value_or(db::kMapCoverage));
   bool ended = false;
   for (uint32_t blocks = 0; !ended; ++blocks) {
-    if (blocks > db::kMapCoverage) {
+    if (blocks > most_blocks) {
       ShowFileError(msg::kReadWriteError, files.doc_name, db::kDamagedRecord);
       return Copied::kError;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/bytes.h"
 #include "common/error_flag.h"
 #include "menu/help_texts.h"
 #include "platform/fault.h"
@@ -222,6 +223,21 @@ TEST_F(EntryDialogTest, KopieStopsAfterTheFirstEndMark) {
   AddIndexedDocument(5, text + "rest");
   RunMenu("E\nK 5\nNeu\n\n");
   EXPECT_EQ(FileBytes("WORK0.TXT"), text + std::string(384 - text.size(), '\x1a'));
+}
+
+// A chain that runs in a circle is damage, found within as many blocks as
+// DOC.KV0 has records (the work file stays that small).
+TEST_F(EntryDialogTest, KopieOfACircularChainIsDamage) {
+  MakePreparedDisk();
+  AddIndexedDocument(5, "Alt\r\n" + std::string(489, 'y'));  // two full blocks, no end mark
+  const uint16_t next = DecodeLE16(Block("DOC.KV0", 5), db::kNextAt);
+  db::Block second = Block("DOC.KV0", next);
+  EncodeLE16(second, db::kNextAt, 5);
+  PutBlock("DOC.KV0", next, second);
+  const std::string out = RunMenu("E\nK 5\n");
+  EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"), std::string::npos);
+  EXPECT_LE(FileBytes("WORK0.TXT").size(), 16u * 256);
+  EXPECT_EQ(Batch(), "");
 }
 
 // ---- LESE -------------------------------------------------------------------------------
