@@ -115,6 +115,16 @@ void UseDefaultConfiguration() {
   InitDiskSelection();
 }
 
+void PrepareTextFile(const std::string& host_name, std::string_view text,
+                     std::string_view header_skip) {
+  FreshProgramDir();
+  UseDefaultConfiguration();
+  for (size_t i = 0; i < 2 && i < header_skip.size(); ++i) {
+    Config().image[kHeaderSkipAt + i] = static_cast<uint8_t>(header_skip[i]);
+  }
+  WriteHostFile(host_name, text);
+}
+
 void FuzzConsole::Write(std::string_view bytes) {
   // Only the amount is kept: the targets look at no output. KVFUZZ_ECHO=1
   // shows it on stderr, to see what a seed makes a program do.

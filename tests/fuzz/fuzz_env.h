@@ -58,6 +58,12 @@ void ArmFaults(std::string_view section);
 // would after reading KVSYS.COM) with the disk selection initialised.
 void UseDefaultConfiguration();
 
+// A fresh program directory with the delivered configuration, whose header
+// skip count takes its two bytes from `header_skip` (as far as it goes), and
+// the text file `host_name` (a path below the program directory) holding `text`.
+void PrepareTextFile(const std::string& host_name, std::string_view text,
+                     std::string_view header_skip);
+
 // A console that reads `input` and keeps none of the output, so that a
 // program that writes without end is caught by the time limit, not by the
 // memory limit. With KVFUZZ_ECHO set in the environment the output goes to

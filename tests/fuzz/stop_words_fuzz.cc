@@ -13,13 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv;
   const auto parts = fuzz::SplitSections(data, size, 2);
-  fuzz::FreshProgramDir();
-  fuzz::UseDefaultConfiguration();
-  for (size_t i = 0; i < 2 && i < parts[1].size(); ++i) {
-    Config().image[kHeaderSkipAt + i] = static_cast<uint8_t>(parts[1][i]);
-  }
+  fuzz::PrepareTextFile("A/STOPWORD.TXT", parts[0], parts[1]);
   fuzz::ScopedConsole console("");
-  fuzz::WriteHostFile("A/STOPWORD.TXT", parts[0]);
   StopWordTable table;
   table.Read(DbName("STOPWORD.TXT"));
   for (size_t i = 1; i <= table.count(); ++i) (void)table.Contains(table.entry(i));

@@ -15,13 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv;
   const auto parts = fuzz::SplitSections(data, size, 2);
-  fuzz::FreshProgramDir();
-  fuzz::UseDefaultConfiguration();
-  for (size_t i = 0; i < 2 && i < parts[1].size(); ++i) {
-    Config().image[kHeaderSkipAt + i] = static_cast<uint8_t>(parts[1][i]);
-  }
+  fuzz::PrepareTextFile("A/SYNONYM.TXT", parts[0], parts[1]);
   fuzz::ScopedConsole console("");
-  fuzz::WriteHostFile("A/SYNONYM.TXT", parts[0]);
   WordFile words(DbName(kKeywordsFile));
   if (!words.Create()) return 0;
   ReadSynonyms(DbName("SYNONYM.TXT"), DbName(kSyntabFile), words);
