@@ -33,7 +33,7 @@
 #include "common/config.h"
 #include "common/default_config.h"
 #include "common/error_flag.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/record_file.h"

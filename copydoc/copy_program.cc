@@ -8,7 +8,7 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "copydoc/chain_copy.h"
-#include "menu/database.h"
+#include "db/database.h"
 
 namespace kv {
 namespace {

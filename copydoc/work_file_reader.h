@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/record_file.h"
 
 namespace kv::copydoc {

@@ -7,7 +7,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "menu/disk_selection.h"
 #include "menu/entry_dialog.h"
 #include "menu/help_texts.h"

@@ -2,7 +2,7 @@
 
 #include "common/command.h"
 #include "common/file_checks.h"
-#include "menu/free_map.h"
+#include "db/free_map.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
 

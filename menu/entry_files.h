@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/record_file.h"
 
 namespace kv::menu {

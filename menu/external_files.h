@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/record_file.h"
 
 namespace kv::menu {

@@ -3,7 +3,7 @@
 #include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
 

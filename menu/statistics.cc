@@ -6,7 +6,7 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
 

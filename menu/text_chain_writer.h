@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "menu/entry_files.h"
 
 namespace kv::menu {

@@ -7,7 +7,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/text_file.h"
 #include "search/display.h"
 #include "search/result_list.h"

@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/record_file.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 #include "common/screen.h"
 #include "search/index_reader.h"
 #include "search/session.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 namespace kv {
 namespace {

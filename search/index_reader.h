@@ -14,7 +14,7 @@
 #include <span>
 
 #include "search/session.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include "common/bytes.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 namespace kv {
 

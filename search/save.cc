@@ -8,7 +8,7 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "search/display.h"
 #include "search/result_list.h"
 #include "search/session.h"

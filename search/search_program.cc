@@ -10,7 +10,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/directory.h"
 #include "search/change.h"
 #include "search/display.h"
@@ -20,7 +20,7 @@
 #include "search/save.h"
 #include "search/synonym_search.h"
 #include "search/wildcard.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/result.h"
 
 namespace kv {

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <span>
 
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
-#include "menu/free_map.h"
+#include "db/free_map.h"
 
 namespace kv {
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/record_file.h"
 
 namespace kv {

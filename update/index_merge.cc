@@ -8,7 +8,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "update/key_order.h"
 
 namespace kv {

@@ -16,7 +16,7 @@
 
 #include "platform/record_file.h"
 #include "update/block_writer.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 #include "update/syntab_format.h"
 #include "update/word_record.h"
 

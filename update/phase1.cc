@@ -6,7 +6,7 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/directory.h"
 #include "update/stop_words.h"
 #include "update/synonyms.h"

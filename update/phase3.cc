@@ -7,7 +7,7 @@
 #include "common/screen.h"
 #include "platform/directory.h"
 #include "update/block_writer.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 #include "update/index_merge.h"
 #include "update/syntab_format.h"
 #include "update/word_record.h"

@@ -6,7 +6,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/directory.h"
 #include "update/document_store.h"
 

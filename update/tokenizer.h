@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/record_file.h"
 #include "update/text_reader.h"
 #include "update/word_record.h"

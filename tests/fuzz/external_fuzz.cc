@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/command.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "menu/external_files.h"
 #include "platform/record_file.h"
 #include "tests/fuzz/fuzz_env.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/command.h"
-#include "menu/database.h"
-#include "menu/free_map.h"
+#include "db/database.h"
+#include "db/free_map.h"
 #include "platform/record_file.h"
 #include "tests/fuzz/fuzz_env.h"
 

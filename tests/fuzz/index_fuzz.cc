@@ -12,7 +12,7 @@
 #include "search/index_reader.h"
 #include "search/session.h"
 #include "tests/fuzz/fuzz_env.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 namespace {
 

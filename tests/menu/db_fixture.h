@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/error_flag.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/record_file.h"

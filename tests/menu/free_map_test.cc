@@ -1,4 +1,4 @@
-#include "menu/free_map.h"
+#include "db/free_map.h"
 
 #include "db_fixture.h"
 

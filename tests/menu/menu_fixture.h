@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/config.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "menu/help_texts.h"
 #include "platform/console.h"
 #include "tests/support/test_env.h"

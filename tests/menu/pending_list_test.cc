@@ -1,5 +1,5 @@
 #include "db_fixture.h"
-#include "menu/database.h"
+#include "db/database.h"
 
 namespace kv::testing {
 namespace {

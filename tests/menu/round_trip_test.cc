@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/default_config.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace kv::testing {

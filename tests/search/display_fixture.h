@@ -12,11 +12,11 @@
 
 #include "common/config.h"
 #include "common/default_config.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/console.h"
 #include "search/session.h"
 #include "tests/support/test_env.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 namespace kv::test {
 

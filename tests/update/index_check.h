@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 namespace kv::test {
 

@@ -1,6 +1,6 @@
 // The index block format: encoders against the layout, and the checked
 // decoders on damaged blocks.
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 #include <gtest/gtest.h>
 

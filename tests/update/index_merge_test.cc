@@ -16,7 +16,7 @@
 #include "tests/support/test_env.h"
 #include "tests/update/index_check.h"
 #include "update/block_writer.h"
-#include "update/index_format.h"
+#include "db/index_format.h"
 #include "update/phase3.h"
 #include "update/run_state.h"
 #include "update/syntab_format.h"

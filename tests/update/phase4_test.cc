@@ -10,8 +10,8 @@
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
-#include "menu/database.h"
-#include "menu/free_map.h"
+#include "db/database.h"
+#include "db/free_map.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/record_file.h"

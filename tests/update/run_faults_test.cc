@@ -18,7 +18,7 @@
 #include "common/config.h"
 #include "common/error_flag.h"
 #include "common/messages.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "tests/support/test_env.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "menu/free_map.h"
+#include "db/free_map.h"
 #include "platform/directory.h"
 #include "platform/host_path.h"
 #include "platform/record_file.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "tests/support/test_env.h"
 #include "update/word_record.h"
 

@@ -14,7 +14,7 @@
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "tests/support/test_env.h"

@@ -10,7 +10,7 @@
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
-#include "menu/database.h"
+#include "db/database.h"
 #include "menu/menu_program.h"
 #include "platform/console.h"
 #include "platform/fault.h"

@@ -1,4 +1,4 @@
-#include "update/index_format.h"
+#include "db/index_format.h"
 
 #include <algorithm>
 

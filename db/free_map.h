@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "menu/database.h"
+#include "db/database.h"
 #include "platform/record_file.h"
 
 namespace kv::db {

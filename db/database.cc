@@ -1,4 +1,4 @@
-#include "menu/database.h"
+#include "db/database.h"
 
 #include <algorithm>
 
