@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <span>
 
+#include "common/command.h"
 #include "common/screen.h"
+#include "db/index_format.h"
 #include "search/index_reader.h"
 #include "search/session.h"
-#include "db/index_format.h"
 
 namespace kv {
 namespace {
@@ -48,7 +49,7 @@ void CommandIndex(SearchSession& session) {
       return;
     }
     Write(kEnoughSeen);
-    if (AskYesNo()) return;
+    if (AskYesNo() || Cancelled()) return;
   }
 }
 
