@@ -6,6 +6,7 @@
 #include "common/bytes.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
+#include "db/damage.h"
 
 namespace kv {
 
@@ -40,7 +41,7 @@ std::optional<LeafEntry> DecodeEntry(const IndexBlock& b, size_t at) {
 }
 
 bool Damaged(SearchSession& s) {
-  ReportDamagedFile(s.inv_name);
+  db::ReportDamagedFile(s.inv_name);
   return false;
 }
 

@@ -159,10 +159,6 @@ bool NumberArgument(SearchSession& session, uint16_t& value);
 // stands, reads a command line; yes exactly when it starts with "J".
 bool AskYesNo();
 
-// Reports a damaged record of a file the system's way (the read/write error
-// report with the file name); sets the error flag.
-void ReportDamagedFile(std::string_view name);
-
 }  // namespace kv
 
 #endif  // KV_SEARCH_SESSION_H_

@@ -5,6 +5,7 @@
 #include "common/command.h"
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "search/query.h"
 
 namespace kv {
@@ -57,7 +58,7 @@ bool ExpandSynonyms(SearchSession& s, StepState& step, const IndexPosition& pos)
   if (entry.type == kEntryMember) {
     PayloadWordCursor main_cursor(entry.payload);
     if (!main_cursor.Next()) {
-      ReportDamagedFile(s.inv_name);
+      db::ReportDamagedFile(s.inv_name);
       return false;
     }
     const Word main_word(main_cursor.word().begin(), main_cursor.word().end());
@@ -87,7 +88,7 @@ bool ExpandSynonyms(SearchSession& s, StepState& step, const IndexPosition& pos)
       if (!LookUpAndApply(s, step, member, lookup, equal)) return false;
     }
     if (members.damaged()) {
-      ReportDamagedFile(s.inv_name);
+      db::ReportDamagedFile(s.inv_name);
       return false;
     }
     if (portion.link == kLinkLast) return true;
