@@ -7,6 +7,7 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "db/damage.h"
+#include "db/pending_list.h"
 #include "search/result_list.h"
 #include "search/session.h"
 
@@ -227,9 +228,7 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
   }
   const uint16_t k = static_cast<uint16_t>(count + 1);
   const db::PendingLocation at = db::LocatePending(k);
-  if (at.offset == 0) {
-    slot.list_record.fill(0);  // the first entry of a record starts it afresh
-  } else if (!load(at.record)) {
+  if (!db::LoadAppendRecord(session.access, session.access_name, k, slot.list_record, loaded)) {
     return false;
   }
   slot.is_new = true;
