@@ -25,6 +25,9 @@ constexpr wchar_t kKeyHome = 0x01;    // ^A
 constexpr wchar_t kKeyEnd = 0x05;     // ^E
 constexpr wchar_t kKeyDelete = 0x04;  // ^D
 constexpr unsigned char kEscape = 0x1B;
+// Pushed after Ctrl-C has cleared a command line (^_, which no key of the
+// editor uses otherwise).
+constexpr const char* kRestartKeyName = "\x1f";
 // The rest of a sequence follows its ESC at once; a lone ESC waits no longer.
 constexpr int kSequenceWaitMs = 50;
 constexpr size_t kMaxSequence = 16;
@@ -107,12 +110,14 @@ class EditLineEditor : public LineEditor {
     // Ctrl-C, Ctrl-Z and Ctrl-\ arrive as keys while a line is edited.
     el_set(el_, EL_SETTY, "-d", "-isig", nullptr);
     el_set(el_, EL_ADDFN, "kv-ctrl-c", "clear the line or cancel", &EditLineEditor::OnCtrlC);
+    el_set(el_, EL_ADDFN, "kv-restart", "read the cleared line anew", &EditLineEditor::OnRestart);
     const char* bindings[][2] = {
         {"^P", "ed-prev-history"},     {"^N", "ed-next-history"},     {"^B", "ed-prev-char"},
         {"^F", "ed-next-char"},        {"^A", "ed-move-to-beg"},      {"^E", "ed-move-to-end"},
         {"^D", "ed-delete-next-char"}, {"^H", "em-delete-prev-char"}, {"^?", "em-delete-prev-char"},
-        {"^L", "ed-redisplay"},        {"^C", "kv-ctrl-c"},           {"^Z", "ed-unassigned"},
-        {"^\\", "ed-unassigned"},      {"^V", "ed-unassigned"},       {"^I", "ed-unassigned"},
+        {"^L", "ed-redisplay"},        {"^C", "kv-ctrl-c"},           {"^_", "kv-restart"},
+        {"^Z", "ed-unassigned"},       {"^\\", "ed-unassigned"},      {"^V", "ed-unassigned"},
+        {"^I", "ed-unassigned"},
     };
     for (auto& b : bindings) el_set(el_, EL_BIND, b[0], b[1], nullptr);
   }
@@ -129,8 +134,14 @@ class EditLineEditor : public LineEditor {
     command_ = command;
     interrupted_ = false;
     int count = 0;
-    const char* got = el_gets(el_, &count);
-    std::fflush(stdout);
+    const char* got = nullptr;
+    for (;;) {
+      restart_ = false;
+      got = el_gets(el_, &count);
+      std::fflush(stdout);
+      if (!restart_) break;
+      (void)!::write(1, "\r", 1);  // the prompt is written again over itself
+    }
     if (interrupted_) return Ended::kInterrupted;
     if (got == nullptr || count <= 0) return Ended::kEndOfInput;
     line.assign(got, static_cast<size_t>(count));
@@ -166,12 +177,22 @@ class EditLineEditor : public LineEditor {
       el_cursor(el, static_cast<int>(li->lastchar - li->cursor));
       li = el_wline(el);
       el_deletestr(el, static_cast<int>(li->cursor - li->buffer));
+      // Once the line is drawn empty, the read starts anew (kKeyRestart),
+      // so that up begins again with the newest line.
+      self->restart_ = true;
+      el_push(el, kRestartKeyName);
       return CC_REFRESH;
     }
     self->interrupted_ = true;
     static const char kLineEnd[] = "\r\n";  // as RETURN would move on
     std::fflush(stdout);
     (void)!::write(1, kLineEnd, 2);
+    return CC_NEWLINE;
+  }
+
+  static unsigned char OnRestart(EditLine* el, int) {
+    EditLineEditor* self = Of(el);
+    if (!self->restart_) return CC_NORM;
     return CC_NEWLINE;
   }
 
@@ -217,6 +238,7 @@ class EditLineEditor : public LineEditor {
   std::string prompt_;
   bool command_ = false;
   bool interrupted_ = false;
+  bool restart_ = false;
 };
 
 }  // namespace

@@ -120,6 +120,12 @@ TEST_F(LineEditorTest, CtrlCClearsACommandLineCancelsAnAnswerOrInterrupts) {
   PtyRun command = RunOnTerminal({"1", "79", "cip"}, {"abc\x03"
                                                       "d\r"});
   EXPECT_TRUE(Has(command, "[d]")) << command.output;
+  // After Ctrl-C, up begins again with the newest command line.
+  PtyRun again =
+      RunOnTerminal({"3", "79", "cip"}, {"eins\r", "zwei\r", kUp + kUp + "\x03" + kUp + "\r"});
+  const size_t first = again.output.find("[zwei]\r\r\n");
+  EXPECT_NE(first, std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("[zwei]\r\r\n", first + 1), std::string::npos) << again.output;
   PtyRun answer = RunOnTerminal({"2", "79", "ip"}, {"abc\x03", "e\r"});
   EXPECT_TRUE(Has(answer, "<interrupted>")) << answer.output;
   EXPECT_TRUE(Has(answer, "[e]")) << answer.output;
