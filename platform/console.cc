@@ -80,7 +80,7 @@ class StdConsole : public Console {
     static const char kToLineStart[] = "\r";
     (void)!::write(1, kToLineStart, 1);
     std::string raw;
-    switch (editor_->Read(prompt, use == LineUse::kCommand, raw)) {
+    switch (editor_->Read(prompt, use == LineUse::kCommand, max_chars, raw)) {
       case LineEditor::Ended::kEndOfInput:
         at_end_ = true;
         return {};

@@ -129,8 +129,10 @@ class EditLineEditor : public LineEditor {
 
   bool ok() const { return el_ != nullptr && history_ != nullptr; }
 
-  Ended Read(const std::string& prompt, bool command, std::string& line) override {
+  Ended Read(const std::string& prompt, bool command, size_t max_chars,
+             std::string& line) override {
     prompt_ = prompt;
+    max_chars_ = max_chars;
     command_ = command;
     interrupted_ = false;
     int count = 0;
@@ -196,8 +198,20 @@ class EditLineEditor : public LineEditor {
     return CC_NEWLINE;
   }
 
+  // Reads the next key for the editor; a character key beyond the line's
+  // room is refused with the bell.
   static int GetChar(EditLine* el, wchar_t* out) {
     EditLineEditor* self = Of(el);
+    for (;;) {
+      int r = self->NextKey(out);
+      if (r != 1 || *out < 0x20 || *out == 0x7F) return r;
+      const LineInfoW* li = el_wline(el);
+      if (static_cast<size_t>(li->lastchar - li->buffer) < self->max_chars_) return 1;
+      (void)!::write(1, "\a", 1);
+    }
+  }
+
+  int NextKey(wchar_t* out) {
     for (;;) {
       unsigned char b;
       int r = ReadByte(b, -1);
@@ -208,7 +222,7 @@ class EditLineEditor : public LineEditor {
         *out = key;
         return 1;
       }
-      if (b < 0x80 || !self->utf8_) {
+      if (b < 0x80 || !utf8_) {
         *out = static_cast<wchar_t>(b);
         return 1;
       }
@@ -239,6 +253,7 @@ class EditLineEditor : public LineEditor {
   bool command_ = false;
   bool interrupted_ = false;
   bool restart_ = false;
+  size_t max_chars_ = 0;
 };
 
 }  // namespace

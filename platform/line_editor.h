@@ -28,10 +28,12 @@ class LineEditor {
   virtual ~LineEditor() = default;
 
   enum class Ended { kLine, kInterrupted, kEndOfInput };
-  // Edits one line. `prompt` is the text already on the screen line left of
-  // the cursor (it is written again over itself). On kLine `line` holds the
-  // line as typed, without its line end.
-  virtual Ended Read(const std::string& prompt, bool command, std::string& line) = 0;
+  // Edits one line of at most `max_chars` characters (a further character
+  // key rings the bell and is refused). `prompt` is the text already on the
+  // screen line left of the cursor (it is written again over itself). On
+  // kLine `line` holds the line as typed, without its line end.
+  virtual Ended Read(const std::string& prompt, bool command, size_t max_chars,
+                     std::string& line) = 0;
   // Adds a command line to the history and saves the history file.
   virtual void Remember(const std::string& line) = 0;
 };

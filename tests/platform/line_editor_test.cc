@@ -95,7 +95,8 @@ TEST_F(LineEditorTest, EditingKeysWorkWithinTheLine) {
        "e\r",
        "[Gr\xC3\xBC\xC3\x9F"
        "e]"},
-      {std::string(100, 'x') + "\r", "[" + std::string(79, 'x') + "]"},
+      // Keys beyond the 79th character are refused.
+      {std::string(100, 'x') + kLeft + kLeft + "y\r", "[" + std::string(79, 'x') + "]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.read);
