@@ -8,7 +8,7 @@
 # Exits 77 (skipped) when tmux or nano is missing.
 set -uo pipefail
 
-bin="$1" src="$2" cols="$3" rows="$4"
+bin="$(cd "$1" && pwd)" src="$(cd "$2" && pwd)" cols="$3" rows="$4"
 for tool in tmux nano iconv; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (the terminal session tests need tmux and nano)"
@@ -225,6 +225,28 @@ until [ -s "$work/stty.after" ]; do
 done
 cmp -s "$work/stty.before" "$work/stty.after" ||
   fail "the terminal settings changed: $(diff "$work/stty.before" "$work/stty.after")"
+
+step="no word processor"
+keys C-l
+wait_gone "KV-EXIT=0"
+tmx send-keys -t e2e -l -- "PATH=/nonexistent $bin/kv; echo KV-EXIT=\$?"
+keys Enter
+wait_for "INFOrmations-Abfrage"
+type_line "e"
+wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
+type_line "s"
+wait_for "Geben Sie den Titel des neuen Dokuments ein:"
+type_line "Ohne Text"
+wait_for "RETURN drücken"
+keys Enter
+wait_for 'kv: Textverarbeitung "EDITOR" nicht gefunden; eine andere trägt KVINST ein' \
+  "Weiter mit RETURN"
+keys Enter
+wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
+type_line "b"
+wait_for "INFOrmations-Abfrage"
+type_line "b"
+wait_for "KV-EXIT=0"
 
 step="the demo disk"
 keys C-l
