@@ -578,12 +578,13 @@ TEST_F(EntryFaultTest, FailedCreationInTheDialog) {
   }
 }
 
-// LESE reads an external file until a read past its end; that read is the
-// end of the text and no error. Any other failing read of the file is
-// reported, and the document being read is not registered.
+// LESE reads an external file up to the record holding its first 0x1A or a
+// read past its end; that read is the end of the text and no error. Any
+// other failing read of the file is reported before anything of it is
+// registered.
 TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
   const std::string z300(300, 'z');
-  const std::string x = "eins%%%%%" + z300;  // records 0 to 2; reading record 3 ends it
+  const std::string x = "eins%%%%%" + z300;  // records 0 to 2, record 2 ends in 0x1A
   // The reads of X.TXT, found by the file named in the report.
   std::vector<uint32_t> x_reads;
   for (uint32_t n = 1; n < 100; ++n) {
@@ -598,7 +599,7 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
       x_reads.push_back(n);
     }
   }
-  ASSERT_EQ(x_reads.size(), 4u);
+  ASSERT_EQ(x_reads.size(), 3u);
 
   struct Case {
     size_t read;  // of X.TXT, from 0
@@ -606,13 +607,11 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
     std::vector<std::string> texts;
   } cases[] = {
       {0, kReadFailed, {}},
-      {1, kReadFailed, {}},  // the read ahead before the first byte
-      {2, kReadFailed, {"eins"}},
-      {3, kReadFailed, {"eins"}},
+      {1, kReadFailed, {}},
+      {2, kReadFailed, {}},  // "eins" is whole, but the file is not
       {0, kEndOfFile, {"", "drei"}},
       {1, kEndOfFile, {"eins", std::string(119, 'z'), "drei"}},
       {2, kEndOfFile, {"eins", std::string(247, 'z'), "drei"}},
-      {3, kEndOfFile, {"eins", z300, "drei"}},
   };
   for (const Case& c : cases) {
     const std::string context = std::to_string(c.read) + " code " + std::to_string(c.code);
@@ -632,7 +631,7 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
     EXPECT_TRUE(ErrorFlag()) << context;
     EXPECT_EQ(Batch(), "") << context;
     EXPECT_TRUE(out.ends_with("Schreib/Lesefehler auf Datei: A:X       .TXT   2\r\n" + kErrorPause +
-                              Echo("B") + (c.read == 0 ? "" : Clr(21)) + "<X>"))
+                              Echo("B") + "<X>"))
         << context;
     EXPECT_EQ(out.find("Datei A:Y"), std::string::npos) << context;
   }
