@@ -273,6 +273,49 @@ TEST_F(EntryDialogTest, LeseWithSeveralFilesAndSeparators) {
   EXPECT_EQ(Batch(), "");
 }
 
+// Files from a Linux host: UTF-8 becomes code page 437 (characters without a
+// form there transliterated), LF line ends become CR LF; code page 437 text,
+// ASCII with CR LF and files that are not valid UTF-8 stay byte for byte. The
+// system's own files on the disk (the work file, the database files) are not
+// documents and are left out, also with a pattern that matches them.
+TEST_F(EntryDialogTest, LeseTakesHostFilesInTheSystemsFormAndSkipsItsOwnFiles) {
+  MakePreparedDisk();
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string stored;
+    bool skipped;
+  } cases[] = {
+      {"A1.TXT",
+       "K\xC3\xA4se f\xC3\xBCr 5 \xE2\x82\xAC\nGr\xC3\xBC\xC3\x9F"
+       "e\n",
+       "K\204se f\201r 5 EUR\r\nGr\201\341e\r\n", false},
+      {"A2.TXT", "K\204se\r\nGr\201\341e\r\n", "K\204se\r\nGr\201\341e\r\n", false},
+      {"A3.TXT", "plain\nlines\n", "plain\r\nlines\r\n", false},
+      {"A4.TXT", "caf\xE9 \xC3\xBC\r\n", "caf\xE9 \xC3\xBC\r\n", false},  // Latin-1 and UTF-8 mixed
+      {"A5.TXT", "mixed\r\nends\n", "mixed\r\nends\n", false},
+      {"WORK0.TXT", "work file", "", true},
+      {"OLD.KV0", "database file", "", true},
+  };
+  for (const Case& c : cases) WriteExternal(c.file, c.bytes);
+  RunMenu("E\nL *.*\nN\nB\nB\n");
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    if (!c.skipped) expected.push_back(c.stored);
+  }
+  uint16_t n = 5;
+  for (const std::string& text : expected) {
+    EXPECT_EQ(TermText(n), text) << n;
+    ++n;
+  }
+  EXPECT_EQ(db::PendingCount(Access(0)), expected.size());
+
+  // A pattern that matches only the system's own files finds nothing.
+  const std::string out = RunMenu("E\nL WORK?.*\nB\nB\n");
+  EXPECT_NE(out.find("Datei nicht gefunden"), std::string::npos);
+  EXPECT_EQ(db::PendingCount(Access(0)), expected.size());
+}
+
 TEST_F(EntryDialogTest, LeseWithTheFileNameAsTitleOnAnotherDrive) {
   MakePreparedDisk();
   ::mkdir(dir_.Path("B").c_str(), 0755);
