@@ -4,6 +4,7 @@
 #include <map>
 
 #include "db/database.h"
+#include "db/text_chain.h"
 #include "platform/record_file.h"
 
 namespace kv::exporter {
@@ -37,32 +38,27 @@ bool ReadPending(RecordFile& access, const std::string& name, const db::AccessRe
   return true;
 }
 
-// The text of the chain whose first block (document `owner`, sequence 1) is
-// `first` at record `record`. Every further record must lie behind the
-// administration records and inside the file, and none may come twice.
-bool ReadChain(RecordFile& file, const std::string& name, uint16_t record, db::Block block,
+// The text of the chain whose first block, read already, lies at `record`,
+// walked by the database layer's chain reader (which reports a failed read
+// or a damaged chain itself).
+bool ReadChain(RecordFile& file, const std::string& name, uint16_t record, const db::Block& block,
                std::string& text, std::string& error) {
-  const uint32_t records = file.SizeInRecords().value_or(0);
-  std::vector<bool> seen(records + 1u, false);
+  db::ChainReader chain(file, name);
+  chain.StartAt(record, block);
   text.clear();
+  const db::Block* current = &block;
   for (;;) {
-    if (record < records) seen[record] = true;
-    const auto bytes = db::BlockText(block);
+    const auto bytes = db::BlockText(*current);
     const auto end = std::find(bytes.begin(), bytes.end(), db::kTextEnd);
     text.append(bytes.begin(), end);
-    const uint16_t next = db::DecodeBlockHeader(block).next;
-    if (end != bytes.end() || next == 0) return true;
-    if (next < db::kFirstDataRecord || next >= records || seen[next]) {
-      error = name + " is damaged: the chain of record " + std::to_string(record) +
-              " names record " + std::to_string(next);
-      return false;
-    }
-    if (const Result r = file.Read(next, block); r != kOk) {
-      error = "cannot read " + name + Code(r);
-      return false;
-    }
-    record = next;
+    if (end != bytes.end() || !chain.Next()) break;
+    current = &chain.block();
   }
+  if (chain.failed()) {
+    error = name + " cannot be read or is damaged";
+    return false;
+  }
+  return true;
 }
 
 struct Database {
