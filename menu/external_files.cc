@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "common/command.h"
 #include "common/config.h"
@@ -90,12 +91,12 @@ bool LoadExternalText(RecordFile& file, std::string_view name, std::string& text
     raw.append(record.begin(), end);
     if (end != record.end()) break;
   }
-  text = SystemText(raw);
+  text = SystemText(std::move(raw));
   return true;
 }
 
-std::string SystemText(std::string_view text) {
-  std::string out = IsUtf8Text(text) ? Utf8ToCp437(text) : std::string(text);
+std::string SystemText(std::string text) {
+  std::string out = IsUtf8Text(text) ? Utf8ToCp437(text) : std::move(text);
   if (out.find('\n') == std::string::npos || out.find('\r') != std::string::npos) return out;
   std::string lines;
   lines.reserve(out.size() + out.size() / 16);
@@ -118,7 +119,8 @@ uint8_t ExternalReader::Next() {
     end_of_document_ = true;
     return c;
   }
-  if (!separator_.empty() && text_.substr(pos_ - 1).starts_with(separator_)) {
+  if (!separator_.empty() && c == static_cast<uint8_t>(separator_[0]) &&
+      text_.substr(pos_ - 1).starts_with(separator_)) {
     end_of_document_ = true;
     pos_ += separator_.size() - 1;
   }

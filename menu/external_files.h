@@ -37,7 +37,7 @@ bool LoadExternalText(RecordFile& file, std::string_view name, std::string& text
 // 437, characters without a form there transliterated; a text that has line
 // feeds and no CR at all gets CR LF line ends. Any other text stays byte for
 // byte as it is (code page 437 with umlauts is never valid UTF-8).
-std::string SystemText(std::string_view text);
+std::string SystemText(std::string text);
 
 // Reads an external text one byte at a time and splits it into documents at
 // the separator. Past its end the text reads as 0x1A.

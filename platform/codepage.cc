@@ -9,7 +9,6 @@
 #include <array>
 #include <cstring>
 #include <map>
-#include <vector>
 
 namespace kv {
 namespace {
@@ -17,16 +16,18 @@ namespace {
 // Marks a byte that is not part of valid UTF-8 in what Decode returns.
 constexpr uint32_t kBadByte = 0xFFFFFFFF;
 
-// The code points of `utf8` (iconv's UTF-8 decoder, which refuses overlong
-// forms, surrogates and values beyond U+10FFFF); every byte that is not part
-// of a valid sequence gives one kBadByte.
-std::vector<uint32_t> Decode(std::string_view utf8) {
+// Calls `f` with each code point of `utf8` in order (iconv's UTF-8 decoder,
+// which refuses overlong forms, surrogates and values beyond U+10FFFF); every
+// byte that is not part of a valid sequence gives one kBadByte. Stops early
+// when `f` returns false.
+template <typename F>
+void ForEachCodePoint(std::string_view utf8, F f) {
   static const iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
-  std::vector<uint32_t> out;
-  out.reserve(utf8.size());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (char c : utf8) out.push_back((c & 0x80) == 0 ? static_cast<uint8_t>(c) : kBadByte);
-    return out;
+    for (char c : utf8) {
+      if (!f((c & 0x80) == 0 ? static_cast<uint8_t>(c) : kBadByte)) return;
+    }
+    return;
   }
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(utf8.data());
@@ -39,19 +40,23 @@ std::vector<uint32_t> Decode(std::string_view utf8) {
     const int error = errno;
     for (const char* p = buffer.data(); p + 4 <= outp; p += 4) {
       const auto* u = reinterpret_cast<const unsigned char*>(p);
-      out.push_back(uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 |
-                    uint32_t{u[3]} << 24);
+      if (!f(uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 | uint32_t{u[3]} << 24)) {
+        return;
+      }
     }
     if (r == static_cast<size_t>(-1) && error != E2BIG) {
       // An invalid or cut-short sequence: its first byte is bad, decoding
       // goes on after it.
-      out.push_back(kBadByte);
+      if (!f(kBadByte)) return;
       ++in;
       --in_left;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  return out;
+}
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
 // UTF-8 forms of the code page 437 bytes 0x80..0xFF, built once with iconv,
@@ -80,7 +85,12 @@ const Tables& GetTables() {
         }
       }
       t.utf8[static_cast<size_t>(b - 0x80)] = out;
-      if (out != "?") t.from_code_point.emplace(Decode(out).front(), static_cast<uint8_t>(b));
+      if (out != "?") {
+        ForEachCodePoint(out, [&](uint32_t cp) {
+          t.from_code_point.emplace(cp, static_cast<uint8_t>(b));
+          return false;  // the first is the character
+        });
+      }
     }
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     return t;
@@ -162,38 +172,37 @@ std::string Cp437ToUtf8(std::string_view cp437) {
 std::string Utf8ToCp437(std::string_view utf8, size_t* replaced) {
   size_t count = 0;
   std::string out;
-  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+  if (IsAscii(utf8)) {
     out.assign(utf8);
   } else {
     const Tables& t = GetTables();
     out.reserve(utf8.size());
-    for (const uint32_t cp : Decode(utf8)) {
+    ForEachCodePoint(utf8, [&](uint32_t cp) {
       if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
-        continue;
+        return true;
       }
       if (cp != kBadByte) {
         auto it = t.from_code_point.find(cp);
         if (it != t.from_code_point.end()) {
           out.push_back(static_cast<char>(it->second));
-          continue;
+          return true;
         }
       }
       ++count;
       out += cp == kBadByte ? std::string("?") : Transliterate(cp);
-    }
+      return true;
+    });
   }
   if (replaced != nullptr) *replaced = count;
   return out;
 }
 
 bool IsUtf8Text(std::string_view bytes) {
-  bool beyond_ascii = false;
-  for (const uint32_t cp : Decode(bytes)) {
-    if (cp == kBadByte) return false;
-    if (cp >= 0x80) beyond_ascii = true;
-  }
-  return beyond_ascii;
+  if (IsAscii(bytes)) return false;
+  bool valid = true;
+  ForEachCodePoint(bytes, [&](uint32_t cp) { return valid = cp != kBadByte; });
+  return valid;
 }
 
 bool LocaleIsUtf8() {
