@@ -190,6 +190,8 @@ bool WriteOutputs(const std::vector<Output>& outputs, bool force) {
     }
     const bool written = writer.Write(o.bytes) == kOk;
     if (writer.Close() != kOk || !written) {
+      // A file cut short is no export: it goes again.
+      RemoveHostFile(o.path);
       Error("cannot write " + o.path);
       return false;
     }

@@ -43,6 +43,11 @@ bool EnsureHostFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0755) == 0;
 }
 
+bool RemoveHostFile(const std::string& path) {
+  if (TakeFault(FileStep::kDelete)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
 HostFileWriter::HostFileWriter() : state_(std::make_unique<State>()) {}
 
 HostFileWriter::~HostFileWriter() {

@@ -17,6 +17,9 @@ bool HostFileExists(const std::string& path);
 // something other than a folder is there.
 bool EnsureHostFolder(const std::string& path);
 
+// Removes the file `path`; false when that fails.
+bool RemoveHostFile(const std::string& path);
+
 // A text file written in one go, buffered.
 class HostFileWriter {
  public:

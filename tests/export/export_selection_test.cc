@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "db/database.h"
 #include "export/export_program.h"
+#include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace kv::testing {
@@ -77,6 +79,31 @@ TEST_F(ExportSelectionTest, NothingIsWrittenWhenAFileExistsOrTheDiskIsDamaged) {
   EXPECT_EQ(Export({"--save", "10000", "--to", "x.txt"}), 2);
   EXPECT_EQ(Export({"--convert", "3", "x.txt"}), 1);  // no A:SAVE0003.KV0
   EXPECT_FALSE(kv::test::FileExistsOnHost(dir_.Path("x.txt")));
+}
+
+// A failed create, write or close of the export file is reported (exit
+// status 1), and no file cut short is left behind.
+TEST_F(ExportSelectionTest, AFailedWriteLeavesNoFile) {
+  ClearFaults();
+  ASSERT_EQ(Export({"--to", "all.txt"}), 0);
+  const uint32_t closes = StepCount(FileStep::kClose);  // the export file's is the last
+  std::remove(dir_.Path("all.txt").c_str());
+  const struct {
+    FileStep step;
+    uint32_t nth;
+    Result code;
+  } faults[] = {
+      {FileStep::kCreate, 1, kFailed},
+      {FileStep::kWrite, 1, kWriteFailed},
+      {FileStep::kClose, closes, kFailed},
+  };
+  for (const auto& f : faults) {
+    ClearFaults();
+    ArmFault(f.step, f.nth, f.code);
+    EXPECT_EQ(Export({"--to", "all.txt"}), 1) << static_cast<int>(f.step);
+    EXPECT_FALSE(kv::test::FileExistsOnHost(dir_.Path("all.txt"))) << static_cast<int>(f.step);
+  }
+  ClearFaults();
 }
 
 }  // namespace
