@@ -1,5 +1,6 @@
 #include "export/export_program.h"
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string_view>
