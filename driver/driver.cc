@@ -111,7 +111,8 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
   }
   TheConsole().Flush();
   driver::ExitInfo info = driver::RunAndWait(*command, args);
-  if (convert && !driver::ConvertFromEditor(line.argument)) {
+  size_t replaced = 0;
+  if (args.size() > 1 && !driver::TakeBackFromEditor(line.argument, convert, replaced)) {
     Report(driver::text::CannotTakeBackFromEditor(line.argument));
   }
   if (!info.started) {
@@ -122,6 +123,7 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
     chain.interrupt_status = 128 + info.signal;
     return Step::kInterrupted;
   }
+  driver::ReportReplaced(replaced);
   return Step::kNext;
 }
 
