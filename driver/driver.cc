@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/host_path.h"
+#include "platform/interrupt.h"
 #include "platform/text_file.h"
 
 namespace kv {
@@ -63,6 +64,16 @@ struct Chain {
   int interrupt_status = 0;
 };
 
+// Ctrl-C reached kv itself (between two programs, or at its wait for
+// RETURN): the chain stops before the next program.
+bool StoppedByCtrlC(Chain& chain) {
+  if (!Interrupted()) return false;
+  TheConsole().Write("\r\n");
+  Report(std::string(driver::text::kChainStoppedByCtrlC));
+  chain.interrupt_status = 128 + SIGINT;
+  return true;
+}
+
 Step RunProgram(Chain& chain, const std::string& upper, const std::string& word) {
   auto path = driver::FindInFolder(chain.own_folder, upper);
   if (!path) {
@@ -70,6 +81,7 @@ Step RunProgram(Chain& chain, const std::string& upper, const std::string& word)
     return Step::kFail;
   }
   if (ReadsConsole(upper) && driver::StdinAtEnd()) return Step::kStop;
+  if (StoppedByCtrlC(chain)) return Step::kInterrupted;
   TheConsole().Flush();
   driver::ExitInfo info = driver::RunAndWait(*path, {driver::UpperAscii(word)});
   if (!info.started) {
@@ -105,6 +117,7 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
     convert = LocaleIsUtf8();
   }
   if (driver::StdinAtEnd()) return Step::kStop;
+  if (StoppedByCtrlC(chain)) return Step::kInterrupted;
   if (convert && !driver::ConvertForEditor(line.argument)) {
     Report(driver::text::CannotPrepareForEditor(line.argument));
     return Step::kNext;

@@ -20,6 +20,7 @@ inline std::string CannotStart(std::string_view word) {
 inline std::string StoppedByCtrlC(std::string_view word) {
   return std::string(word) + " durch Strg-C unterbrochen";
 }
+inline constexpr std::string_view kChainStoppedByCtrlC = "durch Strg-C unterbrochen";
 inline std::string StoppedBySignal(std::string_view word, int signal) {
   return std::string(word) + " durch Signal " + std::to_string(signal) + " beendet";
 }

@@ -35,7 +35,9 @@ struct ExitInfo {
 ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& args);
 
 // Saves the terminal settings of stdin (when it is a terminal) and makes
-// Ctrl-C on the driver itself restore them before it ends.
+// SIGQUIT and SIGTERM on the driver itself restore them before it ends;
+// Ctrl-C on the driver is caught (platform/interrupt.h). While a program
+// runs, the driver ignores both; the program gets them.
 void GuardTerminal();
 void RestoreTerminal();
 

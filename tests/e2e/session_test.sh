@@ -243,14 +243,19 @@ wait_for 'kv: Textverarbeitung "EDITOR" nicht gefunden; eine andere trägt KVINS
   "Weiter mit RETURN"
 keys Enter
 wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
-type_line "b"
-wait_for "INFOrmations-Abfrage"
-type_line "b"
-wait_for "KV-EXIT=0"
+# Ctrl-C at kv's own wait stops the chain there.
+type_line "s"
+wait_for "Geben Sie den Titel des neuen Dokuments ein:"
+type_line "Noch einer"
+wait_for "RETURN drücken"
+keys Enter
+wait_for "Weiter mit RETURN"
+keys C-c
+wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
 
 step="the demo disk"
 keys C-l
-wait_gone "KV-EXIT=0"
+wait_gone "KV-EXIT="
 tmx send-keys -t e2e -l -- "$src/tools/demo/make-demo $run $bin && $bin/kv; echo KV-EXIT=\$?"
 keys Enter
 wait_for "INFOrmations-Abfrage" "Datenplatte: D. Befehl eingeben:"
