@@ -74,7 +74,16 @@ class StdConsole : public Console {
 
   std::string EditLine(size_t max_chars, LineUse use) {
     const bool utf8 = LocaleIsUtf8();
-    const std::string prompt = utf8 ? Cp437ToUtf8(line_text_) : line_text_;
+    std::string prompt = line_text_;
+    if (utf8) {
+      prompt = Cp437ToUtf8(line_text_);
+    } else {
+      // Outside UTF-8 the editor may not take these bytes as characters; a
+      // stand-in of the same width keeps the cursor where it belongs.
+      for (char& c : prompt) {
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+      }
+    }
     line_text_.clear();
     // The editor writes the prompt again, from the start of the line.
     static const char kToLineStart[] = "\r";
