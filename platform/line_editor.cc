@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <histedit.h>
 #include <poll.h>
+#include <termcap.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -256,12 +257,20 @@ class EditLineEditor : public LineEditor {
   size_t max_chars_ = 0;
 };
 
+bool TerminalIsDescribed(const char* term) {
+  char buffer[4096];  // ncurses ignores it; termcap implementations fill it
+  return tgetent(buffer, term) == 1;
+}
+
 }  // namespace
 
 std::unique_ptr<LineEditor> LineEditor::ForTerminal() {
   if (::isatty(0) != 1 || ::isatty(1) != 1) return nullptr;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return nullptr;
+  // A terminal without a description would be edited as a dumb one, with
+  // a warning on the screen: plain line input instead.
+  if (!TerminalIsDescribed(term)) return nullptr;
   auto editor = std::make_unique<EditLineEditor>();
   if (!editor->ok()) return nullptr;
   return editor;
