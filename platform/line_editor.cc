@@ -6,6 +6,7 @@
 #include <termcap.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,7 +181,7 @@ class EditLineEditor : public LineEditor {
       el_cursor(el, static_cast<int>(li->lastchar - li->cursor));
       li = el_wline(el);
       el_deletestr(el, static_cast<int>(li->cursor - li->buffer));
-      // Once the line is drawn empty, the read starts anew (kKeyRestart),
+      // Once the line is drawn empty, the read starts anew (the pushed key),
       // so that up begins again with the newest line.
       self->restart_ = true;
       el_push(el, kRestartKeyName);
