@@ -50,7 +50,7 @@ std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
     if (auto parsed = ParseSystemName(file); plain && parsed && parsed->FileName() == file) {
       const std::string path = *folder == "." ? file : *folder + "/" + file;
       struct stat st;
-      if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
     }
   }
   std::vector<std::string> names;
@@ -66,7 +66,7 @@ std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
     if (!FieldMatches(pext, Field(parsed->ext, 3))) continue;
     std::string path = *folder == "." ? std::string(e->d_name) : *folder + "/" + e->d_name;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     names.push_back(parsed->FileName());
   }
   ::closedir(d);
@@ -81,7 +81,7 @@ Result DeleteFile(std::string_view name) {
   auto path = HostPath(name);
   if (!path) return kFailed;
   struct stat st;
-  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
+  if (::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
   ForgetHostFile(*path);
   return ::unlink(path->c_str()) == 0 ? kOk : kFailed;
 }
@@ -92,7 +92,7 @@ Result RenameFile(std::string_view from, std::string_view to) {
   auto dst = HostPath(to);
   if (!src || !dst) return kFailed;
   struct stat st;
-  if (::stat(src->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
+  if (::lstat(src->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
   if (*src == *dst) return kOk;
   ForgetHostFile(*dst);
   return ::rename(src->c_str(), dst->c_str()) == 0 ? kOk : kFailed;

@@ -312,6 +312,22 @@ TEST_F(EntryDialogTest, LeseFindsNothing) {
   EXPECT_EQ(db::PendingCount(Access(0)), 2);
 }
 
+// A link in the drive's folder is no file: LESE of its name finds nothing,
+// a pattern passes over it, and the file outside it points to is not read.
+TEST_F(EntryDialogTest, LeseFollowsNoLink) {
+  MakePreparedDisk();
+  const std::string outside = dir_.Path("outside.txt");
+  kv::test::WriteFileBytes(outside, "geheim");
+  ASSERT_EQ(::symlink(outside.c_str(), Host("LINK.TXT").c_str()), 0);
+  const std::string out = RunMenu("E\nL A:LINK.TXT\nL *.TXT\nB\nB\n");
+  EXPECT_NE(out.find(Echo("L A:LINK.TXT") + Clr(20) + Clr(20) + Message("Datei nicht gefunden")),
+            std::string::npos);
+  EXPECT_NE(out.find(Echo("L *.TXT") + Clr(20) + Clr(20) + Message("Datei nicht gefunden")),
+            std::string::npos);
+  EXPECT_EQ(db::PendingCount(Access(0)), 0);
+  EXPECT_EQ(out.find("geheim"), std::string::npos);
+}
+
 TEST_F(EntryDialogTest, LeseHeaderBytesAndAnEmptySeparator) {
   struct Case {
     const char* separator;
