@@ -9,6 +9,7 @@
 #include "common/screen.h"
 #include "copydoc/chain_copy.h"
 #include "db/database.h"
+#include "platform/session_lock.h"
 
 namespace kv {
 namespace {
@@ -54,8 +55,11 @@ void CopyDocument(CopyRun& run, db::AccessRecord& header, uint16_t first) {
 }  // namespace
 
 int RunCopyProgram() {
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   ClearErrorFlag();
   if (!LoadConfiguration()) return 0;
+  if (!session.Claim(Config().DefaultDisk())) return kInUseExitStatus;
   StartTerminal();
   InitDiskSelection();
 
