@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/folder_names.h"
+
 namespace kv {
 namespace {
 
@@ -189,6 +191,12 @@ std::optional<std::string> HostPath(std::string_view name) {
         if (UpperAscii(e->d_name) == wanted) matches.push_back(e->d_name);
       }
       ::closedir(d);
+    }
+    if (matches.empty() && wanted.find('~') != std::string::npos) {
+      // The short alias of a long name (no 8.3 name has matched).
+      for (const FolderName& entry : FolderNames(*folder)) {
+        if (entry.name == wanted) matches.push_back(entry.host);
+      }
     }
     if (matches.empty()) return prefix + wanted;  // a new file
     std::sort(matches.begin(), matches.end());

@@ -46,7 +46,8 @@ std::optional<SystemName> ParseSystemName(std::string_view name);
 // absent (bad letter or folder missing).
 std::optional<std::string> DriveFolder(char drive);
 
-// Host path of an existing file with this system name (found case-insensitively),
+// Host path of an existing file with this system name (found case-insensitively,
+// or a long-named file by its short alias, see platform/folder_names.h),
 // or, when none exists, the path that a new file of this name gets (capital
 // name). nullopt when the name is invalid, the drive absent or the host entry
 // of the name not a regular file.

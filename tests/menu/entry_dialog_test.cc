@@ -328,6 +328,21 @@ TEST_F(EntryDialogTest, LeseFollowsNoLink) {
   EXPECT_EQ(out.find("geheim"), std::string::npos);
 }
 
+// Two long names that share their first six characters: LESE reads each by
+// its alias and both by a pattern, with the alias as the title.
+TEST_F(EntryDialogTest, LeseOfLongNamesByTheirAliases) {
+  MakePreparedDisk();
+  WriteExternal("urlaubsnotizen.txt", "Notizen");
+  WriteExternal("urlaub_mallorca.txt", "Mallorca");
+  const std::string out =
+      RunMenu("E\nL urlaub~2.txt\nJ\nL A:URLAUB~1.TXT\nJ\nL URLAUB*.*\nJ\nB\nB\n");
+  EXPECT_NE(out.find("Datei A:URLAUB~2.TXT wird gelesen\r\n"), std::string::npos);
+  const char* texts[] = {"URLAUB~2.TXT\r\nNotizen", "URLAUB~1.TXT\r\nMallorca",
+                         "URLAUB~1.TXT\r\nMallorca", "URLAUB~2.TXT\r\nNotizen"};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(TermText(5 + k), texts[k]) << k;
+  EXPECT_EQ(db::PendingCount(Access(0)), 4);
+}
+
 TEST_F(EntryDialogTest, LeseHeaderBytesAndAnEmptySeparator) {
   struct Case {
     const char* separator;

@@ -1,0 +1,114 @@
+#include "platform/folder_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "platform/host_path.h"
+
+namespace kv {
+namespace {
+
+constexpr size_t kPrefixLength = 6;
+constexpr unsigned kHighestNumber = 999999;  // "X~999999" is the longest alias
+
+// The characters an alias keeps, in capitals; 0 for the others. Only
+// letters and digits: what a command line keeps of a typed name.
+char AliasChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<char>(c);
+  return 0;
+}
+
+std::string AliasPart(std::string_view s, size_t limit) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (out.size() >= limit) break;
+    if (char a = AliasChar(c)) out.push_back(a);
+  }
+  return out;
+}
+
+// The system name of a host name that fits 8.3, or "" when it does not.
+std::string ShortName(const std::string& host) {
+  // Blanks are dropped by the parser and a colon would be read as a drive
+  // prefix: a host name holding either does not fit. Nor does one with a
+  // byte above 0x7F: the host's names are not in the system's code page,
+  // so such a name could neither be shown nor typed.
+  if (host.find_first_of(" :") != std::string::npos) return std::string();
+  for (unsigned char c : host) {
+    if (c > 0x7F) return std::string();
+  }
+  auto parsed = ParseSystemName(host);
+  return parsed ? parsed->FileName() : std::string();
+}
+
+bool IsFile(const std::string& folder, const std::string& entry) {
+  const std::string path = folder == "." ? entry : folder + "/" + entry;
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<FolderName> FolderNames(const std::string& folder) {
+  std::vector<FolderName> names;
+  std::vector<std::string> long_names;
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string entry = e->d_name;
+    if (entry.empty() || entry[0] == '.' || !IsFile(folder, entry)) continue;
+    std::string name = ShortName(entry);
+    if (name.empty()) {
+      long_names.push_back(entry);
+    } else {
+      names.push_back({std::move(name), entry});
+    }
+  }
+  ::closedir(d);
+  // One entry per name: the capital spelling, else the first in byte order
+  // (as a name is resolved).
+  std::sort(names.begin(), names.end(), [](const FolderName& a, const FolderName& b) {
+    if (a.name != b.name) return a.name < b.name;
+    if ((a.host == a.name) != (b.host == b.name)) return a.host == a.name;
+    return a.host < b.host;
+  });
+  names.erase(
+      std::unique(names.begin(), names.end(),
+                  [](const FolderName& a, const FolderName& b) { return a.name == b.name; }),
+      names.end());
+
+  std::set<std::string> taken;
+  for (const FolderName& n : names) taken.insert(n.name);
+  std::sort(long_names.begin(), long_names.end());
+  std::map<std::pair<std::string, std::string>, unsigned> next_number;
+  for (const std::string& entry : long_names) {
+    const size_t dot = entry.rfind('.');
+    const std::string_view whole(entry);
+    std::string prefix = AliasPart(whole.substr(0, dot), kPrefixLength);
+    const std::string ext =
+        dot == std::string::npos ? std::string() : AliasPart(whole.substr(dot + 1), 3);
+    if (prefix.empty()) prefix = "DATEI";
+    unsigned& n = next_number[{prefix, ext}];
+    for (++n; n <= kHighestNumber; ++n) {
+      const std::string number = "~" + std::to_string(n);
+      std::string alias = prefix.substr(0, std::min(prefix.size(), 8 - number.size())) + number;
+      if (!ext.empty()) alias += "." + ext;
+      if (taken.insert(alias).second) {
+        names.push_back({std::move(alias), entry});
+        break;
+      }
+    }
+  }
+  std::sort(names.begin(), names.end(),
+            [](const FolderName& a, const FolderName& b) { return a.name < b.name; });
+  return names;
+}
+
+}  // namespace kv
