@@ -48,6 +48,13 @@ std::string ShortName(const std::string& host) {
   return parsed ? parsed->FileName() : std::string();
 }
 
+// Names the host keeps out of sight: hidden files (.name, as an editor's
+// swap file), backups (name~) and an editor's autosave (#name#).
+bool IsHidden(const std::string& entry) {
+  return entry.empty() || entry[0] == '.' || entry.back() == '~' ||
+         (entry.size() > 1 && entry.front() == '#' && entry.back() == '#');
+}
+
 bool IsFile(const std::string& folder, const std::string& entry) {
   const std::string path = folder == "." ? entry : folder + "/" + entry;
   struct stat st;
@@ -63,7 +70,7 @@ std::vector<FolderName> FolderNames(const std::string& folder) {
   if (d == nullptr) return names;
   while (dirent* e = ::readdir(d)) {
     const std::string entry = e->d_name;
-    if (entry.empty() || entry[0] == '.' || !IsFile(folder, entry)) continue;
+    if (IsHidden(entry) || !IsFile(folder, entry)) continue;
     std::string name = ShortName(entry);
     if (name.empty()) {
       long_names.push_back(entry);

@@ -14,8 +14,10 @@
 // the long names are numbered in their byte order, so the same folder
 // contents always give the same aliases, and an alias never equals a real
 // 8.3 name of the folder. From 10 on the six characters shrink to keep the
-// alias within eight (URLAU~10). Names that start with a point (hidden on
-// the host, like an editor's swap file) are not seen.
+// alias within eight (URLAU~10). Names the host keeps out of sight are not
+// seen: hidden files (.name, as an editor's swap file), backups (name~) and
+// autosaves (#name#), so that LESE *.TXT does not read an old copy of the
+// work file.
 #ifndef KV_PLATFORM_FOLDER_NAMES_H_
 #define KV_PLATFORM_FOLDER_NAMES_H_
 

@@ -55,12 +55,12 @@ TEST_F(DirectoryTest, MatchesFieldsInNameOrder) {
 
 // Long names under their aliases: numbered in the byte order of the long
 // names that share six characters and an extension, past a real name of the
-// same form; the same aliases for the same folder; a link or a hidden file
-// takes no number. An alias opens its file, and nothing else.
+// same form; the same aliases for the same folder; a link, a hidden file, a
+// backup or an autosave takes no number. An alias opens its file, and nothing else.
 TEST_F(DirectoryTest, ShortAliasesOfLongNames) {
   ::mkdir(dir_.Path("B").c_str(), 0755);
   for (const char* name : {"urlaubsnotizen.txt", "urlaub_mallorca.txt", "URLAUB~1.TXT",
-                           ".urlaub.txt.swp", "urlaubsbilder.jpeg",
+                           ".urlaub.txt.swp", "urlaub.txt~", "#urlaub.txt#", "urlaubsbilder.jpeg",
                            "\xC3\xBC"
                            "ber.txt",
                            "()()()()().txt"}) {
