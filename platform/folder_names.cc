@@ -55,8 +55,11 @@ bool IsHidden(const std::string& entry) {
          (entry.size() > 1 && entry.front() == '#' && entry.back() == '#');
 }
 
-bool IsFile(const std::string& folder, const std::string& entry) {
-  const std::string path = folder == "." ? entry : folder + "/" + entry;
+// A regular file, not a link. The entry's own type, when the host gives it
+// with the entry, spares a look-up per file.
+bool IsFile(const std::string& folder, const dirent& e) {
+  if (e.d_type != DT_UNKNOWN) return e.d_type == DT_REG;
+  const std::string path = folder == "." ? std::string(e.d_name) : folder + "/" + e.d_name;
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -70,7 +73,7 @@ std::vector<FolderName> FolderNames(const std::string& folder) {
   if (d == nullptr) return names;
   while (dirent* e = ::readdir(d)) {
     const std::string entry = e->d_name;
-    if (IsHidden(entry) || !IsFile(folder, entry)) continue;
+    if (IsHidden(entry) || !IsFile(folder, *e)) continue;
     std::string name = ShortName(entry);
     if (name.empty()) {
       long_names.push_back(entry);
