@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <map>
@@ -64,9 +65,55 @@ bool IsFile(const std::string& folder, const dirent& e) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::vector<FolderName> ReadFolderNames(const std::string& folder);
+
 }  // namespace
 
-std::vector<FolderName> FolderNames(const std::string& folder) {
+// A pattern is searched with one call per match, each asking for the whole
+// list, so the list of the folder searched last is kept as long as the
+// folder is unchanged. Since the host stamps a change with a clock that may
+// lag by a tick, a list is trusted only for a folder whose last change lies
+// well before the list was read.
+const std::vector<FolderName>& FolderNames(const std::string& folder) {
+  static struct {
+    bool valid = false;
+    std::string folder;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    timespec read_at{};
+    std::vector<FolderName> names;
+  } kept;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) {
+    kept.valid = false;
+    kept.names.clear();
+    return kept.names;
+  }
+  if (kept.valid && kept.folder == folder && kept.dev == st.st_dev && kept.ino == st.st_ino &&
+      SameTime(kept.mtime, st.st_mtim) && SameTime(kept.ctime, st.st_ctim) &&
+      st.st_mtim.tv_sec + 1 < kept.read_at.tv_sec && st.st_ctim.tv_sec + 1 < kept.read_at.tv_sec) {
+    return kept.names;
+  }
+  timespec now{};
+  kept.valid = ::clock_gettime(CLOCK_REALTIME, &now) == 0;
+  kept.names = ReadFolderNames(folder);
+  kept.folder = folder;
+  kept.dev = st.st_dev;
+  kept.ino = st.st_ino;
+  kept.mtime = st.st_mtim;
+  kept.ctime = st.st_ctim;
+  kept.read_at = now;
+  return kept.names;
+}
+
+namespace {
+
+std::vector<FolderName> ReadFolderNames(const std::string& folder) {
   std::vector<FolderName> names;
   std::vector<std::string> long_names;
   DIR* d = ::opendir(folder.c_str());
@@ -121,4 +168,5 @@ std::vector<FolderName> FolderNames(const std::string& folder) {
   return names;
 }
 
+}  // namespace
 }  // namespace kv

@@ -31,8 +31,8 @@ struct FolderName {
   std::string host;  // the host entry's name in the folder
 };
 
-// The files of `folder`, ordered by name.
-std::vector<FolderName> FolderNames(const std::string& folder);
+// The files of `folder`, ordered by name (valid until the next call).
+const std::vector<FolderName>& FolderNames(const std::string& folder);
 
 }  // namespace kv
 
