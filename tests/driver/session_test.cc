@@ -183,7 +183,8 @@ TEST_F(OneSessionTest, ASecondStartOnTheSameProgramDirectoryIsRefused) {
 TEST_F(OneSessionTest, TwoProgramDirectoriesThatShareADataDisk) {
   const std::string two = OtherProgramDir("two");
   WriteFileBytes(two + "/KVDRIVES.MAP", "A=" + dir_.Path("A") + "\n");
-  const std::string bin = OtherProgramDir("bin");
+  const std::string bin = dir_.Path("bin");
+  ::mkdir(bin.c_str(), 0755);
   WriteFileBytes(bin + "/waiter", "#!/bin/sh\necho waiting; read line\n");
   ::chmod((bin + "/waiter").c_str(), 0755);
   WriteFileBytes(dir_.Path("KV.BAT"), "KVMENY\r\nWAITER\r\n");
