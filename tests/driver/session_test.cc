@@ -185,13 +185,17 @@ TEST_F(OneSessionTest, TwoProgramDirectoriesThatShareADataDisk) {
   WriteFileBytes(two + "/KVDRIVES.MAP", "A=" + dir_.Path("A") + "\n");
   const std::string bin = dir_.Path("bin");
   ::mkdir(bin.c_str(), 0755);
-  WriteFileBytes(bin + "/waiter", "#!/bin/sh\necho waiting; read line\n");
+  // The stand-in counts the folders it holds open: kv gives it none of the
+  // session's, so an editor left running cannot keep the session.
+  WriteFileBytes(bin + "/waiter",
+                 "#!/bin/sh\nn=0; for f in /proc/$$/fd/*; do [ -d \"$f\" ] && n=$((n+1)); done\n"
+                 "echo waiting with $n folders; read line\n");
   ::chmod((bin + "/waiter").c_str(), 0755);
   WriteFileBytes(dir_.Path("KV.BAT"), "KVMENY\r\nWAITER\r\n");
   Running first(kBin + "/kv", dir_.path(), bin);
   ASSERT_NE(first.ReadUntil(MenuPrompt()).find(MenuPrompt()), std::string::npos);
   first.Type("B\n");
-  ASSERT_NE(first.ReadUntil("waiting").find("waiting"), std::string::npos);
+  ASSERT_NE(first.ReadUntil("folders").find("waiting with 0 folders"), std::string::npos);
   const auto before = Snapshot(dir_.path());
   for (const char* p : {"kv", "kvmeny", "kvmain"}) {
     Running second(kBin + "/" + p, two);
