@@ -7,6 +7,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "platform/console.h"
 #include "update/phase1.h"
@@ -39,7 +40,9 @@ bool StartRun(UpdateRun& run) {
   OpenRead512(run.access, access_name);
   if (run.access.IsOpen()) {
     run.access_open = true;
-    CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+    if (db::CheckWholeRecords(run.access, access_name)) {
+      CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+    }
   }
   return true;
 }
