@@ -28,8 +28,6 @@ namespace {
 
 constexpr std::string_view kSubtitle = "  Informationssuche";
 constexpr std::string_view kSessionFile = "BOOL.KV0";
-constexpr int kBackToMenu = 6;
-constexpr int kToWordProcessor = 7;
 
 constexpr std::string_view kHelpLines[] = {
     "Die folgende Befehle stehen zur Verf\201gung:",
@@ -305,9 +303,9 @@ void EndSearch(SearchSession& s) {
   CloseIfOpen(s.inv, s.inv_name);
   if (to_word_processor && !ErrorFlag()) {
     EndTerminal();
-    WriteReturnBatch(kToWordProcessor);
+    WriteReturnBatch(kSearchToWordProcessor);
   } else {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kSearchBackToMenu);
   }
 }
 
@@ -391,7 +389,7 @@ void CommandLoop(SearchSession& s) {
 
 int RunSearchProgram() {
   if (!LoadConfiguration()) {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kSearchBackToMenu);
     return 0;
   }
   SearchSession session;

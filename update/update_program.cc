@@ -23,12 +23,6 @@ constexpr std::string_view kSubtitle = "  Suchindex-\232berarbeitung";
 constexpr std::string_view kSubtitleDashes = "--------------------------";
 static_assert(kSubtitleDashes.size() == 26);
 
-// KV1.BAT cases of the update program.
-constexpr int kRunAgain = 0;
-constexpr int kBackToMenu = 1;
-// Any other case writes an empty KV1.BAT: the run of programs stops.
-constexpr int kStopChain = 2;
-
 }  // namespace
 
 bool StartRun(UpdateRun& run) {
@@ -76,13 +70,13 @@ void EndRun(UpdateRun& run) {
     CloseChecked(doc, doc_name);
   }
   if (run.all_done) {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kUpdateBackToMenu);
   } else if (ErrorFlag() && InputEnded()) {
     // The error pause met the end of the input: nobody is there to see a
     // further run fail the same way, so the chain stops instead of looping.
     WriteReturnBatch(kStopChain);
   } else {
-    WriteReturnBatch(kRunAgain);
+    WriteReturnBatch(kUpdateRunAgain);
   }
 }
 
