@@ -16,14 +16,6 @@ namespace {
 constexpr std::string_view kCopying = "Dokument wird in die Datenbank kopiert. Bitte warten ...";
 constexpr std::string_view kDocumentDeleted = "Dokument gel\224scht";
 
-void OpenOrCreate256(RecordFile& file, const std::string& name) {
-  if (FileExists(name)) {
-    OpenRead256(file, name);
-  } else {
-    Create256(file, name);
-  }
-}
-
 // The files of the run; each closed at the end only when it was opened.
 struct CopyRun {
   std::string access_name = DbName(db::kAccessFile);

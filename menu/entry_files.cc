@@ -5,17 +5,6 @@
 #include "common/file_checks.h"
 
 namespace kv::menu {
-namespace {
-
-void OpenOrCreate256(RecordFile& file, const std::string& name) {
-  if (FileExists(name)) {
-    OpenRead256(file, name);
-  } else {
-    Create256(file, name);
-  }
-}
-
-}  // namespace
 
 EntryFiles::EntryFiles()
     : doc_name(DbName(db::kDocFile)),

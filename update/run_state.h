@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/command.h"
 #include "db/database.h"
 #include "platform/record_file.h"
 
@@ -51,12 +52,7 @@ struct UpdateRun {
   size_t entry_count = 0;
 
   // "<drive>:<fixed>", e.g. Name("DOC.KV0") = "A:DOC.KV0".
-  std::string Name(std::string_view fixed) const {
-    std::string s(1, drive);
-    s += ':';
-    s.append(fixed);
-    return s;
-  }
+  std::string Name(std::string_view fixed) const { return DriveName(drive, fixed); }
 };
 
 }  // namespace kv

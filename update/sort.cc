@@ -1,5 +1,6 @@
 #include "update/sort.h"
 
+#include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
@@ -42,16 +43,9 @@ int CompareWordRecords(const WordRecord& a, const WordRecord& b) {
 
 WordSort::WordSort(char drive) {
   for (int f = 1; f <= kFiles; ++f) {
-    std::string name(1, drive);
-    name += ':';
-    if (f == kWordFile) {
-      name += kKeywordsFile;
-    } else {
-      name += "QJSORT";
-      name += static_cast<char>('0' + f);
-      name += ".KV0";
-    }
-    file(f).name = name;
+    file(f).name = DriveName(
+        drive, f == kWordFile ? std::string(kKeywordsFile)
+                              : "QJSORT" + std::string(1, static_cast<char>('0' + f)) + ".KV0");
   }
   pending_ = WordRecord::End();
 }
