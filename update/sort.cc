@@ -1,11 +1,12 @@
 #include "update/sort.h"
 
+#include <cstring>
+
 #include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "platform/directory.h"
-#include "update/key_order.h"
 
 namespace kv {
 
@@ -32,7 +33,7 @@ bool Less(const WordRecord& a, const WordRecord& b) { return CompareWordRecords(
 
 int CompareWordRecords(const WordRecord& a, const WordRecord& b) {
   const int chars =
-      CompareChars<kMaxWordChars>(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt);
+      std::memcmp(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt, kMaxWordChars);
   if (chars != 0) return chars;
   const int da = DocumentKey(a);
   const int db = DocumentKey(b);
