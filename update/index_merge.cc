@@ -7,8 +7,8 @@
 #include "common/bytes.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "db/index_reader.h"
 
@@ -48,7 +48,7 @@ void OldIndexReader::End() {
 }
 
 void OldIndexReader::Damaged() {
-  ShowFileError(msg::kReadWriteError, name_, db::kDamagedRecord);
+  db::ReportDamagedFile(name_);
   End();
 }
 

@@ -143,6 +143,9 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
       {"portion continues into a leaf", "F AA",
        [](Blocks& b) { BlockData(b[1])[6] = 0x7F, BlockData(b[1])[7] = 0xFF; }, 16},
       {"unknown block type in record 0", "F AA", [](Blocks& b) { b[0][kBlockTypeOffset] = 9; }, 16},
+      {"record 0 is not the root's copy", "F HH", [](Blocks& b) { b[0][kBlockReservedOffset] = 1; },
+       16},
+      {"the root swapped with a leaf", "F BB", [](Blocks& b) { std::swap(b[2], b[5]); }, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
