@@ -8,6 +8,7 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "copydoc/chain_copy.h"
+#include "db/damage.h"
 #include "db/database.h"
 
 namespace kv {
@@ -53,7 +54,7 @@ int RunCopyProgram() {
 
   CopyRun run;
   OpenRead512(run.access, run.access_name);
-  if (ErrorFlag()) return 0;
+  if (ErrorFlag() || !db::CheckWholeRecords(run.access, run.access_name)) return 0;
   db::AccessRecord header{};
   if (!CheckReadWrite(run.access_name, run.access.Read(0, header))) return 0;
   const db::StationRow row = db::GetStationRow(header, Disk().station);
@@ -62,7 +63,9 @@ int RunCopyProgram() {
   ClearScreen();
   WriteLine(kCopying);
   OpenOrCreate256(run.term, run.term_name);
-  if (!ErrorFlag()) OpenOrCreate256(run.dummy, run.dummy_name);
+  if (!ErrorFlag() && db::CheckWholeRecords(run.term, run.term_name)) {
+    OpenOrCreate256(run.dummy, run.dummy_name);
+  }
   if (!ErrorFlag()) CopyDocument(run, header, row.term_record);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "db/index_format.h"
 #include "platform/directory.h"
@@ -108,15 +109,15 @@ bool LeftForWordProcessor(const SearchSession& s) {
 // The database files and their headers.
 void OpenDatabase(SearchSession& s) {
   OpenRead256(s.doc, s.doc_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.doc, s.doc_name)) return;
   if (!CheckReadWrite(s.doc_name, s.doc.Read(db::kHeaderRecord, s.doc_header))) return;
   s.doc_header_read = true;
   OpenRead512(s.access, s.access_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.access, s.access_name)) return;
   if (!CheckReadWrite(s.access_name, s.access.Read(0, s.access_header))) return;
   s.access_header_read = true;
   OpenRead256(s.term, s.term_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.term, s.term_name)) return;
   if (FileExists(s.dummy1_name)) {
     OpenRead256(s.dummy1, s.dummy1_name);
   } else {
@@ -128,7 +129,7 @@ void OpenDatabase(SearchSession& s) {
 // warning.
 void CheckIndex(SearchSession& s) {
   OpenRead512(s.inv, s.inv_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.inv, s.inv_name)) return;
   IndexBlock root{};
   if (!CheckReadWrite(s.inv_name, s.inv.Read(0, root))) return;
   if (BlockType(root) != kBlockRoot) {

@@ -166,6 +166,24 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
   }
 }
 
+// A database file cut in the middle of a record has lost data: damage at
+// the start, and nothing is touched.
+TEST(DamagedIndexTest, CutDatabaseFilesAreDamage) {
+  for (const char* name : {"ACCESS.KV0", "DOC.KV0", "TERM.KV0", "INV.KV0"}) {
+    SCOPED_TRACE(name);
+    TempProgramDir dir;
+    PrepareDisk(dir);
+    const std::string bytes = ReadFileBytes(DriveA(dir, name));
+    WriteFileBytes(DriveA(dir, name), bytes.substr(0, bytes.size() - 7));
+    const std::string before = DiskFiles(dir);
+    const std::string out = RunSearch("F HAUS\n\nB\n");
+    EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:" + std::string(name) + "  16\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(DiskFiles(dir), before);
+  }
+}
+
 // Random damage to a good index (fixed seed): whatever the bytes say, every
 // session ends back to the main menu without touching the database, and the
 // sanitizer build sees no invalid access.
