@@ -77,20 +77,17 @@ void InitDiskSelection() {
   d.station_digit = '0';
 }
 
-std::string DbName(std::string_view fixed) {
-  std::string name(1, Disk().drive);
+std::string DriveName(char drive, std::string_view fixed) {
+  std::string name(1, drive);
   name += ':';
   name += fixed;
   return name;
 }
 
+std::string DbName(std::string_view fixed) { return DriveName(Disk().drive, fixed); }
+
 std::string WorkFileName() {
-  std::string name(1, Disk().drive);
-  name += ":WORK";
-  name += Disk().station_digit;
-  name += '.';
-  name += Config().WorkExtension();
-  return name;
+  return DbName(std::string("WORK") + Disk().station_digit + "." + Config().WorkExtension());
 }
 
 }  // namespace kv

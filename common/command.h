@@ -43,7 +43,10 @@ DiskSelection& Disk();
 // station 0, drive = the configuration's default data disk, digit "0".
 void InitDiskSelection();
 
-// "<drive>:<fixed>", e.g. DbName("ACCESS.KV0") = "A:ACCESS.KV0".
+// "<drive>:<fixed>", the one form of a file name on a drive, e.g.
+// DriveName('A', "DOC.KV0") = "A:DOC.KV0".
+std::string DriveName(char drive, std::string_view fixed);
+// DriveName() on the selected data disk, e.g. DbName("ACCESS.KV0") = "A:ACCESS.KV0".
 std::string DbName(std::string_view fixed);
 // "<drive>:WORK<digit>.<extension>".
 std::string WorkFileName();
