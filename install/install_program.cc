@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/host_path.h"
 #include "platform/record_file.h"
+#include "platform/session_lock.h"
 
 namespace kv {
 namespace {
@@ -33,6 +34,8 @@ void WriteConfigRecord() {
 }  // namespace
 
 int RunInstallProgram() {
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   ClearErrorFlag();
   const bool loaded = LoadConfiguration();
   if (loaded) {
