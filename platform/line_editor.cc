@@ -201,11 +201,16 @@ class EditLineEditor : public LineEditor {
   }
 
   // Reads the next key for the editor; a character key beyond the line's
-  // room is refused with the bell.
+  // room, and up and down in an answer (the history holds commands), are
+  // refused with the bell.
   static int GetChar(EditLine* el, wchar_t* out) {
     EditLineEditor* self = Of(el);
     for (;;) {
       int r = self->NextKey(out);
+      if (r == 1 && !self->command_ && (*out == kKeyUp || *out == kKeyDown)) {
+        (void)!::write(1, "\a", 1);
+        continue;
+      }
       if (r != 1 || *out < 0x20 || *out == 0x7F) return r;
       const LineInfoW* li = el_wline(el);
       if (static_cast<size_t>(li->lastchar - li->buffer) < self->max_chars_) return 1;

@@ -112,7 +112,9 @@ TEST_F(LineEditorTest, CommandLinesAreKeptInTheSharedHistoryAnswersAreNot) {
   // A later program finds the lines in the history file.
   PtyRun second = RunOnTerminal({"1", "79", "cp"}, {kUp + "\r"});
   EXPECT_TRUE(Has(second, "[eins!]")) << second.output;
-  PtyRun answer = RunOnTerminal({"1", "79", "p"}, {"ja\r"});
+  // An answer neither comes from nor goes into the history.
+  PtyRun answer = RunOnTerminal({"1", "79", "p"}, {kUp + "ja\r"});
+  EXPECT_TRUE(Has(answer, "[ja]")) << answer.output;
   PtyRun after = RunOnTerminal({"1", "79", "cp"}, {kUp + "\r"});
   EXPECT_TRUE(Has(after, "[eins!]")) << after.output;
 }
