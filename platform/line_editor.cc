@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <histedit.h>
 #include <poll.h>
+#include <signal.h>
 #include <termcap.h>
 #include <unistd.h>
 
@@ -34,15 +35,22 @@ constexpr const char* kRestartKeyName = "\x1f";
 constexpr int kSequenceWaitMs = 50;
 constexpr size_t kMaxSequence = 16;
 
-// 1: a byte; 0: end of input, or nothing within `wait_ms` (>= 0); -1: error.
+// The terminal window changed its size (SIGWINCH, caught while an editor
+// exists); the editor learns the new size before the next key.
+volatile sig_atomic_t g_resized = 0;
+void OnResize(int) { g_resized = 1; }
+
+// 1: a byte; 0: end of input, or nothing within `wait_ms` (>= 0); -1: error;
+// 2: the window size changed while waiting without limit.
 int ReadByte(unsigned char& b, int wait_ms) {
   for (;;) {
-    if (wait_ms >= 0) {
-      struct pollfd p = {0, POLLIN, 0};
-      int r = ::poll(&p, 1, wait_ms);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return 0;
+    struct pollfd p = {0, POLLIN, 0};
+    int r = ::poll(&p, 1, wait_ms);
+    if (r < 0 && errno == EINTR) {
+      if (wait_ms < 0 && g_resized) return 2;
+      continue;
     }
+    if (r == 0) return 0;
     ssize_t n = ::read(0, &b, 1);
     if (n < 0 && errno == EINTR) continue;
     return n == 1 ? 1 : (n == 0 ? 0 : -1);
@@ -222,6 +230,11 @@ class EditLineEditor : public LineEditor {
     for (;;) {
       unsigned char b;
       int r = ReadByte(b, -1);
+      if (r == 2) {
+        g_resized = 0;
+        el_resize(el_);
+        continue;
+      }
       if (r <= 0) return r;
       if (b == kEscape) {
         wchar_t key = ReadEscapeSequence();
@@ -279,6 +292,15 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal() {
   if (!TerminalIsDescribed(term)) return nullptr;
   auto editor = std::make_unique<EditLineEditor>();
   if (!editor->ok()) return nullptr;
+  struct sigaction old = {};
+  ::sigaction(SIGWINCH, nullptr, &old);
+  if (old.sa_handler == SIG_DFL) {
+    struct sigaction sa = {};
+    sa.sa_handler = OnResize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;  // other calls go on; the wait for a key sees it
+    ::sigaction(SIGWINCH, &sa, nullptr);
+  }
   return editor;
 }
 
