@@ -27,6 +27,7 @@ constexpr wchar_t kKeyRight = 0x06;   // ^F
 constexpr wchar_t kKeyHome = 0x01;    // ^A
 constexpr wchar_t kKeyEnd = 0x05;     // ^E
 constexpr wchar_t kKeyDelete = 0x04;  // ^D
+constexpr wchar_t kKeyCtrlC = 0x03;
 constexpr unsigned char kEscape = 0x1B;
 // Pushed after Ctrl-C has cleared a command line (^_, which no key of the
 // editor uses otherwise).
@@ -41,13 +42,13 @@ volatile sig_atomic_t g_resized = 0;
 void OnResize(int) { g_resized = 1; }
 
 // 1: a byte; 0: end of input, or nothing within `wait_ms` (>= 0); -1: error;
-// 2: the window size changed while waiting without limit.
+// 2: while waiting without limit, the window size changed or SIGINT came.
 int ReadByte(unsigned char& b, int wait_ms) {
   for (;;) {
     struct pollfd p = {0, POLLIN, 0};
     int r = ::poll(&p, 1, wait_ms);
     if (r < 0 && errno == EINTR) {
-      if (wait_ms < 0 && g_resized) return 2;
+      if (wait_ms < 0 && (g_resized || Interrupted())) return 2;
       continue;
     }
     if (r == 0) return 0;
@@ -185,6 +186,7 @@ class EditLineEditor : public LineEditor {
       DieOfInterrupt();
     }
     if (self->command_) {
+      ClearInterrupt();
       const LineInfoW* li = el_wline(el);
       el_cursor(el, static_cast<int>(li->lastchar - li->cursor));
       li = el_wline(el);
@@ -228,11 +230,19 @@ class EditLineEditor : public LineEditor {
 
   int NextKey(wchar_t* out) {
     for (;;) {
+      // SIGINT before the editor had the terminal (Ctrl-C was still a
+      // signal then) counts as the Ctrl-C key.
+      if (Interrupted()) {
+        *out = kKeyCtrlC;
+        return 1;
+      }
       unsigned char b;
       int r = ReadByte(b, -1);
       if (r == 2) {
-        g_resized = 0;
-        el_resize(el_);
+        if (g_resized) {
+          g_resized = 0;
+          el_resize(el_);
+        }
         continue;
       }
       if (r <= 0) return r;

@@ -24,7 +24,7 @@ struct PtyRun {
   int status = 0;
 };
 
-// Runs the probe with `args` (after LINES MAX FLAGS "p") on a pseudo
+// Runs the probe with `args` (LINES MAX FLAGS, FLAGS with "p") on a pseudo
 // terminal; each chunk of `keys` is typed once the next prompt is there.
 PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& keys,
                      const char* locale = "C.UTF-8") {
@@ -57,11 +57,12 @@ PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std
       if (n <= 0) break;  // the probe has ended
       run.output.append(buf, static_cast<size_t>(n));
     }
+    // The editor writes the prompt again from the line start once it has
+    // taken the terminal: only then are the keys typed.
     size_t at = 0, count = 0;
-    while ((at = run.output.find("> ", at)) != std::string::npos) ++count, at += 2;
+    while ((at = run.output.find("\r> ", at)) != std::string::npos) ++count, at += 3;
     if (count > prompts_seen && typed < keys.size()) {
       prompts_seen = count;
-      ::usleep(20000);  // the editor has taken the terminal by now
       (void)!::write(master, keys[typed].data(), keys[typed].size());
       ++typed;
     }
