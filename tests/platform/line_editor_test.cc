@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +24,12 @@ struct PtyRun {
   std::string output;
   int status = 0;
 };
+
+// The terminal's settings as its program set them (seen from the master).
+bool LineMode(int master) {
+  struct termios t;
+  return ::tcgetattr(master, &t) != 0 || (t.c_lflag & ICANON) != 0;
+}
 
 // Runs the probe with `args` (LINES MAX FLAGS, FLAGS with "p") on a pseudo
 // terminal; each chunk of `keys` is typed once the next prompt is there.
@@ -57,11 +64,11 @@ PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std
       if (n <= 0) break;  // the probe has ended
       run.output.append(buf, static_cast<size_t>(n));
     }
-    // The editor writes the prompt again from the line start once it has
-    // taken the terminal: only then are the keys typed.
+    // The editor writes the prompt again from the line start; the keys are
+    // typed once it has also taken the terminal out of line mode.
     size_t at = 0, count = 0;
     while ((at = run.output.find("\r> ", at)) != std::string::npos) ++count, at += 3;
-    if (count > prompts_seen && typed < keys.size()) {
+    if (count > prompts_seen && typed < keys.size() && !LineMode(master)) {
       prompts_seen = count;
       (void)!::write(master, keys[typed].data(), keys[typed].size());
       ++typed;
