@@ -57,6 +57,16 @@ grep -qF '     5  Brief an Oma' "$tmp/session.out" || fail "no title: $(cat "$tm
 cmp -s "$home/KVSYS.COM" "$prefix/share/belmora/KVSYS.COM" || fail "KVSYS.COM changed"
 [ -e "$home/A/INV.KV0" ] || fail "the index is gone"
 
+# The checker finds the database sound; the export writes where belmora was
+# started (when those programs are part of the build).
+if [ -x "$prefix/libexec/belmora/kvcheck" ]; then
+  "$belmora" check >"$tmp/check.out" 2>&1 || fail "belmora check: $(cat "$tmp/check.out")"
+fi
+if [ -x "$prefix/libexec/belmora/kvexport" ]; then
+  "$belmora" export --to alle.txt >"$tmp/export.out" 2>&1 || fail "belmora export: $(cat "$tmp/export.out")"
+  grep -qF 'Liebe Oma, der Kuchen war gut.' alle.txt || fail "export: $(cat alle.txt)"
+fi
+
 # The terminal adaptation reaches the program directory's KVSYS.COM whatever
 # letter is answered, and leaves no work folder behind.
 mkdir "$tmp/t"
