@@ -83,6 +83,7 @@ Result DeleteFile(std::string_view name) {
   struct stat st;
   if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
   ForgetHostFile(*path);
+  host_change::BeforeDelete(*path);
   return ::unlink(path->c_str()) == 0 ? kOk : kFailed;
 }
 
@@ -95,6 +96,7 @@ Result RenameFile(std::string_view from, std::string_view to) {
   if (::stat(src->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
   if (*src == *dst) return kOk;
   ForgetHostFile(*dst);
+  host_change::BeforeRename(*src, *dst);
   return ::rename(src->c_str(), dst->c_str()) == 0 ? kOk : kFailed;
 }
 
