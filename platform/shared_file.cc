@@ -358,10 +358,22 @@ bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
 bool SharedFile::Flush() {
   if (fd_ < 0) return false;
   dirty_order_ = 0;
-  std::vector<std::pair<uint64_t, Page*>> dirty;
+  std::vector<std::pair<uint64_t, Page*>> appended, in_place;
   for (auto& [index, page] : pages_) {
-    if (page.dirty()) dirty.emplace_back(index, &page);
+    if (!page.dirty()) continue;
+    const bool appends = index * kPageSize + page.dirty_lo >= host_size_;
+    (appends ? appended : in_place).emplace_back(index, &page);
   }
+  // What extends the file goes out before what is rewritten in place, so
+  // that a record never reaches the file before a record it links to that
+  // lies past the file's end (a chain growing at the end of the file). Each
+  // part in file order.
+  WriteBack(appended);
+  WriteBack(in_place);
+  return !failed_;
+}
+
+void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty) {
   std::sort(dirty.begin(), dirty.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   // Neighbouring dirty ranges (one ends at its page's end, the next starts
@@ -395,7 +407,6 @@ bool SharedFile::Flush() {
     for (size_t k = i; k <= j; ++k) dirty[k].second->dirty_lo = dirty[k].second->dirty_hi = 0;
     i = j + 1;
   }
-  return !failed_;
 }
 
 bool SharedFile::Sync() {

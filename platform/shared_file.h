@@ -10,7 +10,8 @@
 // system call; a page wholly past the end of the host file is made without
 // reading. Written bytes stay in their page (with its dirty range) until the
 // cache needs room, Flush(), Sync(), the last handle letting go, or process
-// exit; the dirty ranges are then written in file order, neighbouring ones in
+// exit; the dirty ranges are then written, first those that extend the file
+// and then those within it, each part in file order, neighbouring ones in
 // one system call. So alternating work on a few places of a file (a header
 // record and the end of a chain, say) costs no system call at all. At process
 // exit the files still holding written bytes are flushed in the order in
@@ -34,6 +35,8 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/fault.h"
 
@@ -134,6 +137,8 @@ class SharedFile {
   static uint64_t NextDirtyOrder();
   int64_t ReadAtPages(uint64_t offset, std::span<uint8_t> out);
   bool WriteAtPages(uint64_t offset, std::span<const uint8_t> in);
+  // Writes the dirty ranges of these pages in file order.
+  void WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty);
   // Takes room on the disk for the file up to `end`; false when there is none.
   bool TakeRoom(uint64_t end);
   // The page with this index, read from the host if need be; nullptr on a

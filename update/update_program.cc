@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "db/update_commit.h"
 #include "platform/console.h"
 #include "update/phase1.h"
 #include "update/phase2.h"
@@ -39,7 +40,9 @@ bool StartRun(UpdateRun& run) {
   OpenRead512(run.access, access_name);
   if (run.access.IsOpen()) {
     run.access_open = true;
-    CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+    if (CheckReadWrite(access_name, run.access.Read(0, run.access_header))) {
+      db::FinishUpdateCommit(run.drive, run.access, run.access_header);
+    }
   }
   return true;
 }
@@ -68,7 +71,9 @@ void EndRun(UpdateRun& run) {
     db::Block header{};
     if (CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) {
       db::SetProgressMarker(header, static_cast<uint8_t>(run.phases_completed));
-      CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header));
+      if (CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header))) {
+        CheckReadWrite(doc_name, doc.Sync());
+      }
     }
     CloseChecked(doc, doc_name);
   }

@@ -1,0 +1,125 @@
+#include "tests/support/crash_loop.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/fault.h"
+#include "tests/support/crash_child.h"
+#include "tests/support/test_env.h"
+
+namespace kv::test {
+
+namespace fs = std::filesystem;
+
+FileTree TakeTree(const std::string& root) {
+  FileTree tree;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) {
+      tree[fs::relative(e.path(), root).string()] = ReadFileBytes(e.path().string());
+    }
+  }
+  return tree;
+}
+
+void PutTree(const std::string& root, const FileTree& tree) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) files.push_back(e.path());
+  }
+  for (const auto& f : files) fs::remove(f);
+  for (const auto& [path, bytes] : tree) {
+    fs::create_directories((fs::path(root) / path).parent_path());
+    WriteFileBytes((fs::path(root) / path).string(), bytes);
+  }
+}
+
+namespace {
+
+// Host changes of the session, counted in a child.
+uint32_t CountChanges(const std::function<void()>& session) {
+  int pipe_fd[2];
+  if (::pipe(pipe_fd) != 0) return 0;
+  RunInChild([&] {
+    ::close(pipe_fd[0]);
+    ClearFaults();
+    session();
+    const uint32_t n = HostChangeCount();
+    (void)!::write(pipe_fd[1], &n, sizeof n);
+    ::close(pipe_fd[1]);
+  });
+  ::close(pipe_fd[1]);
+  uint32_t n = 0;
+  if (::read(pipe_fd[0], &n, sizeof n) != sizeof n) n = 0;
+  ::close(pipe_fd[0]);
+  return n;
+}
+
+std::string Differences(const CrashLoop& loop, const FileTree& want) {
+  const FileTree got = TakeTree(loop.root);
+  std::string out;
+  for (const std::string& name : loop.compared) {
+    auto w = want.find(name);
+    auto g = got.find(name);
+    const bool same = (w == want.end() && g == got.end()) ||
+                      (w != want.end() && g != got.end() && w->second == g->second);
+    if (!same) out += " " + name;
+  }
+  return out;
+}
+
+}  // namespace
+
+CrashLoopResult RunCrashLoop(const CrashLoop& loop) {
+  CrashLoopResult result;
+  const FileTree start = TakeTree(loop.root);
+  result.steps = CountChanges(loop.session);
+  PutTree(loop.root, start);
+  RunInChild(loop.session);
+  RunInChild(loop.next);
+  const FileTree want = TakeTree(loop.root);
+  if (loop.check) {
+    const std::string problem = loop.check();
+    if (!problem.empty()) result.failures.push_back("uninterrupted: " + problem);
+  }
+  const char* full = std::getenv("KV_CRASH_FULL");
+  const uint32_t stride = full != nullptr && std::strcmp(full, "1") == 0 ? 1 : loop.stride;
+  // The last change is always tried; the stride is spread from there back.
+  for (uint32_t n = result.steps; n >= 1; n = n > stride ? n - stride : 0) {
+    for (CrashKind kind : {CrashKind::kKill, CrashKind::kPowerCut}) {
+      const std::string where =
+          std::string(kind == CrashKind::kKill ? "kill" : "power cut") + " at " + std::to_string(n);
+      PutTree(loop.root, start);
+      ++result.tried;
+      const int status = RunInChild([&] {
+        ClearFaults();
+        ArmCrash(kind, n);
+        loop.session();
+      });
+      if (status != kCrashExitStatus) {
+        result.failures.push_back(where + ": the session ended with " + std::to_string(status));
+        continue;
+      }
+      RunInChild(loop.next);
+      std::string problem = Differences(loop, want);
+      if (!problem.empty()) problem = "differs:" + problem;
+      if (loop.check) {
+        const std::string checked = loop.check();
+        if (!checked.empty()) problem += (problem.empty() ? "" : "; ") + checked;
+      }
+      if (!problem.empty()) result.failures.push_back(where + ": " + problem);
+    }
+  }
+  PutTree(loop.root, want);
+  return result;
+}
+
+void ReportCrashLoop(const std::string& name, const CrashLoopResult& result) {
+  std::printf("[ crash loop ] %s: %u host changes, %u crashes tried, %zu failed\n", name.c_str(),
+              result.steps, result.tried, result.failures.size());
+}
+
+}  // namespace kv::test
