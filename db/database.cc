@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "common/file_checks.h"
+#include "platform/directory.h"
 #include "db/pending_list.h"
 
 namespace kv::db {
@@ -26,6 +27,11 @@ void SetCountToCommit(AccessRecord& h, std::optional<uint16_t> count) {
 }
 uint16_t RemainingEntries(const AccessRecord& h) { return DecodeLE16(h, kRemainingEntriesAt); }
 void SetRemainingEntries(AccessRecord& h, uint16_t v) { EncodeLE16(h, kRemainingEntriesAt, v); }
+
+bool DiskPrepared(std::string_view access_name) {
+  const auto size = FileSizeOf(access_name);
+  return size && *size >= kAccessRecordSize;
+}
 
 StationRow GetStationRow(const AccessRecord& h, uint8_t station) {
   const size_t at = kStationRowsAt + kStationRowSize * (station % kStations);

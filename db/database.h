@@ -178,6 +178,12 @@ struct StationRow {
 StationRow GetStationRow(const AccessRecord& header, uint8_t station);
 void SetStationRow(AccessRecord& header, uint8_t station, const StationRow& row);
 
+// A data disk is prepared when its ACCESS.KV0 holds the ACCESS header. The
+// preparation writes that file last, so a preparation cut off before its end
+// (ACCESS.KV0 missing, or created and still empty) leaves a disk that is not
+// prepared. `access_name` is the file's name on the disk ("A:ACCESS.KV0").
+bool DiskPrepared(std::string_view access_name);
+
 // The ACCESS header of a freshly prepared disk: counts 0, 4, 4, all else zero.
 AccessRecord PreparedAccessHeader();
 

@@ -31,7 +31,7 @@ bool UpdateStationRow(Change change) {
 }  // namespace
 
 bool ClearStationRowAtStart() {
-  if (!FileExists(DbName(db::kAccessFile))) return false;
+  if (!db::DiskPrepared(DbName(db::kAccessFile))) return false;
   bool was_writing = false;
   const bool ok = UpdateStationRow([&](db::StationRow& row) {
     was_writing = row.state == db::kStationNewDocument;
@@ -41,7 +41,7 @@ bool ClearStationRowAtStart() {
 }
 
 void MarkStationRowListEdit() {
-  if (!FileExists(DbName(db::kAccessFile))) {
+  if (!db::DiskPrepared(DbName(db::kAccessFile))) {
     ShowMessage(text::kNotPrepared);
     return;
   }

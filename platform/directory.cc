@@ -76,6 +76,14 @@ std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
   return names[index];
 }
 
+std::optional<uint64_t> FileSizeOf(std::string_view name) {
+  auto path = HostPath(name);
+  if (!path) return std::nullopt;
+  struct stat st;
+  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 Result DeleteFile(std::string_view name) {
   if (auto fault = TakeFault(FileStep::kDelete)) return *fault;
   auto path = HostPath(name);
