@@ -54,6 +54,9 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
   } while (!reader.end_of_document());
   // A text cut short by a read error is not registered.
   if (reader.failed() || !writer.Finish([&] { return files.WriteRegistration(); })) return false;
+  // What the line confirms is in the files before it is shown (durable at
+  // the end of the dialog).
+  if (!files.WriteOut(false)) return false;
 
   ClearLine(kProgressLine);
   Write(text::kDocument);

@@ -101,6 +101,11 @@ Result RecordFile::Write(uint32_t record, std::span<const uint8_t> in) {
   return kOk;
 }
 
+Result RecordFile::Flush() {
+  if (!file_) return kNotOpen;
+  return file_->Flush() ? kOk : kWriteFailed;
+}
+
 Result RecordFile::Sync() {
   if (!file_) return kNotOpen;
   return file_->Sync() ? kOk : kWriteFailed;

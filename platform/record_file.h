@@ -51,6 +51,9 @@ class RecordFile {
 
   Result Read(uint32_t record, std::span<uint8_t> out);
   Result Write(uint32_t record, std::span<const uint8_t> in);
+  // Writes the buffered records to the host file (what a kill of the
+  // process then cannot lose); kWriteFailed when that failed.
+  Result Flush();
   // Flushes the written records and makes them durable (see
   // platform/durability.h); kWriteFailed when that failed.
   Result Sync();

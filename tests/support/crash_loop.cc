@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "platform/fault.h"
 #include "tests/support/crash_child.h"
@@ -58,17 +59,29 @@ uint32_t CountChanges(const std::function<void()>& session) {
   return n;
 }
 
-std::string Differences(const CrashLoop& loop, const FileTree& want) {
-  const FileTree got = TakeTree(loop.root);
+std::string Differences(const CrashLoop& loop, const FileTree& want, const FileTree& got) {
   std::string out;
+  auto bytes = [&](const FileTree& tree, const std::string& name) -> std::optional<std::string> {
+    auto it = tree.find(name);
+    if (it == tree.end()) return std::nullopt;
+    return loop.normalize ? loop.normalize(name, it->second) : it->second;
+  };
   for (const std::string& name : loop.compared) {
-    auto w = want.find(name);
-    auto g = got.find(name);
-    const bool same = (w == want.end() && g == got.end()) ||
-                      (w != want.end() && g != got.end() && w->second == g->second);
-    if (!same) out += " " + name;
+    if (bytes(want, name) != bytes(got, name)) out += " " + name;
   }
   return out;
+}
+
+// "" when the tree as it stands matches `want` or one of the accepted trees;
+// otherwise the files that differ from `want`.
+std::string Mismatch(const CrashLoop& loop, const FileTree& want) {
+  const FileTree got = TakeTree(loop.root);
+  const std::string against_want = Differences(loop, want, got);
+  if (against_want.empty()) return "";
+  for (const FileTree& other : loop.accepted) {
+    if (Differences(loop, other, got).empty()) return "";
+  }
+  return against_want;
 }
 
 }  // namespace
@@ -104,7 +117,7 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop) {
         continue;
       }
       RunInChild(loop.next);
-      std::string problem = Differences(loop, want);
+      std::string problem = Mismatch(loop, want);
       if (!problem.empty()) problem = "differs:" + problem;
       if (loop.check) {
         const std::string checked = loop.check();

@@ -25,6 +25,12 @@ struct CrashLoop {
   // The files whose bytes must equal the uninterrupted run's (paths relative
   // to the root); the rest of the tree is not compared.
   std::vector<std::string> compared;
+  // Where a crash may rightly leave less done than the whole session (a
+  // session that enters several documents, say): the trees, after the next
+  // step, that are accepted besides the uninterrupted one.
+  std::vector<FileTree> accepted;
+  // Applied to each compared file before the comparison (path, bytes).
+  std::function<std::string(const std::string&, const std::string&)> normalize;
   // Checks run on the tree after the next step; returns what is wrong ("" = nothing).
   std::function<std::string()> check;
   // Every stride-th host change is tried (KV_CRASH_FULL=1 tries each one).
