@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -193,6 +194,30 @@ void DropJournal() {
   ::_exit(kCrashExitStatus);
 }
 
+bool g_log_on = false;
+
+std::vector<std::string>& Log() {
+  static auto* log = new std::vector<std::string>();
+  return *log;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string NameOf(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  return n > 0 ? BaseName(std::string(target, static_cast<size_t>(n))) : "?";
+}
+
+void Note(const char* kind, const std::string& name) {
+  if (g_log_on) Log().push_back(std::string(kind) + " " + name);
+}
+
 void Step() {
   ++g_changes;
   if (g_crash_at != 0 && g_changes == g_crash_at) Crash();
@@ -213,7 +238,11 @@ void ArmFault(FileStep step, uint32_t nth, Result code, bool persistent) {
   g_any_armed = true;
 }
 
+void LogHostChanges(bool on) { g_log_on = on; }
+const std::vector<std::string>& HostChangeLog() { return Log(); }
+
 void ClearFaults() {
+  Log().clear();
   g_counts.fill(0);
   g_armed.fill(Armed{});
   g_any_armed = false;
@@ -250,11 +279,13 @@ namespace host_change {
 bool g_disk_full_armed = false;
 
 void BeforeWrite(int fd) {
+  if (g_log_on) Note("write", NameOf(fd));
   Step();
   if (Journaling()) SaveImage(fd);
 }
 
 void BeforeCreate(const std::string& path) {
+  Note("create", BaseName(path));
   Step();
   if (!Journaling()) return;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -271,6 +302,7 @@ void AfterCreate(int fd) {
 }
 
 void BeforeRename(const std::string& from, const std::string& to) {
+  Note("rename", BaseName(from) + " " + BaseName(to));
   Step();
   if (!Journaling()) return;
   struct stat st;
@@ -280,6 +312,7 @@ void BeforeRename(const std::string& from, const std::string& to) {
 }
 
 void BeforeDelete(const std::string& path) {
+  Note("delete", BaseName(path));
   Step();
   if (!Journaling()) return;
   FolderChanges().push_back(
@@ -287,6 +320,7 @@ void BeforeDelete(const std::string& path) {
 }
 
 bool BeforeFileSync(int fd) {
+  if (g_log_on) Note("fsync", NameOf(fd));
   Step();
   if (Journaling()) {
     struct stat st;
@@ -302,6 +336,7 @@ bool BeforeFileSync(int fd) {
 }
 
 bool BeforeFolderSync(const std::string& folder) {
+  Note("dirsync", BaseName(folder));
   Step();
   if (Journaling()) {
     const std::string normal = NormalFolder(folder);

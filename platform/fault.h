@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -50,6 +51,11 @@ inline constexpr int kCrashExitStatus = 86;
 
 void ArmCrash(CrashKind kind, uint32_t nth);
 uint32_t HostChangeCount();
+// While on, each host change is noted as "<kind> <file name>" (kinds:
+// create, write, rename, delete, fsync, dirsync), so that a test can find the
+// change it wants to crash at. ClearFaults() empties the log (and keeps it on).
+void LogHostChanges(bool on);
+const std::vector<std::string>& HostChangeLog();
 
 void ArmDiskFull(uint32_t nth_write);
 void EndDiskFull();

@@ -16,6 +16,7 @@
 #include "db/database.h"
 #include "menu/menu_program.h"
 #include "platform/console.h"
+#include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 #include "tests/support/crash_child.h"
 #include "tests/support/crash_loop.h"
@@ -89,7 +90,7 @@ class MenuCrashTest : public MenuTest {
     loop.check = [] {
       const std::string out = kv::test::ReadFileBytes(kNextOut);
       return out.find("Notieren Sie") == std::string::npos ? std::string()
-                                                            : "the next step reports an error";
+                                                           : "the next step reports an error";
     };
     return loop;
   }
@@ -131,8 +132,8 @@ TEST_F(MenuCrashTest, Preparation) {
 
 TEST_F(MenuCrashTest, ReadingExternalFiles) {
   MakePreparedDisk("Lese");
-  const std::vector<std::string> documents = {"eins kurz", "zwei " + std::string(600, 'z'),
-                                              "drei", "vier " + std::string(300, 'v')};
+  const std::vector<std::string> documents = {"eins kurz", "zwei " + std::string(600, 'z'), "drei",
+                                              "vier " + std::string(300, 'v')};
   auto file_of = [&](size_t k) {
     std::string file;
     for (size_t i = 0; i < k; ++i) file += (i ? "%%%%%" : "") + documents[i];
@@ -144,7 +145,8 @@ TEST_F(MenuCrashTest, ReadingExternalFiles) {
   for (size_t k = 0; k < documents.size(); ++k) {
     test::FileTree start = base;
     if (k > 0) start["A/X.TXT"] = file_of(k);
-    loop.accepted.push_back(Outcome(start, k > 0 ? std::function<void()>(lese) : [] {}));
+    loop.accepted.push_back(Outcome(
+        start, k > 0 ? std::function<void()>(lese) : [] {}));
   }
   test::FileTree start = base;
   start["A/X.TXT"] = file_of(documents.size());
@@ -178,6 +180,89 @@ TEST_F(MenuCrashTest, WritingAndCopyingANewDocument) {
     test::PutTree(dir_.path(), start);
     Expect(kopie ? "KOPIE with the document copy" : "SCHREIB with the document copy", loop);
   }
+}
+
+}  // namespace
+}  // namespace kv::testing
+
+namespace kv::testing {
+namespace {
+
+// Files a preparation cut off at its first write leaves: empty. The menu
+// starts without an error, counts the disk as not prepared, and VOR makes it
+// a database again.
+TEST_F(MenuTest, EmptyFilesOfACutOffPreparationAreADiskNotPrepared) {
+  kv::test::WriteFileBytes(Host("ACCESS.KV0"), "");
+  kv::test::WriteFileBytes(Host("DOC.KV0"), "");
+  const std::string out = RunMenu("E\nB\n");
+  EXPECT_EQ(out.find("Notieren Sie"), std::string::npos) << out;
+  EXPECT_NE(out.find(Message("Aktuelle Datenplatte nicht vorbereitet")), std::string::npos);
+  RunMenu("VOR\nJA\nNeu\nB\n");
+  EXPECT_TRUE(db::DiskPrepared("A:ACCESS.KV0"));
+  EXPECT_EQ(FileBytes("ACCESS.KV0").size(), 512u);
+}
+
+// LESE on a disk that fills up: the failing write is reported as a full disk
+// before anything relies on it, every document confirmed keeps its text, and
+// once room is freed the update takes exactly those in and the rest can be
+// read in.
+TEST_F(MenuTest, ReadingOnAFullDiskKeepsWhatWasConfirmed) {
+  MakePreparedDisk("Voll");
+  std::vector<std::string> texts;
+  for (int i = 0; i < 10; ++i)
+    texts.push_back("dok" + std::to_string(i) + " " + std::string(600, 'a' + i));
+  auto file_of = [&](size_t from, size_t to) {
+    std::string file;
+    for (size_t i = from; i < to; ++i) file += (i > from ? "%%%%%" : "") + texts[i];
+    return file;
+  };
+  kv::test::WriteFileBytes(Host("X.TXT"), file_of(0, texts.size()));
+  const kv::test::FileTree start = kv::test::TakeTree(dir_.path());
+  RunMenu("E\nL X.TXT\nN\nB\nB\n");
+  const uint32_t writes = StepCount(FileStep::kWrite);
+  kv::test::PutTree(dir_.path(), start);
+
+  ClearFaults();
+  ArmDiskFull(writes / 2);
+  const std::string out = RunMenu("E\nL X.TXT\nN\n\nB\nB\n");
+  size_t confirmed = 0;
+  for (size_t at = out.find(" verarbeitet"); at != std::string::npos;
+       at = out.find(" verarbeitet", at + 1)) {
+    ++confirmed;
+  }
+  ASSERT_GT(confirmed, 0u);
+  ASSERT_LT(confirmed, texts.size());
+  EXPECT_NE(out.find("   3\r\nDer Datentr\204ger ist voll\r\nNotieren Sie die Fehlermeldung"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(db::PendingCount(Access(0)), confirmed);
+
+  ClearFaults();  // room again
+  auto update = [&] {
+    std::string all;
+    for (int runs = 0; runs < 4; ++runs) {
+      ResetRunState();
+      console_ = StringConsole(std::string(20, '\n'));
+      SetConsole(&console_);
+      RunUpdateProgram();
+      all += console_.output();
+      if (kv::test::ReadFileBytes(dir_.Path("KV1.BAT")) == "KVMENY\r\nKV0\r\n") break;
+    }
+    return all;
+  };
+  std::string updated = update();
+  EXPECT_EQ(updated.find("Notieren Sie"), std::string::npos) << updated;
+  EXPECT_EQ(db::SearchableCount(Block("DOC.KV0", 1)), confirmed);
+  const std::string doc = FileBytes("DOC.KV0");
+  for (size_t i = 0; i < confirmed; ++i) {
+    EXPECT_NE(doc.find(std::string(247 - 5, 'a' + i)), std::string::npos) << i;
+  }
+  kv::test::WriteFileBytes(Host("X.TXT"), file_of(confirmed, texts.size()));
+  const std::string rest = RunMenu("E\nL X.TXT\nN\nB\nB\n");
+  EXPECT_EQ(rest.find("Notieren Sie"), std::string::npos);
+  updated = update();
+  EXPECT_EQ(updated.find("Notieren Sie"), std::string::npos) << updated;
+  EXPECT_EQ(db::SearchableCount(Block("DOC.KV0", 1)), texts.size());
 }
 
 }  // namespace

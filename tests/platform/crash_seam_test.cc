@@ -127,6 +127,25 @@ TEST_F(CrashSeamTest, ExitFlushFollowsTheProgramsOrder) {
   }
 }
 
+// A record that links to a record past the end of the file never reaches the
+// file before it: what extends the file is written first.
+TEST_F(CrashSeamTest, RecordsThatExtendAFileReachItBeforeRecordsWithin) {
+  test::WriteFileBytes(dir_.Path("A/X.KV0"), "....");
+  const int status = test::RunInChild([] {
+    RecordFile f;
+    f.Open("A:X.KV0", 4);
+    f.Write(0, Rec('l'));      // within the file: the link
+    f.Write(20000, Rec('t'));  // far past its end: the record linked to
+    ArmCrash(CrashKind::kKill, 2);
+    f.Close();
+  });
+  EXPECT_EQ(status, kCrashExitStatus);
+  const std::string bytes = Bytes("A/X.KV0");
+  ASSERT_EQ(bytes.size(), 80004u);
+  EXPECT_EQ(bytes.substr(0, 4), "....");
+  EXPECT_EQ(bytes.substr(80000), "tttt");
+}
+
 TEST_F(CrashSeamTest, FullDiskFailsTheWriteThatNeedsRoomUntilRoomIsFreed) {
   RecordFile f;
   ASSERT_EQ(f.Create("A:X.KV0", 4), kOk);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +87,37 @@ std::string Mismatch(const CrashLoop& loop, const FileTree& want) {
 
 }  // namespace
 
-CrashLoopResult RunCrashLoop(const CrashLoop& loop) {
+std::vector<std::string> SessionLog(const std::string& root, const std::function<void()>& session) {
+  const FileTree start = TakeTree(root);
+  const std::string log_file = root + "/../" + fs::path(root).filename().string() + ".log";
+  RunInChild([&] {
+    ClearFaults();
+    LogHostChanges(true);
+    session();
+    std::string all;
+    for (const std::string& line : HostChangeLog()) all += line + "\n";
+    WriteFileBytes(log_file, all);
+  });
+  PutTree(root, start);
+  std::vector<std::string> log;
+  const std::string all = ReadFileBytes(log_file);
+  fs::remove(log_file);
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = all.find('\n', at);
+    log.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return log;
+}
+
+uint32_t FindChange(const std::vector<std::string>& log, const std::string& what, uint32_t from) {
+  for (uint32_t n = std::max<uint32_t>(from, 1); n <= log.size(); ++n) {
+    if (log[n - 1].starts_with(what)) return n;
+  }
+  return 0;
+}
+
+CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>* only) {
   CrashLoopResult result;
   const FileTree start = TakeTree(loop.root);
   result.steps = CountChanges(loop.session);
@@ -101,7 +132,13 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop) {
   const char* full = std::getenv("KV_CRASH_FULL");
   const uint32_t stride = full != nullptr && std::strcmp(full, "1") == 0 ? 1 : loop.stride;
   // The last change is always tried; the stride is spread from there back.
-  for (uint32_t n = result.steps; n >= 1; n = n > stride ? n - stride : 0) {
+  std::vector<uint32_t> steps;
+  if (only != nullptr) {
+    steps = *only;
+  } else {
+    for (uint32_t n = result.steps; n >= 1; n = n > stride ? n - stride : 0) steps.push_back(n);
+  }
+  for (const uint32_t n : steps) {
     for (CrashKind kind : {CrashKind::kKill, CrashKind::kPowerCut}) {
       const std::string where =
           std::string(kind == CrashKind::kKill ? "kill" : "power cut") + " at " + std::to_string(n);

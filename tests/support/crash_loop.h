@@ -44,8 +44,18 @@ struct CrashLoopResult {
 };
 
 // Runs the loop from the tree as it stands; leaves the tree of the
-// uninterrupted session and next step in place.
-CrashLoopResult RunCrashLoop(const CrashLoop& loop);
+// uninterrupted session and next step in place. With `only`, just those
+// host changes are tried (for a crash at a named step).
+CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>* only = nullptr);
+
+// The host changes of `session` run from the tree as it stands (see
+// kv::HostChangeLog); the tree is put back afterwards.
+std::vector<std::string> SessionLog(const std::string& root, const std::function<void()>& session);
+
+// The number (from 1) of the first host change of `log` from `from` on that
+// starts with `what` ("write ACCESS.KV0"); 0 when there is none.
+uint32_t FindChange(const std::vector<std::string>& log, const std::string& what,
+                    uint32_t from = 1);
 
 // Prints the counts of a loop (for the record of what was tried).
 void ReportCrashLoop(const std::string& name, const CrashLoopResult& result);

@@ -4,7 +4,9 @@
 // crash, byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/error_flag.h"
 #include "db/database.h"
@@ -77,6 +79,67 @@ class UpdateCrashTest : public test::ProgramDirTest {
 
   std::vector<uint16_t> docs_;
 };
+
+// Crashes at the steps where an update once went wrong for good: each must
+// end, after the update is started again, as the chain without a crash.
+//   1. just before the text write and just before the ACCESS header write of
+//      a run that leaves entries waiting (the document count was added twice);
+//   2. between two writes of one DOC.KV0 flush, in a run whose changed text
+//      grows past the end of the file (a first record linked to a record
+//      past the end of the file, and no rerun could read the chain);
+//   3. just after NEWACC.KV0 replaced ACCESS.KV0 in the last run (texts lost);
+//   6. at the creation of TERM.KV0 in the last run (old texts left in it).
+TEST_F(UpdateCrashTest, StepsThatOnceLostOrStuck) {
+  struct Case {
+    const char* name;
+    int runs_before;
+    std::function<uint32_t(const std::vector<std::string>&)> step;
+  };
+  auto after = [](const std::string& mark, const std::string& what) {
+    return [mark, what](const std::vector<std::string>& log) {
+      const uint32_t m = test::FindChange(log, mark);
+      return m == 0 ? 0 : test::FindChange(log, what, m + 1);
+    };
+  };
+  const Case cases[] = {
+      {"text write, entries waiting", 0, after("rename NEWINV.KV0", "write DOC.KV0")},
+      {"ACCESS header write, entries waiting", 0, after("fsync DOC.KV0", "write ACCESS.KV0")},
+      {"second write of a DOC.KV0 flush", 0,
+       [](const std::vector<std::string>& log) -> uint32_t {
+         for (uint32_t n = 2; n <= log.size(); ++n) {
+           if (log[n - 1] == "write DOC.KV0" && log[n - 2] == "write DOC.KV0") return n;
+         }
+         return 0;
+       }},
+      {"after NEWACC.KV0 took the name", 2,
+       [](const std::vector<std::string>& log) {
+         const uint32_t m = test::FindChange(log, "rename NEWACC.KV0 ACCESS.KV0");
+         return m == 0 ? 0 : m + 1;
+       }},
+      {"creation of TERM.KV0 in the last run", 2,
+       [](const std::vector<std::string>& log) {
+         return test::FindChange(log, "create TERM.KV0");
+       }},
+  };
+  const test::FileTree start = test::TakeTree(dir_.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::PutTree(dir_.path(), start);
+    for (int i = 0; i < c.runs_before; ++i) test::RunInChild(RunOnce);
+    const std::vector<std::string> log = test::SessionLog(dir_.path(), RunOnce);
+    const std::vector<uint32_t> only = {c.step(log)};
+    ASSERT_NE(only[0], 0u);
+    test::CrashLoop loop;
+    loop.root = dir_.path();
+    loop.session = RunOnce;
+    loop.next = UpdateToEnd;
+    loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0", "KV1.BAT"};
+    const auto result = test::RunCrashLoop(loop, &only);
+    EXPECT_EQ(result.tried, 2u);
+    EXPECT_EQ(result.failures, std::vector<std::string>{});
+  }
+  EXPECT_EQ(db::SearchableCount(test::ReadDocRecord(1)), 6 - 2 + 265);
+}
 
 TEST_F(UpdateCrashTest, FirstRunOfTheChain) {
   const auto result = Loop(0, 1);
