@@ -13,6 +13,7 @@
 
 #include "platform/durability.h"
 #include "platform/fault.h"
+#include "platform/regular_file.h"
 
 namespace kv {
 namespace {
@@ -183,19 +184,15 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
 }
 
 std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   bool writable = true;
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    writable = false;
-  }
+  int fd = OpenRegularFile(path, writable);
   if (fd < 0) return nullptr;
   return Register(fd, writable, false);
 }
 
 std::shared_ptr<SharedFile> SharedFile::CreateEmpty(const std::string& path) {
   host_change::BeforeCreate(path);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = CreateRegularFile(path);
   if (fd < 0) return nullptr;
   host_change::AfterCreate(fd);
   return Register(fd, true, true);

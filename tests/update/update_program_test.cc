@@ -151,7 +151,8 @@ TEST_F(UpdateProgramTest, ThreeHundredEntriesTakeThreeRuns) {
     uint16_t left;
     const char* kv1;
   };
-  const Expected runs[] = {{128, 172, "KV0\r\n"}, {128, 44, "KV0\r\n"}, {44, 0, "KVMENY\r\nKV0\r\n"}};
+  const Expected runs[] = {
+      {128, 172, "KV0\r\n"}, {128, 44, "KV0\r\n"}, {44, 0, "KVMENY\r\nKV0\r\n"}};
   for (const Expected& e : runs) {
     SCOPED_TRACE(e.left);
     const std::string out = Run();
