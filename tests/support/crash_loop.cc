@@ -129,8 +129,7 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>*
     const std::string problem = loop.check();
     if (!problem.empty()) result.failures.push_back("uninterrupted: " + problem);
   }
-  const char* full = std::getenv("KV_CRASH_FULL");
-  const uint32_t stride = full != nullptr && std::strcmp(full, "1") == 0 ? 1 : loop.stride;
+  const uint32_t stride = CrashStride(loop.stride);
   // The last change is always tried; the stride is spread from there back.
   std::vector<uint32_t> steps;
   if (only != nullptr) {
@@ -165,6 +164,11 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>*
   }
   PutTree(loop.root, want);
   return result;
+}
+
+uint32_t CrashStride(uint32_t stride) {
+  const char* full = std::getenv("KV_CRASH_FULL");
+  return full != nullptr && std::strcmp(full, "1") == 0 ? 1 : std::max<uint32_t>(stride, 1);
 }
 
 void ReportCrashLoop(const std::string& name, const CrashLoopResult& result) {

@@ -57,6 +57,9 @@ std::vector<std::string> SessionLog(const std::string& root, const std::function
 uint32_t FindChange(const std::vector<std::string>& log, const std::string& what,
                     uint32_t from = 1);
 
+// `stride`, or 1 when KV_CRASH_FULL=1 asks for every step.
+uint32_t CrashStride(uint32_t stride);
+
 // Prints the counts of a loop (for the record of what was tried).
 void ReportCrashLoop(const std::string& name, const CrashLoopResult& result);
 

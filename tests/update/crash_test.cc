@@ -3,7 +3,9 @@
 // until it ends, and the database must be the one of the chain without a
 // crash, byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +160,70 @@ TEST_F(UpdateCrashTest, LastRunOfTheChain) {
   const auto result = Loop(2, 1);
   test::ReportCrashLoop("update, last run", result);
   EXPECT_EQ(result.failures, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The disk full from the n-th write of the first run on, for every 25th n
+// (each one with KV_CRASH_FULL=1): the run
+// stops with the failing write reported as a full disk, and once room is
+// freed the update ends as the chain on a disk with room.
+TEST_F(UpdateCrashTest, FullDiskAtEveryWriteOfARunAndThenRoomAgain) {
+  const test::FileTree start = test::TakeTree(dir_.path());
+  uint32_t writes = 0;
+  {
+    int pipe_fd[2];
+    ASSERT_EQ(::pipe(pipe_fd), 0);
+    test::RunInChild([&] {
+      RunOnce();
+      const uint32_t n = StepCount(FileStep::kWrite);
+      (void)!::write(pipe_fd[1], &n, sizeof n);
+    });
+    ASSERT_EQ(::read(pipe_fd[0], &writes, sizeof writes), static_cast<ssize_t>(sizeof writes));
+    ::close(pipe_fd[0]);
+    ::close(pipe_fd[1]);
+  }
+  test::PutTree(dir_.path(), start);
+  test::RunInChild(UpdateToEnd);
+  const test::FileTree want = test::TakeTree(dir_.path());
+  ASSERT_GT(writes, 10u);
+  const char* const compared[] = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0"};
+  std::vector<std::string> failures;
+  const uint32_t stride = test::CrashStride(25);
+  uint32_t tried = 0;
+  for (uint32_t n = writes; n >= 1; n = n > stride ? n - stride : 0) {
+    ++tried;
+    test::PutTree(dir_.path(), start);
+    test::RunInChild([n] {
+      ClearFaults();
+      ArmDiskFull(n);
+      static StringConsole console;
+      console = StringConsole(std::string(20, '\n'));
+      SetConsole(&console);
+      ResetRunState();
+      RunUpdateProgram();
+      const std::string out = console.output();
+      const bool reported = out.find("Der Datentr\204ger ist voll") != std::string::npos;
+      test::WriteFileBytes("RUN.OUT", reported || out.find("Notieren") == std::string::npos
+                                          ? "ok"
+                                          : "an error not named as a full disk");
+    });
+    const std::string run = test::ReadFileBytes(dir_.Path("RUN.OUT"));
+    test::RunInChild(UpdateToEnd);
+    const test::FileTree got = test::TakeTree(dir_.path());
+    std::string problem = run == "ok" ? "" : run;
+    for (const char* name : compared) {
+      if (got.count(name) == 0 || got.at(name) != want.at(name)) problem += std::string(" ") + name;
+    }
+    if (!problem.empty())
+      failures.push_back("full from write " + std::to_string(n) + ":" + problem);
+  }
+  std::printf("[ full disk  ] update, first run: %u writes, %u tried\n", writes, tried);
+  EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 }  // namespace
