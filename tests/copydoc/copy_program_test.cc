@@ -27,6 +27,10 @@ class CopyProgramTest : public MenuTest {
     db::SetDocLast(a, 5);
     db::SetStationRow(a, 0, db::StationRow{5, 5, state});
     PutAccess(0, a);
+    db::AccessRecord list{};
+    db::EncodePendingEntry(list, 0, db::PendingEntry{5, 5, 1, db::kStatusNew, db::kPendingMarker});
+    PutAccess(1, list);
+    PutBlock("DOC.KV0", 5, db::FreeBlock());
   }
   void UseConfig(uint16_t skip, bool cr_only) {
     Configuration c = MarkedConfiguration();

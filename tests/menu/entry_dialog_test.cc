@@ -580,7 +580,8 @@ TEST_F(EntryFaultTest, FailedCreationInTheDialog) {
 
 // LESE reads an external file until a read past its end; that read is the
 // end of the text and no error. Any other failing read of the file is
-// reported, and the document being read is not registered.
+// reported, and the document being read is not registered. Each document is
+// read twice: once ahead to measure it, then to store it.
 TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
   const std::string z300(300, 'z');
   const std::string x = "eins%%%%%" + z300;  // records 0 to 2; reading record 3 ends it
@@ -598,7 +599,9 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
       x_reads.push_back(n);
     }
   }
-  ASSERT_EQ(x_reads.size(), 4u);
+  // Record 0; record 1 measuring and storing "eins"; records 2 and 3
+  // measuring, then storing, the z document.
+  ASSERT_EQ(x_reads.size(), 7u);
 
   struct Case {
     size_t read;  // of X.TXT, from 0
@@ -606,13 +609,16 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
     std::vector<std::string> texts;
   } cases[] = {
       {0, kReadFailed, {}},
-      {1, kReadFailed, {}},  // the read ahead before the first byte
-      {2, kReadFailed, {"eins"}},
+      {1, kReadFailed, {}},  // the read ahead before the first byte, measuring
+      {2, kReadFailed, {}},  // and storing
       {3, kReadFailed, {"eins"}},
+      {4, kReadFailed, {"eins"}},
+      {5, kReadFailed, {"eins"}},
+      {6, kReadFailed, {"eins"}},
       {0, kEndOfFile, {"", "drei"}},
-      {1, kEndOfFile, {"eins", std::string(119, 'z'), "drei"}},
-      {2, kEndOfFile, {"eins", std::string(247, 'z'), "drei"}},
-      {3, kEndOfFile, {"eins", z300, "drei"}},
+      {2, kEndOfFile, {"eins", std::string(119, 'z'), "drei"}},
+      {5, kEndOfFile, {"eins", std::string(247, 'z'), "drei"}},
+      {6, kEndOfFile, {"eins", z300, "drei"}},
   };
   for (const Case& c : cases) {
     const std::string context = std::to_string(c.read) + " code " + std::to_string(c.code);
