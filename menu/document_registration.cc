@@ -5,6 +5,7 @@
 #include "common/command.h"
 #include "common/file_checks.h"
 #include "db/free_map.h"
+#include "db/pending_list.h"
 #include "db/room.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
@@ -42,8 +43,8 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
   }
   const db::PendingLocation slot = db::LocatePending(static_cast<uint16_t>(k + 1));
   db::AccessRecord pending{};
-  if (slot.offset != 0 &&
-      !CheckReadWrite(files.access_name, files.access.Read(slot.record, pending))) {
+  if (!db::LoadAppendRecord(files.access, files.access_name, static_cast<uint16_t>(k + 1),
+                            pending)) {
     return Registered::kError;
   }
 

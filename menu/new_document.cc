@@ -9,7 +9,6 @@
 #include "menu/document_registration.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
-#include "menu/text_chain_writer.h"
 #include "platform/directory.h"
 
 namespace kv::menu {
@@ -70,8 +69,9 @@ NewDocumentOutcome StartNewDocument(EntryFiles& files, bool copy, std::string_vi
   // text that the document copy program could not take in stays in the work
   // file while the database refuses new documents.
   if (!copy) DeleteFile(WorkFileName());
-  TextChainWriter writer(files, doc.first_record, doc.number);
-  if (!writer.Append(line) || !writer.Finish()) return NewDocumentOutcome::kError;
+  db::TermChainWriter writer = files.NewTextWriter(doc.first_record, doc.number);
+  if (!writer.Append(line) || !writer.Finish([&] { return files.WriteRegistration(); }))
+    return NewDocumentOutcome::kError;
 
   ClearLine(kNumberLine);
   Write(text::kNewDocumentNumber);
