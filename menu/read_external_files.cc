@@ -32,9 +32,8 @@ bool AskFileNameAsTitle() {
 }
 
 // The length of the text the next document of `reader` gives, read ahead
-// on a copy of the reader (the reader itself stays where it is). nullopt
-// after a reported read error.
-std::optional<uint64_t> MeasureDocument(const ExternalReader& reader, size_t title_line) {
+// on a copy of the reader (the reader itself stays where it is).
+uint64_t MeasureDocument(const ExternalReader& reader, size_t title_line) {
   ExternalReader ahead = reader;
   ahead.StartDocument();
   uint64_t bytes = Config().HeaderSkip() + title_line;
@@ -43,7 +42,6 @@ std::optional<uint64_t> MeasureDocument(const ExternalReader& reader, size_t tit
     ahead.Next();
     if (!ahead.end_of_document()) ++bytes;
   } while (!ahead.end_of_document());
-  if (ahead.failed()) return std::nullopt;
   return bytes;
 }
 
@@ -52,10 +50,11 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
                   bool file_name_title) {
   const std::string title_line =
       file_name_title ? Config().LinePrefix() + name14.substr(2) + "\r\n" : std::string();
-  const std::optional<uint64_t> bytes = MeasureDocument(reader, title_line.size());
-  if (!bytes) return false;
   NewDocument doc;
-  if (RegisterDocument(files, db::kStationIdle, *bytes, doc) != Registered::kDone) return false;
+  if (RegisterDocument(files, db::kStationIdle, MeasureDocument(reader, title_line.size()), doc) !=
+      Registered::kDone) {
+    return false;
+  }
   db::StationRow row = db::GetStationRow(files.access_header, Disk().station);
   row.document = 0;
   db::SetStationRow(files.access_header, Disk().station, row);
@@ -70,8 +69,7 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
     const uint8_t c = reader.Next();
     if (!reader.end_of_document() && !writer.Append(c)) return false;
   } while (!reader.end_of_document());
-  // A text cut short by a read error is not registered.
-  if (reader.failed() || !writer.Finish([&] { return files.WriteRegistration(); })) return false;
+  if (!writer.Finish([&] { return files.WriteRegistration(); })) return false;
 
   ClearLine(kProgressLine);
   Write(text::kDocument);
@@ -85,11 +83,14 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
   CloseChecked(files.source, files.source_name);
   files.source_name = name14;
   if (!CheckOpen(name14, files.source.Open(name14, db::kWorkRecordSize))) return false;
-  ExternalReader reader(files.source, Config().DocumentSeparator(), name14);
-  if (reader.failed()) {
+  // The whole text is read first: a file that cannot be read to its end
+  // gives no document.
+  std::string text;
+  if (!LoadExternalText(files.source, name14, text)) {
     CloseChecked(files.source, files.source_name);
     return false;
   }
+  ExternalReader reader(text, Config().DocumentSeparator());
   ClearLine(kMessageLine);
   Write(text::kFile);
   Write(name14);
@@ -108,15 +109,20 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
 
 void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
   bool file_name_title = false;
-  size_t i = 0;
-  for (;; ++i) {
+  size_t match = 0;  // matching directory entries looked at
+  for (size_t read = 0;; ++read) {
     ClearLine(kMessageLine);
-    const std::optional<std::string> name14 = FindExternalFile(pattern, i);
-    if (!name14) break;
-    if (i == 0) file_name_title = AskFileNameAsTitle();
+    std::optional<std::string> name14;
+    do {
+      name14 = FindExternalFile(pattern, match++);
+    } while (name14 && IsSystemFile(*name14));
+    if (!name14) {
+      if (read == 0) ShowMessage(text::kFileNotFound);
+      return;
+    }
+    if (read == 0) file_name_title = AskFileNameAsTitle();
     if (!ReadFile(files, *name14, file_name_title)) return;
   }
-  if (i == 0) ShowMessage(text::kFileNotFound);
 }
 
 }  // namespace kv::menu

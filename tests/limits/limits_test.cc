@@ -121,7 +121,8 @@ TEST_F(LimitsTest, FullDatabaseRefusesEveryEntryAndDeletingMakesRoom) {
 
   // SCHREIB, KOPIE and LESE in the entry dialog, then a change in the search
   // whose text is one block longer than the old one.
-  std::string out = Session("E\nS\nNeu\nK 6\nKopie\nL A:*.TXT\nN\nB\nI\nV 6\nB\nB\n",
+  WriteFileBytes(dir_.Path("A/Y.TXT"), "Kurz\r\nkurz\r\n%%%%%Lang\r\n");
+  std::string out = Session("E\nS\nNeu\nK 6\nKopie\nL Y.TXT\nN\nB\nI\nV 6\nB\nB\n",
                             "Eins\r\n" + std::string(300, 'x'));
   EXPECT_EQ(Count(out, "\a" + kNoRoom + "0 Zeichen"), 3u) << out;
   EXPECT_NE(out.find(kNoRoom + "247 Zeichen\r\n"
