@@ -53,7 +53,7 @@ counts = re.search(r"^counts: .*$", search, re.M)
 
 mb = lambda kb: kb / 1024.0
 rows = [
-    ("Import + whole update chain (LESE, then UEBER until nothing is pending)",
+    ("Import + whole update chain (LESE, then ÜBER until nothing is pending)",
      "%.2f s" % kv_s, "%.2f s" % fts_s, kv_s / fts_s),
     ("Peak memory, import + update (largest process)",
      "%.1f MB" % mb(max(lese_rss, upd_rss)), "%.1f MB" % mb(fts_rss), max(lese_rss, upd_rss) / fts_rss),
@@ -62,7 +62,8 @@ rows = [
     ("Peak memory, search session", "%.1f MB" % mb(kv_search_rss), "%.1f MB" % mb(fts_search_rss),
      kv_search_rss / fts_search_rss),
 ]
-print("Measured %s on %s cores, %d fortunes-de documents (`bench/readme_table.sh`)." % (day, cores, docs))
+print("Measured %s on %s cores, %d fortunes-de documents (`bench/readme_table.sh`);"
+      " ratio = Belmora / FTS5." % (day, cores, docs))
 print()
 print("| Measure | Belmora | SQLite FTS5 | Ratio |")
 print("|---|---:|---:|---:|")
