@@ -20,7 +20,8 @@ std::string NormaliseCommand(std::string_view line) {
   char last = ' ';
   for (char ch : line) {
     uint8_t c = static_cast<uint8_t>(ch);
-    if ((c >= '0' && c <= '9') || c == '*' || c == '?') {
+    // "~" stands in the short aliases of long host names (URLAUB~1.TXT).
+    if ((c >= '0' && c <= '9') || c == '*' || c == '?' || c == '~') {
       out.push_back(ch);
     } else if (c == ' ') {
       if (last == ' ') continue;

@@ -14,7 +14,7 @@ inline constexpr size_t kMaxTypedChars = 79;
 // blanks removed.
 std::string ReadLine(size_t maximum);
 
-// ReadLine(80), then normalised: digits, "*" and "?" kept; a blank kept only
+// ReadLine(80), then normalised: digits, "*", "?" and "~" kept; a blank kept only
 // after a kept non-blank; other characters replaced by their mapped character
 // when their class is 1, 2 or 10, else dropped.
 std::string ReadCommand();
@@ -36,7 +36,7 @@ bool InputEnded();
 
 struct DiskSelection {
   uint8_t station = 0;
-  char drive = 0;             // current data disk letter
+  char drive = 0;  // current data disk letter
   char station_digit = '0';
 };
 DiskSelection& Disk();

@@ -13,6 +13,7 @@
 #include "copydoc/work_file_reader.h"
 #include "db/database.h"
 #include "db/room.h"
+#include "platform/session_lock.h"
 
 namespace kv {
 namespace {
@@ -111,8 +112,11 @@ void CopyDocument(CopyRun& run, db::AccessRecord& header, const db::StationRow& 
 }  // namespace
 
 int RunCopyProgram() {
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   ClearErrorFlag();
   if (!LoadConfiguration()) return 0;
+  if (!session.Claim(Config().DefaultDisk())) return kInUseExitStatus;
   StartTerminal();
   InitDiskSelection();
 

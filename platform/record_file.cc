@@ -15,6 +15,7 @@
 
 #include "platform/fault.h"
 #include "platform/host_path.h"
+#include "platform/regular_file.h"
 #include "platform/shared_file.h"
 
 namespace kv {
@@ -173,18 +174,14 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
 }
 
 std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   bool writable = true;
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    writable = false;
-  }
+  int fd = OpenRegularFile(path, writable);
   if (fd < 0) return nullptr;
   return Register(fd, writable, false);
 }
 
 std::shared_ptr<SharedFile> SharedFile::CreateEmpty(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = CreateRegularFile(path);
   if (fd < 0) return nullptr;
   return Register(fd, true, true);
 }

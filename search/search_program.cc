@@ -13,6 +13,7 @@
 #include "db/database.h"
 #include "db/index_format.h"
 #include "platform/directory.h"
+#include "platform/session_lock.h"
 #include "search/change.h"
 #include "search/display.h"
 #include "search/history.h"
@@ -390,10 +391,13 @@ void CommandLoop(SearchSession& s) {
 }
 
 int RunSearchProgram() {
+  SessionGuard guard;
+  if (!guard.Claim(0)) return kInUseExitStatus;
   if (!LoadConfiguration()) {
     WriteReturnBatch(kBackToMenu);
     return 0;
   }
+  if (!guard.Claim(Config().DefaultDisk())) return kInUseExitStatus;
   SearchSession session;
   StartUp(session);
   if (!ErrorFlag()) CommandLoop(session);

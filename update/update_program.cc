@@ -9,6 +9,7 @@
 #include "common/screen.h"
 #include "db/database.h"
 #include "platform/console.h"
+#include "platform/session_lock.h"
 #include "update/phase1.h"
 #include "update/phase2.h"
 #include "update/phase3.h"
@@ -105,6 +106,8 @@ void RunPhases(UpdateRun& run) {
 }
 
 int RunUpdateProgram() {
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   UpdateRun run;
   if (!StartRun(run)) {
     // Without a configuration there is no data disk and no terminal: the
@@ -112,6 +115,8 @@ int RunUpdateProgram() {
     WriteReturnBatch(kStopChain);
     return 0;
   }
+  // The access file has only been read so far.
+  if (!session.Claim(run.drive)) return kInUseExitStatus;
   ShowUpdateBanner();
   RunPhases(run);
   EndRun(run);

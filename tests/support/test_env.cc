@@ -16,6 +16,7 @@
 #include "common/error_flag.h"
 #include "platform/console.h"
 #include "platform/fault.h"
+#include "platform/host_path.h"
 
 namespace kv::test {
 
@@ -38,6 +39,7 @@ void TempProgramDir::Init(const Configuration& config) {
   WriteFileBytes(path_ + "/KVSYS.COM", ConfigBytes(config));
   ResetRunState();
   ClearFaults();
+  ReloadDriveMap();
 }
 
 TempProgramDir::~TempProgramDir() {
