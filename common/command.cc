@@ -3,11 +3,12 @@
 #include "common/config.h"
 #include "common/messages.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 
 namespace kv {
 
-std::string ReadLine(size_t maximum) {
-  std::string line = TheConsole().ReadLine(kMaxTypedChars);
+std::string ReadLine(size_t maximum, LineUse use) {
+  std::string line = TheConsole().ReadLine(kMaxTypedChars, use);
   if (line.size() > maximum) line.resize(maximum);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
@@ -36,7 +37,7 @@ std::string NormaliseCommand(std::string_view line) {
   return out;
 }
 
-std::string ReadCommand() { return NormaliseCommand(ReadLine(80)); }
+std::string ReadCommand(LineUse use) { return NormaliseCommand(ReadLine(80, use)); }
 
 int MatchKeyword(std::string_view line, std::string_view table) {
   std::string_view word = line.substr(0, line.find(' '));
@@ -65,6 +66,8 @@ bool IsYes(std::string_view answer) { return MatchKeyword(answer, msg::kYesNoTab
 
 bool InputEnded() { return TheConsole().AtEndOfInput(); }
 
+bool Cancelled() { return Interrupted(); }
+
 DiskSelection& Disk() {
   static DiskSelection disk;
   return disk;
@@ -77,20 +80,17 @@ void InitDiskSelection() {
   d.station_digit = '0';
 }
 
-std::string DbName(std::string_view fixed) {
-  std::string name(1, Disk().drive);
+std::string DriveName(char drive, std::string_view fixed) {
+  std::string name(1, drive);
   name += ':';
   name += fixed;
   return name;
 }
 
+std::string DbName(std::string_view fixed) { return DriveName(Disk().drive, fixed); }
+
 std::string WorkFileName() {
-  std::string name(1, Disk().drive);
-  name += ":WORK";
-  name += Disk().station_digit;
-  name += '.';
-  name += Config().WorkExtension();
-  return name;
+  return DbName(std::string("WORK") + Disk().station_digit + "." + Config().WorkExtension());
 }
 
 }  // namespace kv

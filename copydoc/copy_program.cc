@@ -11,6 +11,7 @@
 #include "common/screen.h"
 #include "copydoc/chain_copy.h"
 #include "copydoc/work_file_reader.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "db/room.h"
 #include "platform/session_lock.h"
@@ -24,14 +25,6 @@ constexpr std::string_view kNoRoomFor = "Datenbank voll: Platz f\201r h\224chste
 constexpr std::string_view kCharacters = " Zeichen";
 constexpr std::string_view kTitleOnly =
     "Das Dokument beh\204lt nur seinen Titel; der Text steht in ";
-
-void OpenOrCreate256(RecordFile& file, const std::string& name) {
-  if (FileExists(name)) {
-    OpenRead256(file, name);
-  } else {
-    Create256(file, name);
-  }
-}
 
 // The files of the run; each closed at the end only when it was opened.
 struct CopyRun {
@@ -122,7 +115,7 @@ int RunCopyProgram() {
 
   CopyRun run;
   OpenRead512(run.access, run.access_name);
-  if (ErrorFlag()) return 0;
+  if (ErrorFlag() || !db::CheckWholeRecords(run.access, run.access_name)) return 0;
   db::AccessRecord header{};
   if (!CheckReadWrite(run.access_name, run.access.Read(0, header))) return 0;
   const db::StationRow row = db::GetStationRow(header, Disk().station);
@@ -131,7 +124,9 @@ int RunCopyProgram() {
   ClearScreen();
   WriteLine(kCopying);
   OpenOrCreate256(run.term, run.term_name);
-  if (!ErrorFlag()) OpenOrCreate256(run.dummy, run.dummy_name);
+  if (!ErrorFlag() && db::CheckWholeRecords(run.term, run.term_name)) {
+    OpenOrCreate256(run.dummy, run.dummy_name);
+  }
   if (!ErrorFlag()) CopyDocument(run, header, row);
   return 0;
 }

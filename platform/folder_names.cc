@@ -154,7 +154,8 @@ std::vector<FolderName> ReadFolderNames(const std::string& folder) {
     if (prefix.empty()) prefix = "DATEI";
     unsigned& n = next_number[{prefix, ext}];
     for (++n; n <= kHighestNumber; ++n) {
-      const std::string number = "~" + std::to_string(n);
+      std::string number(1, '~');
+      number += std::to_string(n);
       std::string alias = prefix.substr(0, std::min(prefix.size(), 8 - number.size())) + number;
       if (!ext.empty()) alias += "." + ext;
       if (taken.insert(alias).second) {

@@ -469,4 +469,8 @@ std::optional<uint32_t> RecordFile::SizeInRecords() const {
   return static_cast<uint32_t>(std::min<uint64_t>(records, UINT32_MAX));
 }
 
+bool RecordFile::WholeRecords() const {
+  return file_ && record_size_ != 0 && file_->size() % record_size_ == 0;
+}
+
 }  // namespace kv

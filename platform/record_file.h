@@ -52,6 +52,9 @@ class RecordFile {
 
   // Size of the file in records, a partial last record counted as one.
   std::optional<uint32_t> SizeInRecords() const;
+  // True when the file's length is a whole number of records (false when
+  // nothing is open).
+  bool WholeRecords() const;
 
   bool IsOpen() const { return file_ != nullptr; }
   uint32_t record_size() const { return record_size_; }

@@ -10,6 +10,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "db/index_format.h"
 #include "platform/directory.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr std::string_view kSubtitle = "  Informationssuche";
 constexpr std::string_view kSessionFile = "BOOL.KV0";
-constexpr int kBackToMenu = 6;
-constexpr int kToWordProcessor = 7;
 
 constexpr std::string_view kHelpLines[] = {
     "Die folgende Befehle stehen zur Verf\201gung:",
@@ -111,15 +110,15 @@ bool LeftForWordProcessor(const SearchSession& s) {
 // The database files and their headers.
 void OpenDatabase(SearchSession& s) {
   OpenRead256(s.doc, s.doc_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.doc, s.doc_name)) return;
   if (!CheckReadWrite(s.doc_name, s.doc.Read(db::kHeaderRecord, s.doc_header))) return;
   s.doc_header_read = true;
   OpenRead512(s.access, s.access_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.access, s.access_name)) return;
   if (!CheckReadWrite(s.access_name, s.access.Read(0, s.access_header))) return;
   s.access_header_read = true;
   OpenRead256(s.term, s.term_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.term, s.term_name)) return;
   if (FileExists(s.dummy1_name)) {
     OpenRead256(s.dummy1, s.dummy1_name);
   } else {
@@ -131,7 +130,7 @@ void OpenDatabase(SearchSession& s) {
 // warning.
 void CheckIndex(SearchSession& s) {
   OpenRead512(s.inv, s.inv_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.inv, s.inv_name)) return;
   IndexBlock root{};
   if (!CheckReadWrite(s.inv_name, s.inv.Read(0, root))) return;
   if (BlockType(root) != kBlockRoot) {
@@ -191,7 +190,7 @@ uint8_t ReadCommandCode(SearchSession& s) {
   WriteLine();
   WritePrompt();
   s.command = CommandState{};
-  s.command.line = ReadCommand();
+  s.command.line = ReadCommand(LineUse::kCommand);
   const int match = MatchKeyword(s.command.line, kCommandTable);
   if (match < 0) {
     WriteLine(msg::kUnknownCommand);
@@ -306,9 +305,9 @@ void EndSearch(SearchSession& s) {
   CloseIfOpen(s.inv, s.inv_name);
   if (to_word_processor && !ErrorFlag()) {
     EndTerminal();
-    WriteReturnBatch(kToWordProcessor);
+    WriteReturnBatch(kSearchToWordProcessor);
   } else {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kSearchBackToMenu);
   }
 }
 
@@ -394,7 +393,7 @@ int RunSearchProgram() {
   SessionGuard guard;
   if (!guard.Claim(0)) return kInUseExitStatus;
   if (!LoadConfiguration()) {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kSearchBackToMenu);
     return 0;
   }
   if (!guard.Claim(Config().DefaultDisk())) return kInUseExitStatus;

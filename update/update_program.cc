@@ -7,6 +7,7 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "platform/console.h"
 #include "platform/session_lock.h"
@@ -23,12 +24,6 @@ constexpr std::string_view kSubtitle = "  Suchindex-\232berarbeitung";
 constexpr std::string_view kSubtitleDashes = "--------------------------";
 static_assert(kSubtitleDashes.size() == 26);
 
-// KV1.BAT cases of the update program.
-constexpr int kRunAgain = 0;
-constexpr int kBackToMenu = 1;
-// Any other case writes an empty KV1.BAT: the run of programs stops.
-constexpr int kStopChain = 2;
-
 }  // namespace
 
 bool StartRun(UpdateRun& run) {
@@ -40,7 +35,9 @@ bool StartRun(UpdateRun& run) {
   OpenRead512(run.access, access_name);
   if (run.access.IsOpen()) {
     run.access_open = true;
-    CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+    if (db::CheckWholeRecords(run.access, access_name)) {
+      CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+    }
   }
   return true;
 }
@@ -74,7 +71,7 @@ void EndRun(UpdateRun& run) {
     CloseChecked(doc, doc_name);
   }
   if (run.all_done) {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kUpdateBackToMenu);
   } else if (ErrorFlag() && InputEnded()) {
     // The error pause met the end of the input: nobody is there to see a
     // further run fail the same way, so the chain stops instead of looping.
@@ -83,9 +80,9 @@ void EndRun(UpdateRun& run) {
     // A run that ended with an error report is not started again: it would
     // most likely fail the same way. The menu comes back, and the next
     // UEBERarbeiten goes on with the entries still waiting.
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kUpdateBackToMenu);
   } else {
-    WriteReturnBatch(kRunAgain);
+    WriteReturnBatch(kUpdateRunAgain);
   }
 }
 
