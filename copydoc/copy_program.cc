@@ -35,6 +35,14 @@ struct CopyRun {
   std::string doc_name = DbName(db::kDocFile);
   RecordFile access, term, dummy, work, doc;
 
+  // The end of the copy: the text reaches the disk before the ACCESS header
+  // that points to it (each made durable).
+  void Commit() {
+    if (term.IsOpen()) CheckReadWrite(term_name, term.Sync());
+    if (!ErrorFlag() && dummy.IsOpen()) CheckReadWrite(dummy_name, dummy.Sync());
+    if (!ErrorFlag() && access.IsOpen()) CheckReadWrite(access_name, access.Sync());
+  }
+
   ~CopyRun() {
     CloseChecked(doc, doc_name);
     CloseChecked(work, work_name);
@@ -128,6 +136,7 @@ int RunCopyProgram() {
     OpenOrCreate256(run.dummy, run.dummy_name);
   }
   if (!ErrorFlag()) CopyDocument(run, header, row);
+  if (!ErrorFlag()) run.Commit();
   return 0;
 }
 

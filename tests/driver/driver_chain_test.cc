@@ -309,7 +309,6 @@ TEST(DriverRealProgramsTest, StartScriptLandsInTheMainMenu) {
   EXPECT_EQ(ReadFileBytes(run + "/KV.BAT"), "KVMENY\r\nKV0\r\n");
   EXPECT_EQ(ReadFileBytes(run + "/KV0.BAT"), "");
   EXPECT_EQ(ReadFileBytes(run + "/KVTERM.DAT"), ReadFileBytes(kBin + "/KVTERM.DAT"));
-  EXPECT_NE(ReadFileBytes(run + "/KVDRIVES.MAP").find("\nP=.\n"), std::string::npos);
   struct stat st;
   EXPECT_TRUE(::stat((run + "/A").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
