@@ -131,6 +131,32 @@ TEST_F(SearchCrashTest, CopyBackCutOffBetweenItsTextAndItsEntry) {
   Expect("copy back, its text and entry writes", copy_back, &only);
 }
 
+// ABSPeichern changes no database file; a crash leaves its save file missing,
+// empty, or whole.
+TEST_F(SearchCrashTest, Saving) {
+  auto save = [] { RunProgram(RunSearchProgram, "F eins\n\nA\n7\nN\nN\nN\nN\nB\n"); };
+  const FileTree start = TakeTree(dir_.path());
+  RunInChild(save);
+  const std::string whole = ReadFileBytes(dir_.Path("A/SAVE0007.KV0"));
+  ASSERT_NE(whole.find("Zweites eins"), std::string::npos);
+  PutTree(dir_.path(), start);
+  CrashLoop loop;
+  loop.root = dir_.path();
+  loop.session = save;
+  loop.next = NextStep;
+  loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0"};
+  const std::string path = dir_.Path("A/SAVE0007.KV0");
+  loop.check = [path, whole] {
+    if (!FileExistsOnHost(path)) return std::string();
+    const std::string bytes = ReadFileBytes(path);
+    return bytes.empty() || bytes == whole ? std::string() : "a save file written in part";
+  };
+  const CrashLoopResult result = RunCrashLoop(loop);
+  ReportCrashLoop("ABSPeichern", result);
+  EXPECT_GT(result.steps, 0u);
+  EXPECT_EQ(result.failures, std::vector<std::string>{});
+}
+
 TEST_F(SearchCrashTest, Deletion) {
   EXPECT_EQ(Searchable(), 3);
   Expect("LOESCHEN", [] { RunProgram(RunSearchProgram, "F eins\n\nL\nJ\nB\n"); });
