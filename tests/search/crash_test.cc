@@ -104,6 +104,12 @@ class SearchCrashTest : public ProgramDirTest {
   }
 };
 
+// VERaendern hands a text to the word processor: the station row and the
+// work file; cut off, the menu's next start clears the row.
+TEST_F(SearchCrashTest, ChangeHandedToTheWordProcessor) {
+  Expect("VER", [] { RunProgram(RunSearchProgram, "F eins\n\nV\n"); });
+}
+
 TEST_F(SearchCrashTest, CopyBackAfterAChange) {
   RunInChild([] { RunProgram(RunSearchProgram, "F eins\n\nV\n"); });
   ASSERT_TRUE(FileExistsOnHost(dir_.Path("A/WORK0.TXT")));
