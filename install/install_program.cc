@@ -8,11 +8,19 @@
 #include "common/screen.h"
 #include "install/install_dialog.h"
 #include "platform/console.h"
+#include "platform/host_path.h"
 #include "platform/record_file.h"
 #include "platform/session_lock.h"
 
 namespace kv {
 namespace {
+
+// Every admitted data disk gets its folder, so that VOR finds the drive.
+void MakeDataDiskFolders() {
+  for (char drive = 'A'; drive <= 'P'; ++drive) {
+    if (Config().IsDataDisk(drive)) MakeDriveFolder(drive);
+  }
+}
 
 // Writes the configuration back as record 0 of the existing KVSYS.COM; the
 // rest of the file stays as it is.
@@ -42,6 +50,7 @@ int RunInstallProgram() {
       SetErrorFlag();
     } else {
       WriteConfigRecord();
+      if (!ErrorFlag()) MakeDataDiskFolders();
     }
   }
   if (!ErrorFlag()) WriteDriverBatch();

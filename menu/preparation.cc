@@ -82,6 +82,10 @@ void PrepareDisk() {
 
   db::Block header{};
   db::SetDatabaseTitle(header, ReadDiskTitle());
+  if (Cancelled()) {  // Ctrl-C at the title: the disk stays as it was
+    DrawMenuScreen();
+    return;
+  }
 
   RecordFile doc, term, dummy;
   Delete(db::kAccessFile);

@@ -198,7 +198,7 @@ uint8_t ReadCommandCode(SearchSession& s) {
   WriteLine();
   WritePrompt();
   s.command = CommandState{};
-  s.command.line = ReadCommand();
+  s.command.line = ReadCommand(LineUse::kCommand);
   const int match = MatchKeyword(s.command.line, kCommandTable);
   if (match < 0) {
     WriteLine(msg::kUnknownCommand);
