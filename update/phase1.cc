@@ -7,11 +7,11 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "db/stop_words.h"
+#include "db/tokenizer.h"
 #include "platform/directory.h"
-#include "update/stop_words.h"
 #include "update/synonyms.h"
 #include "update/syntab_format.h"
-#include "update/tokenizer.h"
 #include "update/word_file.h"
 #include "update/word_tree.h"
 

@@ -8,9 +8,9 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
+#include "db/text_reader.h"
 #include "platform/directory.h"
 #include "update/syntab_format.h"
-#include "update/text_reader.h"
 
 namespace kv {
 

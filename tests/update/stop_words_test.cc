@@ -1,5 +1,5 @@
 // The stop-word table: reading the file, its report lines and the lookup.
-#include "update/stop_words.h"
+#include "db/stop_words.h"
 
 #include <gtest/gtest.h>
 

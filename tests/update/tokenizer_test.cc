@@ -1,6 +1,6 @@
 // Words of document texts: the character classes, the "$(" ... "$)" marks,
 // the end of a text and damaged chains.
-#include "update/tokenizer.h"
+#include "db/tokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "update/tokenizer.h"
+#include "db/tokenizer.h"
 
 #include "common/bytes.h"
 #include "common/config.h"

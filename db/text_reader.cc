@@ -1,4 +1,4 @@
-#include "update/text_reader.h"
+#include "db/text_reader.h"
 
 #include "common/config.h"
 #include "common/file_checks.h"

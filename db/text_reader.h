@@ -5,8 +5,8 @@
 // display table gives the translated character (a translated line feed or tab
 // counts as a blank), the character table gives its class and mapped
 // character for the translated one.
-#ifndef KV_UPDATE_TEXT_READER_H_
-#define KV_UPDATE_TEXT_READER_H_
+#ifndef KV_DB_TEXT_READER_H_
+#define KV_DB_TEXT_READER_H_
 
 #include <cstdint>
 #include <string>
@@ -56,4 +56,4 @@ class TextCharReader {
 
 }  // namespace kv
 
-#endif  // KV_UPDATE_TEXT_READER_H_
+#endif  // KV_DB_TEXT_READER_H_

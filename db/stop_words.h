@@ -4,8 +4,8 @@
 // characters (class 10) of that file is one stop word, kept in its mapped
 // form, blank-padded to 10 characters. At most 127 are kept; longer words and
 // words beyond the 127th are reported and dropped.
-#ifndef KV_UPDATE_STOP_WORDS_H_
-#define KV_UPDATE_STOP_WORDS_H_
+#ifndef KV_DB_STOP_WORDS_H_
+#define KV_DB_STOP_WORDS_H_
 
 #include <array>
 #include <cstddef>
@@ -47,4 +47,4 @@ int CompareStopWords(std::span<const uint8_t, kStopWordChars> a,
 
 }  // namespace kv
 
-#endif  // KV_UPDATE_STOP_WORDS_H_
+#endif  // KV_DB_STOP_WORDS_H_

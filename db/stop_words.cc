@@ -1,10 +1,10 @@
-#include "update/stop_words.h"
+#include "db/stop_words.h"
 
 #include "common/config.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
-#include "update/text_reader.h"
+#include "db/text_reader.h"
 
 namespace kv {
 

@@ -10,8 +10,8 @@
 // "$(" and "$)" is not read. The text ends with its chain or with the
 // character after a 0x1A; it is read from its first byte (header and title
 // line included).
-#ifndef KV_UPDATE_TOKENIZER_H_
-#define KV_UPDATE_TOKENIZER_H_
+#ifndef KV_DB_TOKENIZER_H_
+#define KV_DB_TOKENIZER_H_
 
 #include <array>
 #include <cstddef>
@@ -22,11 +22,13 @@
 #include <string_view>
 
 #include "db/database.h"
+#include "db/text_reader.h"
 #include "platform/record_file.h"
-#include "update/text_reader.h"
-#include "update/word_record.h"
 
 namespace kv {
+
+// A word keeps its first 20 characters.
+inline constexpr size_t kMaxWordChars = 20;
 
 class Tokenizer {
  public:
@@ -71,4 +73,4 @@ class Tokenizer {
 
 }  // namespace kv
 
-#endif  // KV_UPDATE_TOKENIZER_H_
+#endif  // KV_DB_TOKENIZER_H_
