@@ -10,8 +10,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
+
+#include "common/config.h"
 
 namespace kv {
 
@@ -25,6 +28,16 @@ class StopWordTable {
   // Reads the stop-word file `name` (missing file: no stop words) and writes
   // the report lines. A failed open or close is reported by the file checks.
   void Read(std::string_view name);
+
+  // A word of the file that is not kept: longer than 10 characters, beyond
+  // the 127th, or both. `word` is its first 10 characters.
+  using Dropped = std::function<void(const std::array<uint8_t, kStopWordChars>& word, bool too_long,
+                                     bool too_many)>;
+  // Reads the file as Read() does, with the tables of `config`, and writes
+  // nothing: each dropped word goes to `dropped` (when given). False when
+  // the file exists but cannot be opened (reported by CheckOpen).
+  bool Load(std::string_view name, const Configuration& config = Config(),
+            const Dropped& dropped = nullptr);
 
   // True when the table holds `word` (its first 10 characters, blank-padded).
   bool Contains(std::span<const uint8_t, kStopWordChars> word) const;

@@ -14,9 +14,10 @@ bool IsDigit(uint8_t mapped) { return mapped >= '0' && mapped <= '9'; }
 
 }  // namespace
 
-Tokenizer::Tokenizer(RecordFile& file, std::string_view name) : file_(file), name_(name) {
+Tokenizer::Tokenizer(RecordFile& file, std::string_view name, const Configuration& config)
+    : file_(file), name_(name), end_char_(EndChar(config)) {
   for (size_t raw = 0; raw < chars_.size(); ++raw) {
-    chars_[raw] = ThroughTables(static_cast<uint8_t>(raw));
+    chars_[raw] = ThroughTables(static_cast<uint8_t>(raw), config);
   }
 }
 
@@ -91,7 +92,7 @@ void Tokenizer::Extract(uint16_t first, const Emit& emit) {
 
 bool Tokenizer::Fail() {
   end_ = true;
-  current_ = EndChar();
+  current_ = end_char_;
   return false;
 }
 

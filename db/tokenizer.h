@@ -35,9 +35,9 @@ class Tokenizer {
   using Emit = std::function<void(std::span<const uint8_t> word)>;
 
   // `file` is TERM.KV0 or DOC.KV0, open; `name` is shown in error reports.
-  // The characters go through the tables of the configuration loaded when
-  // the tokenizer is made.
-  Tokenizer(RecordFile& file, std::string_view name);
+  // The characters go through the tables of `config` (the configuration
+  // loaded when the tokenizer is made, unless another is given).
+  Tokenizer(RecordFile& file, std::string_view name, const Configuration& config = Config());
 
   // Calls `emit` for every word (1 to 20 characters) of the text whose first
   // block is record `first` (0 = no text). A failed read, a block number past
@@ -57,6 +57,7 @@ class Tokenizer {
   std::string name_;
   // ThroughTables() of every byte.
   std::array<TextChar, 256> chars_{};
+  TextChar end_char_;
 
   db::Block record_{};
   size_t position_ = db::kTextCapacity;
