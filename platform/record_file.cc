@@ -172,10 +172,10 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
   return file;
 }
 
-std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  bool writable = true;
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path, bool read_only) {
+  int fd = read_only ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  bool writable = !read_only;
+  if (read_only || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     writable = false;
   }
@@ -384,7 +384,9 @@ RecordFile::~RecordFile() {
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : file_(std::move(other.file_)), record_size_(other.record_size_) {
+    : file_(std::move(other.file_)),
+      record_size_(other.record_size_),
+      read_only_(other.read_only_) {
   other.record_size_ = 0;
 }
 
@@ -393,6 +395,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (file_ && file_.use_count() == 1) file_->CloseHost();
     file_ = std::move(other.file_);
     record_size_ = other.record_size_;
+    read_only_ = other.read_only_;
     other.record_size_ = 0;
   }
   return *this;
@@ -407,24 +410,30 @@ void RecordFile::Detach() {
   file_.reset();
 }
 
-Result RecordFile::Attach(std::string_view name, uint32_t record_size, bool create) {
+Result RecordFile::Attach(std::string_view name, uint32_t record_size, bool create,
+                          bool read_only) {
   Detach();
+  read_only_ = read_only;
   if (auto fault = TakeFault(create ? FileStep::kCreate : FileStep::kOpen)) return *fault;
   if (record_size == 0 || record_size > 65535) return kFailed;
   auto path = HostPath(name);
   if (!path) return kFailed;
-  file_ = create ? SharedFile::CreateEmpty(*path) : SharedFile::OpenExisting(*path);
+  file_ = create ? SharedFile::CreateEmpty(*path) : SharedFile::OpenExisting(*path, read_only);
   if (!file_) return kFailed;
   record_size_ = record_size;
   return kOk;
 }
 
 Result RecordFile::Open(std::string_view name, uint32_t record_size) {
-  return Attach(name, record_size, false);
+  return Attach(name, record_size, false, false);
+}
+
+Result RecordFile::OpenReadOnly(std::string_view name, uint32_t record_size) {
+  return Attach(name, record_size, false, true);
 }
 
 Result RecordFile::Create(std::string_view name, uint32_t record_size) {
-  return Attach(name, record_size, true);
+  return Attach(name, record_size, true, false);
 }
 
 Result RecordFile::Close() {
@@ -451,6 +460,7 @@ Result RecordFile::Read(uint32_t record, std::span<uint8_t> out) {
 Result RecordFile::Write(uint32_t record, std::span<const uint8_t> in) {
   if (auto fault = TakeFault(FileStep::kWrite)) return *fault;
   if (!file_) return kNotOpen;
+  if (read_only_) return kWriteFailed;
   uint64_t offset = static_cast<uint64_t>(record) * record_size_;
   if (in.size() >= record_size_) {
     return file_->WriteAt(offset, in.first(record_size_)) ? kOk : kWriteFailed;
@@ -464,6 +474,11 @@ Result RecordFile::Write(uint32_t record, std::span<const uint8_t> in) {
     at += n;
   }
   return kOk;
+}
+
+std::optional<uint64_t> RecordFile::SizeInBytes() const {
+  if (!file_) return std::nullopt;
+  return file_->size();
 }
 
 std::optional<uint32_t> RecordFile::SizeInRecords() const {

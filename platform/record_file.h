@@ -42,6 +42,10 @@ class RecordFile {
   // host does not allow writing; a write then fails with kWriteFailed).
   // 255 when it does not exist or cannot be opened. An open handle is closed first.
   Result Open(std::string_view name, uint32_t record_size);
+  // Opens an existing file for reading only: every write through this handle
+  // fails with kWriteFailed, and the host file is never opened for writing
+  // by it. 255 as Open().
+  Result OpenReadOnly(std::string_view name, uint32_t record_size);
   // Creates the file empty, replacing an existing one. 255 on failure.
   Result Create(std::string_view name, uint32_t record_size);
   // Flushes and closes. 255 when the flush or close failed or nothing was open.
@@ -52,6 +56,8 @@ class RecordFile {
 
   // Size of the file in records, a partial last record counted as one.
   std::optional<uint32_t> SizeInRecords() const;
+  // Size of the file in bytes.
+  std::optional<uint64_t> SizeInBytes() const;
 
   bool IsOpen() const { return file_ != nullptr; }
   uint32_t record_size() const { return record_size_; }
@@ -59,10 +65,11 @@ class RecordFile {
  private:
   // Lets go of the open file: closes it when this is its last handle.
   void Detach();
-  Result Attach(std::string_view name, uint32_t record_size, bool create);
+  Result Attach(std::string_view name, uint32_t record_size, bool create, bool read_only);
 
   std::shared_ptr<SharedFile> file_;
   uint32_t record_size_ = 0;
+  bool read_only_ = false;
 };
 
 }  // namespace kv
