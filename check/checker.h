@@ -59,7 +59,7 @@ class Checker {
   void CheckTexts();
 
   const db::Block& Doc(uint32_t record) const { return doc_[record]; }
-  bool IsDocument(uint32_t record) const { return record < chain_of_.size() && head_[record]; }
+  bool IsDocument(uint32_t record) const { return record < head_.size() && head_[record]; }
 
   char drive_;
   CheckOptions options_;

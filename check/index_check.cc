@@ -82,7 +82,7 @@ void Checker::CheckIndex() {
 
 // The blocks under index block `record` of `level`: each child lies in the
 // file, is reached once, has the next lower level (a leaf under level 1) and
-// begins with the key of its index entry; the keys of a block ascend.
+// begins with the key of its index entry; the keys of a block do not descend.
 void Checker::CheckSubtree(uint32_t record, unsigned level, std::vector<uint8_t>* first_key) {
   const IndexBlock& b = index_[record];
   const uint32_t n = static_cast<uint32_t>(index_.size());
@@ -93,7 +93,9 @@ void Checker::CheckSubtree(uint32_t record, unsigned level, std::vector<uint8_t>
     const IndexEntry& e = c.entry();
     const std::string entry = "Indexeintrag " + Quoted(e.key) + ": ";
     if (first && first_key) first_key->assign(e.key.begin(), e.key.end());
-    if (!first && CompareKeys(previous, e.key) >= 0) {
+    // Two children may begin with the same key: a word's document entry that
+    // fills continuation blocks, then its synonym entry in the next leaf.
+    if (!first && CompareKeys(previous, e.key) > 0) {
       Report(db::kIndexFile, record, entry + "steht nicht nach " + Quoted(previous));
     }
     first = false;
