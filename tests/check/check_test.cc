@@ -117,10 +117,15 @@ class CheckTest : public ProgramDirTest {
     return {0, 0, 0};
   }
 
-  void SetNext(uint16_t record, uint16_t next) {
+  // Damage written past the test helpers, which take a written record for a
+  // crafted database.
+  static void SetNext(uint16_t record, uint16_t next) {
     db::Block b = ReadDocRecord(record);
     EncodeLE16(b, db::kNextAt, next);
-    WriteDocRecord(record, b);
+    RecordFile doc;
+    ASSERT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
+    ASSERT_EQ(doc.Write(record, b), kOk);
+    ASSERT_EQ(doc.Close(), kOk);
   }
 
   std::vector<uint16_t> documents_;
@@ -265,7 +270,9 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
          const size_t at = text.find("wort30");
          EXPECT_NE(at, std::string::npos);
          b[db::kTextAt + at + 1] = 'u';
-         WriteDocRecord(d, b);
+         RecordFile doc;
+         EXPECT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
+         EXPECT_EQ(doc.Write(d, b), kOk);
          return std::tuple{std::string("A:DOC.KV0"), uint32_t{d},
                            std::string("Wort \"WURT30\" des Textes fehlt im Index")};
        }},
@@ -275,6 +282,7 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
     SCOPED_TRACE(damage.name);
     TempProgramDir fresh;  // each case on a database of its own
     SetUp();
+    fresh.SkipDatabaseCheck("damaged on purpose; the report is asserted here");
     const auto [file, record, text] = damage.apply(*this);
     const CheckReport report = CheckDatabase('A');
     EXPECT_EQ(report.outcome, Outcome::kProblems);
@@ -296,6 +304,7 @@ TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
   EXPECT_EQ(run("A"), (std::pair{0, std::string("Laufwerk A: keine Fehler gefunden\r\n")}));
   const std::vector<uint16_t> a = LongChain(0);
   SetNext(a[2], a[1]);
+  dir_.ExpectDatabaseProblems({"l\204uft im Kreis"});
   const std::string loop = "A:DOC.KV0 Satz " + std::to_string(a[1]) + ": Kette von Dokument " +
                            std::to_string(a[0]) + " l\204uft im Kreis (von Satz " +
                            std::to_string(a[2]) + ")\r\n";

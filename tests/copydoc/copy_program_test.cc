@@ -27,6 +27,11 @@ class CopyProgramTest : public MenuTest {
     db::SetDocLast(a, 5);
     db::SetStationRow(a, 0, db::StationRow{5, 5, state});
     PutAccess(0, a);
+    // The document's number is DOC.KV0 record 5, its entry the first.
+    PutBlock("DOC.KV0", 5, db::FreeBlock());
+    db::AccessRecord list{};
+    db::EncodePendingEntry(list, 0, db::PendingEntry{5, 5, 1, db::kStatusNew, db::kPendingMarker});
+    PutAccess(1, list);
   }
   void UseConfig(uint16_t skip, bool cr_only) {
     Configuration c = MarkedConfiguration();

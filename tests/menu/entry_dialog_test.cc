@@ -140,6 +140,7 @@ TEST_F(EntryDialogTest, TitleLineFollowsPrefixLineEndAndTitleTable) {
 // Document numbers above 32766 cannot be indexed or searched.
 TEST_F(EntryDialogTest, NoDocumentNumberAbove32766) {
   MakePreparedDisk();
+  kv::test::MarkDatabaseCrafted();  // records 5 up to the last are a gap
   db::AccessRecord header = Access(0);
   db::SetDocLast(header, 32766);
   PutAccess(0, header);
@@ -167,6 +168,7 @@ TEST_F(EntryDialogTest, NoDocumentNumberAbove32766) {
 // The record below the limit is still given out.
 TEST_F(EntryDialogTest, Document32766IsTheLast) {
   MakePreparedDisk();
+  kv::test::MarkDatabaseCrafted();  // records 5 up to the last are a gap
   db::AccessRecord header = Access(0);
   db::SetDocLast(header, 32765);
   PutAccess(0, header);

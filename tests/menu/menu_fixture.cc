@@ -132,6 +132,8 @@ void MenuTest::MakePreparedDisk(std::string_view title) {
 }
 
 void MenuTest::AddIndexedDocument(uint16_t n, std::string_view text) {
+  // No update has indexed the text, and the number of documents stays.
+  kv::test::MarkDatabaseCrafted();
   const size_t blocks =
       text.empty() ? 1 : (text.size() + db::kTextCapacity - 1) / db::kTextCapacity;
   for (size_t k = 0; k < blocks; ++k) {

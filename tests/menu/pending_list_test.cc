@@ -1,5 +1,5 @@
-#include "db_fixture.h"
 #include "db/database.h"
+#include "db_fixture.h"
 
 namespace kv::testing {
 namespace {

@@ -53,6 +53,8 @@ TestDatabase::TestDatabase(const Configuration& config) : dir_(config) {
   s.bool_name = DbName("BOOL.KV0");
   s.work_name = WorkFileName();
 
+  // Texts and index are laid out by hand for the display.
+  test::MarkDatabaseCrafted();
   EXPECT_EQ(s.doc.Create(s.doc_name, kDocBlock), kOk);
   db::Block zero{};
   for (uint32_t r = 0; r < 5; ++r) MustWrite(s.doc, r, zero);

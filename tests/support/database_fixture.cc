@@ -94,6 +94,7 @@ db::Block ReadDocRecord(uint32_t record) {
 }
 
 void WriteDocRecord(uint32_t record, const db::Block& block) {
+  MarkDatabaseCrafted();
   RecordFile f = OpenFile(kDoc, db::kBlockSize);
   Check(f.Write(record, block), "write", kDoc);
   Check(f.Close(), "close", kDoc);
@@ -118,6 +119,8 @@ uint16_t WriteTermText(uint16_t document, std::string_view text) {
 }
 
 void WriteDocText(uint16_t document, std::string_view text) {
+  // No update has indexed the text, and the number of documents stays.
+  MarkDatabaseCrafted();
   db::AccessRecord header = ReadAccessHeader();
   uint16_t last = db::DocLast(header);
   const std::vector<db::Block> blocks = TextBlocks(text);

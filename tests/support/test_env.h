@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/config.h"
 
@@ -15,9 +16,12 @@ namespace kv::test {
 // A fresh temporary program directory for one test. The constructor creates
 // it, makes it the current directory, creates the drive folder "A", writes
 // KVSYS.COM (the delivered configuration, or `config` when given) and resets
-// the run state (kv::ResetRunState, kv::ClearFaults). The destructor returns
-// to the previous directory, puts the standard console back and removes the
-// folder with everything in it.
+// the run state (kv::ResetRunState, kv::ClearFaults). The destructor checks
+// the database that the test leaves on drive A (when ACCESS.KV0 or DOC.KV0
+// is there) with the database check and fails the test on any problem it
+// reports beyond those the test expects; then it returns to the previous
+// directory, puts the standard console back and removes the folder with
+// everything in it.
 class TempProgramDir {
  public:
   TempProgramDir();
@@ -31,11 +35,30 @@ class TempProgramDir {
   // Absolute host path of `relative` inside the program directory.
   std::string Path(std::string_view relative) const;
 
+  // A test that damages the database on purpose names the problems the
+  // check must report at the end: each is a part of one report line
+  // ("A:DOC.KV0 Satz 17: liegt in den Ketten"), and every line must match one.
+  void ExpectDatabaseProblems(std::vector<std::string> parts);
+  // The database left is no whole database of the system (a test that builds
+  // only the files it reads): it is not checked. `why` says what it lacks.
+  void SkipDatabaseCheck(std::string_view why);
+  // Checks the database on drive A now, as the destructor does, and forgets
+  // the expectations (for a test that goes on with another database).
+  void CheckDatabaseNow();
+
  private:
   void Init(const Configuration& config);
   std::string path_;
   std::string old_cwd_;
+  std::vector<std::string> expected_problems_;
+  bool skip_check_ = false;
+  TempProgramDir* outer_ = nullptr;
 };
+
+// Helpers that write database files the way no program of the system does
+// (a text in DOC.KV0 that no update has indexed, a crafted index) call this:
+// the database of the current TempProgramDir is then not checked at its end.
+void MarkDatabaseCrafted();
 
 // A GoogleTest fixture owning a TempProgramDir.
 class ProgramDirTest : public ::testing::Test {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "common/error_flag.h"
+#include "db/index_format.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/record_file.h"
 #include "tests/support/test_env.h"
 #include "tests/update/index_check.h"
 #include "update/block_writer.h"
-#include "db/index_format.h"
 #include "update/phase3.h"
 #include "update/run_state.h"
 #include "update/syntab_format.h"

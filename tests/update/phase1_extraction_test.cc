@@ -35,6 +35,8 @@ class Phase1Test : public test::ProgramDirTest {
     console_.ClearOutput();
     RunPhase1(run_);
     run_.access.Close();
+    // Phase 1 alone leaves the update unfinished.
+    dir_.ExpectDatabaseProblems({"Fortschrittsmarke 1: "});
     return console_.output();
   }
   // The word records without the end record (which must close the file).

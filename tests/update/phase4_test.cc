@@ -262,6 +262,9 @@ TEST_F(Phase4Test, PendingEntryForAnAdministrationRecordIsDamage) {
     EXPECT_EQ(Marker(), 3);
     EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")).substr(512), doc_before.substr(512));
   }
+  // The new index went in before the texts, and it names the entry's document.
+  dir_.ExpectDatabaseProblems({"Eintrag 1: Dokument 4 liegt nicht zwischen 5 und 4",
+                               "Fortschrittsmarke 3: ", "nennt Dokument 4, das keinen Text hat"});
 }
 
 // DOC.KV0 has reached the highest record the map covers and holds no free

@@ -139,6 +139,7 @@ TEST_F(UpdateProgramTest, WordInTwoGroupsStopsAfterPhase2) {
   EXPECT_FALSE(test::SystemFileExists("A:INV.KV0"));
   EXPECT_FALSE(test::SystemFileExists("A:NEWINV.KV0"));
   EXPECT_EQ(Kv1(), kBackToMenu);
+  dir_.ExpectDatabaseProblems({"Fortschrittsmarke 1: "});
 }
 
 // 300 waiting entries: the first run takes 300 down to 173, the second 172
@@ -151,7 +152,8 @@ TEST_F(UpdateProgramTest, ThreeHundredEntriesTakeThreeRuns) {
     uint16_t left;
     const char* kv1;
   };
-  const Expected runs[] = {{128, 172, "KV0\r\n"}, {128, 44, "KV0\r\n"}, {44, 0, "KVMENY\r\nKV0\r\n"}};
+  const Expected runs[] = {
+      {128, 172, "KV0\r\n"}, {128, 44, "KV0\r\n"}, {44, 0, "KVMENY\r\nKV0\r\n"}};
   for (const Expected& e : runs) {
     SCOPED_TRACE(e.left);
     const std::string out = Run();

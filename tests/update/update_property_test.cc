@@ -152,6 +152,7 @@ TEST_F(UpdatePropertyTest, RandomChangesKeepTheIndexExact) {
       EXPECT_EQ(test::Postings(test::DumpIndex(inv)), Expected(texts));
       for (const auto& [d, t] : texts) EXPECT_EQ(ChainText(d), t) << d;
       EXPECT_EQ(db::SearchableCount(test::ReadDocRecord(1)), texts.size());
+      dir_.CheckDatabaseNow();
       if (HasFailure()) return;
     }
 
