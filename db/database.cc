@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "common/file_checks.h"
+#include "db/pending_list.h"
 
 namespace kv::db {
 
@@ -72,8 +73,9 @@ bool StoreEntry(RecordFile& access, std::string_view name, uint16_t k, const Pen
                 bool fresh_record_allowed) {
   const PendingLocation loc = LocatePending(k);
   AccessRecord r{};
-  if (!(fresh_record_allowed && loc.offset == 0)) {
-    if (!CheckReadWrite(name, access.Read(loc.record, r))) return false;
+  if (fresh_record_allowed ? !LoadAppendRecord(access, name, k, r)
+                           : !CheckReadWrite(name, access.Read(loc.record, r))) {
+    return false;
   }
   EncodePendingEntry(r, loc.offset, e);
   return CheckReadWrite(name, access.Write(loc.record, r));

@@ -127,20 +127,4 @@ MapStatus TakeFreeRecord(RecordFile& doc, std::string_view name, Block& director
   return MapStatus::kOk;
 }
 
-MapStatus FreeMap(char operation, RecordFile& doc, std::string_view name, Block& directory,
-                  uint16_t& n, uint16_t& last, uint16_t highest) {
-  switch (operation) {
-    case 'R':
-      return ReadDirectory(doc, name, directory);
-    case 'W':
-      return WriteDirectory(doc, name, directory);
-    case 'I':
-      return FreeRecord(doc, name, directory, n);
-    case 'S':
-      return TakeFreeRecord(doc, name, directory, n, last, highest);
-    default:
-      return MapStatus::kOk;
-  }
-}
-
 }  // namespace kv::db

@@ -1,24 +1,23 @@
-// The free-record map of DOC.KV0 (layout in menu/database.h), shared by the
+// The free-record map of DOC.KV0 (layout in db/database.h), shared by the
 // main menu and the index update program.
 //
-// One entry point takes an operation letter, the directory record held by the
-// caller, a record number n and the last record in use L; it works on DOC.KV0,
-// which the caller has open:
-//   'R' read record 4 into the directory (not yet a directory -> 32 empty groups)
-//   'W' write the directory to record 4
-//   'I' free record n
-//   'S' take a free record, searching from n; L is the ACCESS header's last
-//       DOC.KV0 record. The result is in n. When no record is free, DOC.KV0
-//       grows by one record (L + 1). The caller stores L back and writes the
-//       directory ('W').
-// Any other letter does nothing.
+// The operations work on DOC.KV0, which the caller has open, with the
+// directory record held by the caller:
+//   ReadDirectory   record 4 into the directory (not yet a directory -> 32
+//                   empty groups)
+//   WriteDirectory  the directory to record 4
+//   FreeRecord      frees record n
+//   TakeFreeRecord  takes a free record, searching from n; L is the ACCESS
+//                   header's last DOC.KV0 record. The result is in n. When no
+//                   record is free, DOC.KV0 grows by one record (L + 1). The
+//                   caller stores L back and writes the directory.
 //
 // The map covers records 1..32768 in 32 groups of 1024. It never hands out or
 // touches a record beyond `highest` (at most 32768): when no covered record is
-// free, 'S' changes nothing and answers kFull. Records 0..4 are never freed,
+// free, TakeFreeRecord changes nothing and answers kFull. Records 0..4 are never freed,
 // taken or used as map blocks.
-#ifndef KV_MENU_FREE_MAP_H_
-#define KV_MENU_FREE_MAP_H_
+#ifndef KV_DB_FREE_MAP_H_
+#define KV_DB_FREE_MAP_H_
 
 #include <cstdint>
 #include <string_view>
@@ -33,19 +32,15 @@ enum class MapStatus {
   // A file step failed or a map record was damaged: reported through the file
   // routines, error flag set, the operation stopped.
   kError,
-  // 'S': no free record up to `highest` and the file cannot grow within it.
+  // TakeFreeRecord: no free record up to `highest` and the file cannot grow within it.
   // Nothing was written and n, L and the directory are unchanged. Nothing is
   // reported; the caller tells the user.
   kFull,
-  // 'I': n is not a record the map may free (0..4 or beyond 32768); nothing
+  // FreeRecord: n is not a record the map may free (0..4 or beyond 32768); nothing
   // done, nothing reported.
   kNotCovered,
 };
 
-MapStatus FreeMap(char operation, RecordFile& doc, std::string_view doc_name, Block& directory,
-                  uint16_t& n, uint16_t& last, uint16_t highest = kMapCoverage);
-
-// The same operations by name.
 MapStatus ReadDirectory(RecordFile& doc, std::string_view doc_name, Block& directory);
 MapStatus WriteDirectory(RecordFile& doc, std::string_view doc_name, const Block& directory);
 MapStatus FreeRecord(RecordFile& doc, std::string_view doc_name, Block& directory, uint16_t n);
@@ -54,4 +49,4 @@ MapStatus TakeFreeRecord(RecordFile& doc, std::string_view doc_name, Block& dire
 
 }  // namespace kv::db
 
-#endif  // KV_MENU_FREE_MAP_H_
+#endif  // KV_DB_FREE_MAP_H_

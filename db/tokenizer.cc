@@ -1,10 +1,7 @@
 #include "db/tokenizer.h"
 
-#include "common/bytes.h"
 #include "common/config.h"
 #include "common/error_flag.h"
-#include "common/file_checks.h"
-#include "common/messages.h"
 
 namespace kv {
 
@@ -15,7 +12,7 @@ bool IsDigit(uint8_t mapped) { return mapped >= '0' && mapped <= '9'; }
 }  // namespace
 
 Tokenizer::Tokenizer(RecordFile& file, std::string_view name, const Configuration& config)
-    : file_(file), name_(name), end_char_(EndChar(config)) {
+    : chain_(file, name), end_char_(EndChar(config)) {
   for (size_t raw = 0; raw < chars_.size(); ++raw) {
     chars_[raw] = ThroughTables(static_cast<uint8_t>(raw), config);
   }
@@ -25,13 +22,9 @@ void Tokenizer::Extract(uint16_t first, const Emit& emit) {
   end_ = false;
   current_ = chars_[kCharCr];
   previous_ = current_;
-  next_ = first;
+  chain_.Start(first);
   position_ = db::kTextCapacity;
   skip_ = false;
-  record_.fill(0);
-  blocks_read_ = 0;
-  // A chain that is not circular visits no block twice.
-  block_limit_ = file_.SizeInRecords().value_or(0x10000);
 
   ReadChar();
   do {
@@ -100,28 +93,14 @@ void Tokenizer::ReadChar() {
   do {
     if (current_.cls != kClassSkipped) previous_ = current_;
     if (position_ >= db::kTextCapacity) {
-      if (next_ == 0) {
+      if (!chain_.HasNext() || ErrorFlag() || !chain_.Next()) {
         Fail();
         return;
       }
-      if (ErrorFlag()) {
-        Fail();
-        return;
-      }
-      if (++blocks_read_ > block_limit_) {
-        ShowFileError(msg::kReadWriteError, name_, db::kDamagedRecord);
-        Fail();
-        return;
-      }
-      if (!CheckReadWrite(name_, file_.Read(next_, record_))) {
-        Fail();
-        return;
-      }
-      next_ = DecodeLE16(record_, db::kNextAt);
       position_ = 0;
     }
     ++position_;
-    current_ = chars_[record_[db::kTextAt - 1 + position_]];
+    current_ = chars_[chain_.block()[db::kTextAt - 1 + position_]];
     if (previous_.translated == '$') {
       if (current_.translated == '(') {
         skip_ = true;

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "db/database.h"
+#include "db/text_chain.h"
 #include "db/text_reader.h"
 #include "platform/record_file.h"
 
@@ -40,9 +41,8 @@ class Tokenizer {
   Tokenizer(RecordFile& file, std::string_view name, const Configuration& config = Config());
 
   // Calls `emit` for every word (1 to 20 characters) of the text whose first
-  // block is record `first` (0 = no text). A failed read, a block number past
-  // the end of the file or a chain that runs in a circle is reported and ends
-  // the text (error flag set).
+  // block is record `first` (0 = no text). A failed read or a damaged chain
+  // (db::ChainReader) is reported and ends the text (error flag set).
   void Extract(uint16_t first, const Emit& emit);
 
  private:
@@ -53,23 +53,18 @@ class Tokenizer {
   }
   bool Fail();
 
-  RecordFile& file_;
-  std::string name_;
+  db::ChainReader chain_;
   // ThroughTables() of every byte.
   std::array<TextChar, 256> chars_{};
   TextChar end_char_;
 
-  db::Block record_{};
   size_t position_ = db::kTextCapacity;
-  uint16_t next_ = 0;
   bool skip_ = false;
   bool end_ = false;
   TextChar current_;
   TextChar previous_;
   std::array<uint8_t, kMaxWordChars> word_{};
   size_t length_ = 0;
-  uint32_t blocks_read_ = 0;
-  uint32_t block_limit_ = 0;
 };
 
 }  // namespace kv

@@ -1,11 +1,9 @@
 #include "menu/copy_to_work_file.h"
 
-#include <algorithm>
-
 #include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "common/messages.h"
+#include "db/text_chain.h"
 
 namespace kv::menu {
 
@@ -44,17 +42,11 @@ Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n) {
     return ok;
   };
 
-  // A chain has at most one block per record of the file (and of the map's
-  // cover): a longer one runs in a circle.
-  const uint32_t most_blocks =
-      std::min<uint32_t>(db::kMapCoverage, files.doc.SizeInRecords().value_or(db::kMapCoverage));
+  db::ChainReader chain(files.doc, files.doc_name);
+  chain.StartAt(n, block);
   bool ended = false;
-  for (uint32_t blocks = 0; !ended; ++blocks) {
-    if (blocks > most_blocks) {
-      ShowFileError(msg::kReadWriteError, files.doc_name, db::kDamagedRecord);
-      return Copied::kError;
-    }
-    for (uint8_t c : db::BlockText(block)) {
+  while (!ended && !chain.failed()) {
+    for (uint8_t c : chain.text()) {
       out[pos++] = c;
       if (c == db::kTextEnd) {
         ended = true;
@@ -62,15 +54,9 @@ Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n) {
       }
       if (pos == out.size() && !flush()) return Copied::kError;
     }
-    if (ended) break;
-    const uint16_t next = db::DecodeBlockHeader(block).next;
-    if (next == 0) break;
-    if (next < db::kFirstDataRecord) {
-      ShowFileError(msg::kReadWriteError, files.doc_name, db::kDamagedRecord);
-      return Copied::kError;
-    }
-    if (!CheckReadWrite(files.doc_name, files.doc.Read(next, block))) return Copied::kError;
+    if (ended || !chain.Next()) break;
   }
+  if (chain.failed()) return Copied::kError;
   // The record that holds the end, or one of 0x1A alone when the text ended
   // with its chain on a record boundary.
   if (!flush()) return Copied::kError;

@@ -3,6 +3,7 @@
 #include "common/command.h"
 #include "common/file_checks.h"
 #include "db/free_map.h"
+#include "db/pending_list.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
 
@@ -20,8 +21,8 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, NewDocument& out) 
   }
   const db::PendingLocation slot = db::LocatePending(static_cast<uint16_t>(k + 1));
   db::AccessRecord pending{};
-  if (slot.offset != 0 &&
-      !CheckReadWrite(files.access_name, files.access.Read(slot.record, pending))) {
+  if (!db::LoadAppendRecord(files.access, files.access_name, static_cast<uint16_t>(k + 1),
+                            pending)) {
     return Registered::kError;
   }
 

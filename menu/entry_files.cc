@@ -42,6 +42,18 @@ bool EntryFiles::OpenAccess() {
   return !ErrorFlag();
 }
 
+db::TermChainWriter EntryFiles::NewTextWriter(uint16_t first, uint16_t owner) {
+  db::Block block{};
+  db::EncodeBlockHeader(block, db::TextBlockHeader(1, 0, owner));
+  return db::TermChainWriter(db::TermFiles{term, term_name, dummy, dummy_name, access_header},
+                             first, block, db::DummyCopy::kMenuBlocks, false);
+}
+
+bool EntryFiles::WriteRegistration() {
+  return CheckReadWrite(access_name, access.Write(pending_record, pending)) &&
+         CheckReadWrite(access_name, access.Write(0, access_header));
+}
+
 void EntryFiles::CloseAll() {
   CloseChecked(doc, doc_name);
   CloseChecked(source, source_name);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/text_chain.h"
 #include "platform/record_file.h"
 
 namespace kv::menu {
@@ -24,6 +25,13 @@ struct EntryFiles {
   bool OpenAccess();
   // Closes (with the close check) every file that is open.
   void CloseAll();
+
+  // A writer of the new text of document `owner` into TERM.KV0 from record
+  // `first` on, DUMMY1.KV0 copies by the menu's rule; TERM.KV0 and
+  // DUMMY1.KV0 open.
+  db::TermChainWriter NewTextWriter(uint16_t first, uint16_t owner);
+  // Writes the pending-list record being filled and the ACCESS header.
+  bool WriteRegistration();
 
   std::string doc_name, term_name, dummy_name, access_name;
   RecordFile doc, term, dummy, access;

@@ -9,7 +9,6 @@
 #include "menu/document_registration.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
-#include "menu/text_chain_writer.h"
 #include "platform/directory.h"
 
 namespace kv::menu {
@@ -64,8 +63,9 @@ NewDocumentOutcome StartNewDocument(EntryFiles& files, bool copy, std::string_vi
     case Registered::kError:
       return NewDocumentOutcome::kError;
   }
-  TextChainWriter writer(files, doc.first_record, doc.number);
-  if (!writer.Append(line) || !writer.Finish()) return NewDocumentOutcome::kError;
+  db::TermChainWriter writer = files.NewTextWriter(doc.first_record, doc.number);
+  if (!writer.Append(line) || !writer.Finish([&] { return files.WriteRegistration(); }))
+    return NewDocumentOutcome::kError;
 
   ClearLine(kNumberLine);
   Write(text::kNewDocumentNumber);

@@ -11,7 +11,6 @@
 #include "menu/external_files.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
-#include "menu/text_chain_writer.h"
 
 namespace kv::menu {
 namespace {
@@ -40,7 +39,7 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
   row.document = 0;
   db::SetStationRow(files.access_header, Disk().station, row);
 
-  TextChainWriter writer(files, doc.first_record, doc.number);
+  db::TermChainWriter writer = files.NewTextWriter(doc.first_record, doc.number);
   reader.StartDocument();
   for (uint16_t k = Config().HeaderSkip(); k > 0; --k) {
     if (!writer.Append(reader.Next())) return false;
@@ -54,15 +53,13 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
     if (!reader.end_of_document() && !writer.Append(c)) return false;
   } while (!reader.end_of_document());
   // A text cut short by a read error is not registered.
-  if (reader.failed() || !writer.Finish()) return false;
+  if (reader.failed() || !writer.Finish([&] { return files.WriteRegistration(); })) return false;
 
   ClearLine(kProgressLine);
   Write(text::kDocument);
   WriteNumber(doc.number);
   WriteLine(text::kProcessed);
-  return CheckReadWrite(files.access_name,
-                        files.access.Write(files.pending_record, files.pending)) &&
-         CheckReadWrite(files.access_name, files.access.Write(0, files.access_header));
+  return files.WriteRegistration();
 }
 
 // False when reading is to stop.

@@ -56,7 +56,7 @@ void WriteWorkFile(SearchSession& session, const FetchedDocument& document) {
         fill = 0;
       }
     }
-    if (!ok || !chain.Advance()) break;
+    if (!ok || !chain.Next()) break;
   }
   if (ok && !ErrorFlag() && fill > 0) CheckReadWrite(session.work_name, work.Write(record, out));
   CloseChecked(work, session.work_name);

@@ -6,6 +6,8 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
+#include "db/damage.h"
+#include "db/pending_list.h"
 #include "search/result_list.h"
 #include "search/session.h"
 
@@ -120,7 +122,7 @@ class TextCursor {
       ended_ = true;
       return true;
     }
-    if (!chain_.Advance()) return false;
+    if (!chain_.Next()) return false;
     block_ = chain_.block();
     return true;
   }
@@ -221,14 +223,12 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
     return true;
   }
   if (count == UINT16_MAX) {  // no room for another serial
-    ReportDamagedFile(session.access_name);
+    db::ReportDamagedFile(session.access_name);
     return false;
   }
   const uint16_t k = static_cast<uint16_t>(count + 1);
   const db::PendingLocation at = db::LocatePending(k);
-  if (at.offset == 0) {
-    slot.list_record.fill(0);  // the first entry of a record starts it afresh
-  } else if (!load(at.record)) {
+  if (!db::LoadAppendRecord(session.access, session.access_name, k, slot.list_record, loaded)) {
     return false;
   }
   slot.is_new = true;
@@ -285,24 +285,9 @@ FetchedDocument FetchDocument(SearchSession& session) {
 }
 
 TextChain::TextChain(SearchSession& session, const FetchedDocument& document)
-    : file_(document.in_term ? session.term : session.doc),
-      name_(document.in_term ? session.term_name : session.doc_name),
-      block_(document.first_block) {
-  limit_ = file_.SizeInRecords().value_or(0);
-}
-
-bool TextChain::HasNext() const { return db::DecodeBlockHeader(block_).next != 0; }
-
-bool TextChain::Advance() {
-  const uint16_t next = db::DecodeBlockHeader(block_).next;
-  if (next == 0) return false;
-  if (next < db::kFirstDataRecord || blocks_read_ >= limit_) {
-    ReportDamagedFile(name_);
-    return false;
-  }
-  if (!ReadBlock(file_, name_, next, block_)) return false;
-  ++blocks_read_;
-  return true;
+    : db::ChainReader(document.in_term ? session.term : session.doc,
+                      document.in_term ? session.term_name : session.doc_name) {
+  StartAt(document.record, document.first_block);
 }
 
 void CommandShow(SearchSession& session) { ShowDocuments(session, kWholeText); }

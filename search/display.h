@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "db/database.h"
+#include "db/text_chain.h"
 #include "platform/record_file.h"
 
 namespace kv {
@@ -56,28 +57,11 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
 // Writes "Dokument nicht gefunden" whenever nothing is found.
 FetchedDocument FetchDocument(SearchSession& session);
 
-// Walks the block chain of one text, from its first block along the next
-// fields, in the file the first block came from. A chain that names an
-// administration record (0..4), or that is longer than its file has records
-// (a loop), is reported as a damaged file.
-class TextChain {
+// The block chain of a fetched document, from its first block on, in the
+// file that block came from.
+class TextChain : public db::ChainReader {
  public:
   TextChain(SearchSession& session, const FetchedDocument& document);
-
-  const db::Block& block() const { return block_; }
-  std::span<const uint8_t, db::kTextCapacity> text() const { return db::BlockText(block_); }
-  // True while the current block names a following block.
-  bool HasNext() const;
-  // Reads the following block. False at the end of the chain and after a
-  // reported error (error flag set).
-  bool Advance();
-
- private:
-  RecordFile& file_;
-  std::string_view name_;
-  db::Block block_;
-  uint32_t blocks_read_ = 1;
-  uint32_t limit_ = 0;
 };
 
 // ZEIGEN without (code 8) and with (code 7) a document number.

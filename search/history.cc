@@ -5,6 +5,7 @@
 
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "search/result_list.h"
 
 namespace kv {
@@ -33,12 +34,12 @@ bool WriteStepLine(SearchSession& s, unsigned number, ListRef list) {
   std::array<uint8_t, kBoolRecordSize> record{};
   ListRecordView view;
   if (list.records == 0) {
-    ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_name);
     return false;
   }
   const uint32_t last = static_cast<uint32_t>(list.first) + list.records - 1;
   if (last > 0xFFFF) {
-    ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_name);
     return false;
   }
   if (!ReadListRecord(s, static_cast<uint16_t>(last), record, view)) return false;

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "common/screen.h"
-#include "search/index_reader.h"
-#include "search/session.h"
 #include "db/index_format.h"
+#include "db/index_reader.h"
+#include "search/session.h"
 
 namespace kv {
 namespace {
@@ -26,8 +26,8 @@ void CommandIndex(SearchSession& session) {
   const auto prefix =
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(argument.data()),
                                std::min(session.command.prefix_length, argument.size()));
-  IndexPosition pos;
-  if (!IndexDescend(session, prefix, pos)) return;
+  db::IndexPosition pos;
+  if (!db::IndexDescend(Inv(session), prefix, pos)) return;
   for (;;) {
     WriteLine();
     for (int lines = 0; !pos.at_end && lines < kWordsPerPage; ++lines) {
@@ -36,12 +36,12 @@ void CommandIndex(SearchSession& session) {
       if (entry.type == kEntryMainWord || entry.type == kEntryMember) {
         WriteLine(" (S)");
       } else {
-        if (!IndexLastPortion(session, pos)) return;
+        if (!db::IndexLastPortion(Inv(session), pos)) return;
         Write(" (");
         WriteNumber(pos.Entry().count);
         WriteLine(")");
       }
-      if (!IndexAdvance(session, pos)) return;
+      if (!db::IndexAdvance(Inv(session), pos)) return;
     }
     if (pos.at_end) {
       WriteLine(kNoMoreWords);

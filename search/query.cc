@@ -97,7 +97,7 @@ void WordList::EndLine() {
   line_open_ = false;
 }
 
-bool ApplyEntry(SearchSession& s, StepState& step, IndexPosition& pos, bool expand) {
+bool ApplyEntry(SearchSession& s, StepState& step, db::IndexPosition& pos, bool expand) {
   const uint8_t type = pos.Entry().type;
   if (type == kEntryDocuments) {
     for (;;) {
@@ -112,7 +112,7 @@ bool ApplyEntry(SearchSession& s, StepState& step, IndexPosition& pos, bool expa
         step.words.List(e.key, e.count);
         return true;
       }
-      if (!IndexNextPortion(s, pos)) return false;
+      if (!db::IndexNextPortion(Inv(s), pos)) return false;
     }
   }
   if ((type == kEntryMainWord || type == kEntryMember) && expand && s.record.synonyms == 1) {
@@ -137,8 +137,8 @@ void SearchStep(SearchSession& s) {
     return;
   }
 
-  IndexPosition pos;
-  if (!IndexDescend(s, prefix, pos)) return;
+  db::IndexPosition pos;
+  if (!db::IndexDescend(Inv(s), prefix, pos)) return;
   while (!pos.at_end) {
     const LeafEntry e = pos.Entry();
     const bool match = WildcardMatch(argument, e.key);
@@ -147,7 +147,7 @@ void SearchStep(SearchSession& s) {
                                 : match;
     if (match && !ApplyEntry(s, step, pos, /*expand=*/true)) return;
     if (!go_on) break;
-    if (!IndexAdvance(s, pos)) return;
+    if (!db::IndexAdvance(Inv(s), pos)) return;
   }
 
   uint32_t count = 0;

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <span>
 
+#include "db/index_reader.h"
 #include "search/bitmap.h"
-#include "search/index_reader.h"
 #include "search/session.h"
 
 namespace kv {
@@ -48,7 +48,7 @@ struct StepState {
 // word; a synonym entry (type 2 or 3) only when `expand` and synonym search
 // is on. Postings of 32768 and more cannot be documents and are passed over.
 // False after a reported error.
-bool ApplyEntry(SearchSession& session, StepState& step, IndexPosition& pos, bool expand);
+bool ApplyEntry(SearchSession& session, StepState& step, db::IndexPosition& pos, bool expand);
 
 // FINDEN, UND, NICHT, ODER with the session's command and argument.
 void SearchStep(SearchSession& session);

@@ -5,6 +5,7 @@
 #include "common/bytes.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
+#include "db/damage.h"
 #include "db/index_format.h"
 
 namespace kv {
@@ -39,12 +40,12 @@ bool ParseListRecord(std::span<const uint8_t, kBoolRecordSize> r, ListRecordView
 bool ReadListRecord(SearchSession& s, uint16_t number, std::span<uint8_t, kBoolRecordSize> record,
                     ListRecordView& view) {
   if (number == 0) {  // record 0 is the session record, never part of a list
-    ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_name);
     return false;
   }
   if (!CheckReadWrite(s.bool_name, s.bool_file.Read(number, record))) return false;
   if (!ParseListRecord(record, view)) {
-    ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_name);
     return false;
   }
   return true;
@@ -84,7 +85,7 @@ bool WriteResultList(SearchSession& s, const DocumentBitmap& bitmap, uint32_t ba
   auto flush = [&](uint16_t continuation) {
     const uint32_t number = base + index;
     if (number > 0xFFFF) {
-      ReportDamagedFile(s.bool_name);
+      db::ReportDamagedFile(s.bool_name);
       return false;
     }
     EncodeBE16(buffer, kBeforeData + length + 3, static_cast<uint16_t>(count));
@@ -118,7 +119,7 @@ bool LoadCursorRecord(SearchSession& s, uint32_t number) {
   // A list never reaches past its own records; the cursor stays inside it.
   const uint32_t end = static_cast<uint32_t>(s.record.current.first) + s.record.current.records;
   if (number < s.record.current.first || number >= end || number > 0xFFFF) {
-    ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_name);
     return false;
   }
   if (!ReadListRecord(s, static_cast<uint16_t>(number), c.record, view)) return false;

@@ -252,7 +252,7 @@ bool WriteDocument(SearchSession& session, SaveWriter& writer, const SaveOptions
       }
       if (!writer.Put(c)) return false;
     }
-    if (!done && !chain.Advance()) break;
+    if (!done && !chain.Next()) break;
   }
   if (ErrorFlag()) return false;
   return writer.EndsWithLineEnd() || writer.LineEnd();

@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "db/index_format.h"
 #include "platform/directory.h"
 #include "search/change.h"
 #include "search/display.h"
@@ -20,7 +21,6 @@
 #include "search/save.h"
 #include "search/synonym_search.h"
 #include "search/wildcard.h"
-#include "db/index_format.h"
 
 namespace kv {
 

@@ -67,8 +67,4 @@ bool AskYesNo() {
   return !reply.empty() && reply[0] == 'J';
 }
 
-void ReportDamagedFile(std::string_view name) {
-  ShowFileError(msg::kReadWriteError, name, db::kDamagedRecord);
-}
-
 }  // namespace kv

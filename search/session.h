@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/index_reader.h"
 #include "platform/record_file.h"
 
 namespace kv {
@@ -155,13 +156,14 @@ struct SearchSession {
 // false.
 bool NumberArgument(SearchSession& session, uint16_t& value);
 
+// INV.KV0 as the index reader takes it.
+inline db::IndexFile Inv(SearchSession& session) {
+  return db::IndexFile{session.inv, session.inv_name};
+}
+
 // The yes/no question: writes "Antworten Sie dann mit J " where the cursor
 // stands, reads a command line; yes exactly when it starts with "J".
 bool AskYesNo();
-
-// Reports a damaged record of a file the system's way (the read/write error
-// report with the file name); sets the error flag.
-void ReportDamagedFile(std::string_view name);
 
 }  // namespace kv
 

@@ -5,6 +5,7 @@
 #include "common/command.h"
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "search/query.h"
 
 namespace kv {
@@ -20,9 +21,9 @@ bool SameKey(std::span<const uint8_t> a, std::span<const uint8_t> b) {
 // Looks `word` up; when the scan stops on an entry with exactly that key, the
 // entry is applied without expansion (only a document entry has an effect).
 // `at` is left on the last portion of that entry.
-bool LookUpAndApply(SearchSession& s, StepState& step, const Word& word, IndexPosition& at,
+bool LookUpAndApply(SearchSession& s, StepState& step, const Word& word, db::IndexPosition& at,
                     bool& equal) {
-  if (!IndexDescend(s, word, at)) return false;
+  if (!db::IndexDescend(Inv(s), word, at)) return false;
   equal = !at.at_end && SameKey(at.Entry().key, word);
   return !equal || ApplyEntry(s, step, at, /*expand=*/false);
 }
@@ -48,16 +49,16 @@ void CommandSynonyms(SearchSession& s) {
   }
 }
 
-bool ExpandSynonyms(SearchSession& s, StepState& step, const IndexPosition& pos) {
+bool ExpandSynonyms(SearchSession& s, StepState& step, const db::IndexPosition& pos) {
   const LeafEntry entry = pos.Entry();
   const Word searched(entry.key.begin(), entry.key.end());
   // The group's type-2 entry is walked in a position of its own, so the
   // caller's scan goes on after `pos` unchanged.
-  IndexPosition group = pos;
+  db::IndexPosition group = pos;
   if (entry.type == kEntryMember) {
     PayloadWordCursor main_cursor(entry.payload);
     if (!main_cursor.Next()) {
-      ReportDamagedFile(s.inv_name);
+      db::ReportDamagedFile(s.inv_name);
       return false;
     }
     const Word main_word(main_cursor.word().begin(), main_cursor.word().end());
@@ -65,7 +66,7 @@ bool ExpandSynonyms(SearchSession& s, StepState& step, const IndexPosition& pos)
     if (!LookUpAndApply(s, step, main_word, group, equal)) return false;
     bool have_group = false;
     if (equal) {
-      if (group.Entry().type != kEntryMainWord && !IndexAdvance(s, group)) return false;
+      if (group.Entry().type != kEntryMainWord && !db::IndexAdvance(Inv(s), group)) return false;
       // The type-2 entry must be the main word's own: the entry after the
       // main word's document entry may belong to the next word.
       have_group = !group.at_end && group.Entry().type == kEntryMainWord &&
@@ -76,7 +77,7 @@ bool ExpandSynonyms(SearchSession& s, StepState& step, const IndexPosition& pos)
       return true;
     }
   }
-  IndexPosition lookup;
+  db::IndexPosition lookup;
   for (;;) {
     const LeafEntry portion = group.Entry();
     PayloadWordCursor members(portion.payload);
@@ -87,11 +88,11 @@ bool ExpandSynonyms(SearchSession& s, StepState& step, const IndexPosition& pos)
       if (!LookUpAndApply(s, step, member, lookup, equal)) return false;
     }
     if (members.damaged()) {
-      ReportDamagedFile(s.inv_name);
+      db::ReportDamagedFile(s.inv_name);
       return false;
     }
     if (portion.link == kLinkLast) return true;
-    if (!IndexNextPortion(s, group)) return false;
+    if (!db::IndexNextPortion(Inv(s), group)) return false;
   }
 }
 

@@ -6,7 +6,7 @@
 #ifndef KV_SEARCH_SYNONYM_SEARCH_H_
 #define KV_SEARCH_SYNONYM_SEARCH_H_
 
-#include "search/index_reader.h"
+#include "db/index_reader.h"
 #include "search/session.h"
 
 namespace kv {
@@ -20,7 +20,7 @@ void CommandSynonyms(SearchSession& session);
 // the main word (for a member) and the other members of the group with the
 // step's operation, each without further expansion, and lists them. `pos` is
 // left where it was. False after a reported error.
-bool ExpandSynonyms(SearchSession& session, StepState& step, const IndexPosition& pos);
+bool ExpandSynonyms(SearchSession& session, StepState& step, const db::IndexPosition& pos);
 
 }  // namespace kv
 

@@ -23,46 +23,37 @@ DocumentStore::DocumentStore(RecordFile& doc, std::string doc_name, RecordFile& 
       doc_name_(std::move(doc_name)),
       term_(term),
       term_name_(std::move(term_name)),
-      doc_last_(doc_last) {}
+      doc_last_(doc_last),
+      doc_chain_(doc, doc_name_),
+      term_chain_(term, term_name_) {}
 
 void DocumentStore::Damaged(const std::string& name) {
   ShowFileError(msg::kReadWriteError, name, db::kDamagedRecord);
 }
 
 bool DocumentStore::ReadNewText(uint16_t first_term) {
-  visited_.Clear();
-  for (uint16_t source = first_term; source != 0;) {
-    term_used_ = true;
-    if (source < db::kFirstDataRecord || !visited_.Visit(source)) {
-      Damaged(term_name_);
-      return false;
-    }
-    db::Block block{};
-    if (!CheckReadWrite(term_name_, term_.Read(source, block))) return false;
-    text_.push_back(block);
-    source = DecodeLE16(block, db::kNextAt);
-  }
-  return true;
+  term_chain_.Start(first_term);
+  term_used_ = term_used_ || first_term != 0;
+  while (term_chain_.Next()) text_.push_back(term_chain_.block());
+  return !term_chain_.failed();
 }
 
 bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
-  visited_.Clear();
-  // A pending entry never names document 0 (nor 1 to 4): damage.
-  if (document < db::kFirstDataRecord) {
+  // A pending entry never names document 0 (nor 1 to 4), nor one above the
+  // last record in use: damage.
+  if (document < db::kFirstDataRecord || document > doc_last_) {
     Damaged(doc_name_);
     return false;
   }
-  for (uint16_t old = document; old != 0;) {
-    // The chain starts at the document's own record, stays among the records
-    // the map covers and visits each record once; anything else is damage.
-    if (old < db::kFirstDataRecord || old > db::kMapCoverage ||
-        (old == document && old > doc_last_) || !visited_.Visit(old)) {
+  doc_chain_.Start(document);
+  while (doc_chain_.Next()) {
+    // The chain stays among the records the map covers.
+    const uint16_t old = doc_chain_.record();
+    if (old > db::kMapCoverage) {
       Damaged(doc_name_);
       return false;
     }
-    db::Block block{};
-    if (!CheckReadWrite(doc_name_, doc_.Read(old, block))) return false;
-    const db::BlockHeader h = db::DecodeBlockHeader(block);
+    const db::BlockHeader h = db::DecodeBlockHeader(doc_chain_.block());
     if (old == document && h.owner != document) {
       // Record d holds no text of the document yet (a new document), or no
       // more (its removal was done by an earlier run that stopped later): it
@@ -83,9 +74,8 @@ bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
     // that stopped before it could store the mark: it is in use.
     if (old > doc_last_) doc_last_ = old;
     old_chain_.push_back(old);
-    old = h.next;
   }
-  return true;
+  return !doc_chain_.failed();
 }
 
 void DocumentStore::GiveBack(db::Block& directory, size_t from) {

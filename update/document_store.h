@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/text_chain.h"
 #include "platform/record_file.h"
 
 namespace kv {
@@ -66,28 +67,8 @@ class DocumentStore {
   uint16_t& doc_last_;
   bool term_used_ = false;
 
-  // The records a chain has visited, kept across copies: only the marks set
-  // are cleared again.
-  class VisitedRecords {
-   public:
-    VisitedRecords() : marks_(0x10000, false) {}
-    // False when `record` was visited already.
-    bool Visit(uint16_t record) {
-      if (marks_[record]) return false;
-      marks_[record] = true;
-      visited_.push_back(record);
-      return true;
-    }
-    void Clear() {
-      for (uint16_t record : visited_) marks_[record] = false;
-      visited_.clear();
-    }
-
-   private:
-    std::vector<bool> marks_;
-    std::vector<uint16_t> visited_;
-  };
-  VisitedRecords visited_;
+  db::ChainReader doc_chain_;
+  db::ChainReader term_chain_;
 
   // Per copy.
   std::vector<db::Block> text_;      // the new text's blocks, in order

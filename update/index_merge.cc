@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "db/index_reader.h"
 #include "update/key_order.h"
 
 namespace kv {
@@ -105,31 +106,19 @@ void OldIndexReader::Damaged() {
 // Reads blocks from the next block number on until a leaf (true) or the root
 // (false, the input has ended).
 bool OldIndexReader::LoadBlock() {
-  for (;;) {
-    if (ErrorFlag()) {
-      End();
-      return false;
-    }
-    const Result r = file_->Read(next_block_, block_);
-    ++next_block_;
-    if (!CheckReadWrite(name_, r)) {
-      End();
-      return false;
-    }
-    if (!BlockHeaderValid(block_)) {
-      Damaged();
-      return false;
-    }
-    if (BlockType(block_) == kBlockLeaf) {
-      loaded_ = true;
-      position_ = 0;
-      return true;
-    }
-    if (BlockType(block_) == kBlockRoot) {
-      End();
-      return false;
-    }
+  if (ErrorFlag()) {
+    End();
+    return false;
   }
+  const db::LeafStep step = db::NextLeafBlock(db::IndexFile{*file_, name_}, next_block_, block_);
+  ++next_block_;
+  if (step != db::LeafStep::kLeaf) {
+    End();
+    return false;
+  }
+  loaded_ = true;
+  position_ = 0;
+  return true;
 }
 
 void OldIndexReader::NextEntry() {
@@ -168,17 +157,13 @@ void OldIndexReader::NextPosting() {
       posting_ = kEndOfPostings;
       return;
     }
-    // The entry goes on in the continuation block that follows.
-    const Result r = file_->Read(next_block_, block_);
+    // The entry goes on in the continuation block that follows: the next
+    // portion of this very entry.
+    const bool read =
+        db::ReadContinuation(db::IndexFile{*file_, name_}, next_block_, entry_, block_, entry_);
     ++next_block_;
-    if (!CheckReadWrite(name_, r)) {
+    if (!read) {
       End();
-      return;
-    }
-    if (!BlockHeaderValid(block_) || BlockType(block_) != kBlockContinuation ||
-        !DecodeLeafEntryAt(block_, 0, BlockUsedLength(block_), entry_) ||
-        entry_.type != kEntryDocuments || entry_.payload.empty()) {
-      Damaged();
       return;
     }
     position_ = LeafHeaderSize(entry_.key.size());

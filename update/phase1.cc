@@ -7,6 +7,7 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "db/pending_list.h"
 #include "db/stop_words.h"
 #include "db/tokenizer.h"
 #include "platform/directory.h"
@@ -24,24 +25,12 @@ constexpr std::string_view kDocumentsProcessed = " Dokumente verarbeitet";
 // The run's entries: the last ones of the pending list, newest first. The
 // number left waiting goes to the ACCESS header.
 void CollectEntries(UpdateRun& run) {
-  const std::string name = run.Name(db::kAccessFile);
-  uint16_t n = db::PendingCount(run.access_header);
+  db::NewestFirst walk(run.access, run.Name(db::kAccessFile), db::PendingCount(run.access_header),
+                       kMaxRunEntries);
   run.entry_count = 0;
-  db::AccessRecord record{};
-  uint32_t loaded = 0;  // record 0 is the header, never a list record
-  while (run.entry_count < kMaxRunEntries && n != 0) {
-    --n;
-    const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(n + 1));
-    if (at.record != loaded) {
-      if (!CheckReadWrite(name, run.access.Read(at.record, record))) {
-        ++n;  // not taken: it still waits
-        break;
-      }
-      loaded = at.record;
-    }
-    run.entries[run.entry_count++] = db::DecodePendingEntry(record, at.offset);
-  }
-  db::SetRemainingEntries(run.access_header, n);
+  db::PendingEntry entry;
+  while (walk.Next(entry)) run.entries[run.entry_count++] = entry;
+  db::SetRemainingEntries(run.access_header, walk.left());
   run.entries_collected = true;
 }
 

@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "db/pending_list.h"
 #include "platform/directory.h"
 #include "update/document_store.h"
 
@@ -34,18 +35,10 @@ struct Counts {
 // Works off the run's entries: the last (at most 128) of the pending list.
 Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
   Counts counts;
-  const std::string access_name = run.Name(db::kAccessFile);
-  const long count = db::PendingCount(run.access_header);
-  db::AccessRecord record{};
-  uint32_t loaded = 0;  // record 0 is the header, never a list record
-  for (long n = count; !ErrorFlag() && n > 0 && n > count - static_cast<long>(kMaxRunEntries);) {
-    const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(n));
-    if (at.record != loaded) {
-      if (!CheckReadWrite(access_name, run.access.Read(at.record, record))) break;
-      loaded = at.record;
-    }
-    const db::PendingEntry entry = db::DecodePendingEntry(record, at.offset);
-    --n;
+  db::NewestFirst walk(run.access, run.Name(db::kAccessFile), db::PendingCount(run.access_header),
+                       kMaxRunEntries);
+  db::PendingEntry entry;
+  while (!ErrorFlag() && walk.Next(entry)) {
     switch (entry.status) {
       case db::kStatusNew:
         ++counts.added;

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "common/command.h"
+#include "db/index_format.h"
+#include "db/index_reader.h"
 #include "platform/record_file.h"
-#include "search/index_reader.h"
 #include "search/session.h"
 #include "tests/fuzz/fuzz_env.h"
-#include "db/index_format.h"
 
 namespace {
 
@@ -38,16 +38,16 @@ void WalkBlockFormat(const IndexBlock& block) {
 void Search(SearchSession& s, std::string_view prefix) {
   const std::span<const uint8_t> key(reinterpret_cast<const uint8_t*>(prefix.data()),
                                      prefix.size());
-  IndexPosition pos;
-  if (!IndexDescend(s, key, pos)) return;
+  db::IndexPosition pos;
+  if (!db::IndexDescend(Inv(s), key, pos)) return;
   // The walk moves forward through a file of at most 65536 records; the
   // bound only keeps a slow walk short.
   for (int steps = 0; steps < 4096 && !pos.at_end; ++steps) {
     const LeafEntry e = pos.Entry();
     (void)e;
-    IndexPosition portions = pos;
-    if (!IndexLastPortion(s, portions)) return;
-    if (!IndexAdvance(s, pos)) return;
+    db::IndexPosition portions = pos;
+    if (!db::IndexLastPortion(Inv(s), portions)) return;
+    if (!db::IndexAdvance(Inv(s), pos)) return;
   }
 }
 

@@ -219,14 +219,20 @@ TEST_F(QueryTest, LookupReadsOneBlockPerLevel) {
   }
 }
 
-// Synonym and other non-document entries of a leaf are passed over while
-// synonym search is off.
+// Synonym entries of a leaf are passed over while synonym search is off; an
+// entry of a type the index does not have is damage.
 TEST_F(QueryTest, OtherEntryTypesApplyNothing) {
+  Index({Docs("HAUS", {5}), Member("HAUS", "HEIM")});
+  EXPECT_EQ(Run("F HAUS\n"), PromptFor("F HAUS") + "   HAUS (1)\r\n" + Found(1));
+}
+
+TEST_F(QueryTest, AnEntryOfAnUnknownTypeIsDamage) {
   IndexWord odd = Docs("HAUS", {});
   odd.type = 1;
   odd.documents = {9};
   Index({Docs("HAUS", {5}), odd, Member("HAUS", "HEIM")});
-  EXPECT_EQ(Run("F HAUS\n"), PromptFor("F HAUS") + "   HAUS (1)\r\n" + Found(1));
+  const std::string out = Run("F HAUS\n");
+  EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:INV.KV0  16\r\n"), std::string::npos) << out;
 }
 
 // The index as the update program writes it: documents entered as the menu

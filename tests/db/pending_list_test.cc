@@ -1,5 +1,7 @@
+#include "db/pending_list.h"
+
 #include "db/database.h"
-#include "db_fixture.h"
+#include "tests/db/db_fixture.h"
 
 namespace kv::testing {
 namespace {
@@ -54,6 +56,47 @@ TEST_F(PendingListTest, HeaderFieldsAndStationRows) {
   EXPECT_EQ(h[48], 0x12);
   EXPECT_EQ(h[51], 3);
   EXPECT_EQ(db::GetStationRow(h, 7), (db::StationRow{0x1234, 0x5678, 3}));
+}
+
+// 70 entries over two list records: the walk gives the newest first, reads
+// each record once, stops at its limit, and leaves an entry it could not read
+// among those that wait.
+TEST_F(PendingListTest, NewestFirstWalk) {
+  RecordFile access;
+  ASSERT_EQ(access.Create("A:ACCESS.KV0", 512), kOk);
+  for (uint16_t k = 1; k <= 70; ++k) {
+    ASSERT_TRUE(db::AppendPendingEntry(access, "A:ACCESS.KV0", k,
+                                       PendingEntry{static_cast<uint16_t>(k + 4), 0, k, 'A', 'U'}));
+  }
+  struct Case {
+    size_t most;
+    uint32_t failing_read;  // 0: none
+    std::vector<uint16_t> serials;
+    uint16_t left;
+  } cases[] = {
+      {128, 0, {}, 0},
+      {3, 0, {70, 69, 68}, 67},
+      {128, 2, {70, 69, 68, 67, 66, 65}, 64},
+  };
+  for (Case& c : cases) {
+    if (c.serials.empty()) {
+      for (uint16_t k = 70; k >= 1; --k) c.serials.push_back(k);
+    }
+    ClearErrorFlag();
+    ClearFaults();
+    if (c.failing_read != 0) ArmFault(FileStep::kRead, c.failing_read, kReadFailed);
+    db::NewestFirst walk(access, "A:ACCESS.KV0", 70, c.most);
+    std::vector<uint16_t> serials;
+    PendingEntry e;
+    while (walk.Next(e)) {
+      EXPECT_EQ(walk.k(), e.serial);
+      serials.push_back(e.serial);
+    }
+    EXPECT_EQ(serials, c.serials) << c.most << " " << c.failing_read;
+    EXPECT_EQ(walk.left(), c.left);
+    EXPECT_EQ(ErrorFlag(), c.failing_read != 0);
+    EXPECT_EQ(StepCount(FileStep::kRead), c.failing_read != 0 ? 2u : c.most == 3 ? 1u : 2u);
+  }
 }
 
 }  // namespace

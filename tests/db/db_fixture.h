@@ -1,7 +1,7 @@
 // A small fixture for tests of the database files: a fresh program directory
 // with drive A, a string console, reset run state, and raw record helpers.
-#ifndef KV_TESTS_MENU_DB_FIXTURE_H_
-#define KV_TESTS_MENU_DB_FIXTURE_H_
+#ifndef KV_TESTS_DB_DB_FIXTURE_H_
+#define KV_TESTS_DB_DB_FIXTURE_H_
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -82,4 +82,4 @@ class DbDirTest : public ::testing::Test {
 
 }  // namespace kv::testing
 
-#endif  // KV_TESTS_MENU_DB_FIXTURE_H_
+#endif  // KV_TESTS_DB_DB_FIXTURE_H_

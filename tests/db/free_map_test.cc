@@ -1,6 +1,7 @@
 #include "db/free_map.h"
 
-#include "db_fixture.h"
+#include "tests/db/db_fixture.h"
+#include "tests/db/free_map_letters.h"
 
 namespace kv::testing {
 namespace {
@@ -43,11 +44,11 @@ class FreeMapTest : public DbDirTest {
   }
   MapStatus Free(uint16_t n) {
     uint16_t nn = n;
-    return db::FreeMap('I', doc_, kName, dir_rec_, nn, last_);
+    return FreeMap('I', doc_, kName, dir_rec_, nn, last_);
   }
   MapStatus Take(uint16_t from, uint16_t& got, uint16_t highest = db::kMapCoverage) {
     got = from;
-    return db::FreeMap('S', doc_, kName, dir_rec_, got, last_, highest);
+    return FreeMap('S', doc_, kName, dir_rec_, got, last_, highest);
   }
 
   RecordFile doc_;
@@ -82,7 +83,7 @@ TEST_F(FreeMapTest, FirstFreedRecordOfAGroupBecomesItsMapBlock) {
 
   // Directory round trip through record 4.
   uint16_t n = 0;
-  ASSERT_EQ(db::FreeMap('W', doc_, kName, dir_rec_, n, last_), MapStatus::kOk);
+  ASSERT_EQ(FreeMap('W', doc_, kName, dir_rec_, n, last_), MapStatus::kOk);
   EXPECT_EQ(ReadDoc(4), dir_rec_);
   EXPECT_FALSE(ErrorFlag());
 }
@@ -150,7 +151,7 @@ TEST_F(FreeMapTest, RecordsOutsideTheMapAreNeitherFreedNorTaken) {
   }
   char other = 'X';
   uint16_t n = 7;
-  EXPECT_EQ(db::FreeMap(other, doc_, kName, dir_rec_, n, last_), MapStatus::kOk);
+  EXPECT_EQ(FreeMap(other, doc_, kName, dir_rec_, n, last_), MapStatus::kOk);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(dir_rec_, db::EmptyDirectory());
 }

@@ -1,0 +1,34 @@
+// The free-record map's operations by their letters, as the tests and the
+// fuzz target drive them from a table or from bytes: 'R' ReadDirectory, 'W'
+// WriteDirectory, 'I' FreeRecord of n, 'S' TakeFreeRecord from n; any other
+// letter does nothing.
+#ifndef KV_TESTS_DB_FREE_MAP_LETTERS_H_
+#define KV_TESTS_DB_FREE_MAP_LETTERS_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "db/free_map.h"
+
+namespace kv::testing {
+
+inline db::MapStatus FreeMap(char operation, RecordFile& doc, std::string_view name,
+                             db::Block& directory, uint16_t& n, uint16_t& last,
+                             uint16_t highest = db::kMapCoverage) {
+  switch (operation) {
+    case 'R':
+      return db::ReadDirectory(doc, name, directory);
+    case 'W':
+      return db::WriteDirectory(doc, name, directory);
+    case 'I':
+      return db::FreeRecord(doc, name, directory, n);
+    case 'S':
+      return db::TakeFreeRecord(doc, name, directory, n, last, highest);
+    default:
+      return db::MapStatus::kOk;
+  }
+}
+
+}  // namespace kv::testing
+
+#endif  // KV_TESTS_DB_FREE_MAP_LETTERS_H_
