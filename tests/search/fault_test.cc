@@ -62,11 +62,18 @@ void FailEachStep(FileStep kind, Result code) {
     if (out.find("KV1.BAT") == std::string::npos) {
       EXPECT_EQ(ReadFileBytes(dir.Path("KV1.BAT")), kToMenu);
     }
-    // After an error report no further command is taken.
-    const size_t report = out.find(kPause);
-    if (report != std::string::npos) {
-      EXPECT_EQ(out.find("Datenplatte:", report), std::string::npos) << out.substr(report);
+    // Every failing step is reported with the pause, and no further command
+    // is taken after it. The one step without the pause is the loading of
+    // KVSYS.COM (the run's first open and its first read): its single line
+    // comes before any terminal sequence is known.
+    const bool loads_configuration = n == 1 && (kind == FileStep::kOpen || kind == FileStep::kRead);
+    if (loads_configuration) {
+      EXPECT_EQ(out, "Schreib/Lesefehler auf Datei: KVSYS.COM\r\n");
+      continue;
     }
+    const size_t report = out.find(kPause);
+    ASSERT_NE(report, std::string::npos) << "the failing step is not reported:\n" << out;
+    EXPECT_EQ(out.find("Datenplatte:", report), std::string::npos) << out.substr(report);
   }
 }
 
