@@ -35,6 +35,17 @@ void RunUpdateChain() {
   ASSERT_EQ(db::PendingCount(ReadAccessHeader()), 0) << console.output();
 }
 
+// Rewrites the status of pending entry k, as the search does on LÖSCHEN.
+void SetStatus(uint16_t k, uint8_t status) {
+  RecordFile access;
+  ASSERT_EQ(access.Open("A:ACCESS.KV0", db::kAccessRecordSize), kOk);
+  db::PendingEntry e;
+  ASSERT_TRUE(db::ReadPendingEntry(access, "A:ACCESS.KV0", k, e));
+  e.status = status;
+  ASSERT_TRUE(db::RewritePendingEntry(access, "A:ACCESS.KV0", k, e));
+  ASSERT_EQ(access.Close(), kOk);
+}
+
 std::string Text(int i) {
   std::string text =
       "Titel " + std::to_string(i) + "\r\nGemeinsam wort" + std::to_string(i) + " der Wagen\r\n";
@@ -161,8 +172,8 @@ TEST_F(CheckTest, PendingWorkIsSound) {
   AddDocument("ganz neu");
   ChangeDocument(documents_[1], "anders");
   DeleteDocument(documents_[2]);
-  const uint16_t dropped = AddDocument("gleich weg");
-  AddPendingEntry(dropped, 0, db::kStatusDroppedNew);
+  AddDocument("gleich weg");
+  SetStatus(4, db::kStatusDroppedNew);
   const CheckReport report = CheckDatabase('A');
   EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
 }
@@ -291,6 +302,20 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
         << "expected " << file << " Satz " << record << ": ..." << text << "\n"
         << Lines(report);
   }
+}
+
+// The update does nothing for an entry "I", so the record that was taken for
+// the number of a new document deleted before it was indexed stays taken once
+// the pending list has been worked off. The check finds it.
+TEST_F(CheckTest, ARecordOfANewDocumentDeletedBeforeItWasIndexedStaysTaken) {
+  const uint16_t d = AddDocument("gleich weg");
+  SetStatus(1, db::kStatusDroppedNew);
+  ASSERT_EQ(CheckDatabase('A').outcome, Outcome::kClean);
+  RunUpdateChain();
+  const CheckReport report = CheckDatabase('A');
+  EXPECT_TRUE(Reported(report, "A:DOC.KV0", d, "belegt, aber in keiner Kette")) << Lines(report);
+  EXPECT_EQ(report.problems.size(), 1u) << Lines(report);
+  dir_.ExpectDatabaseProblems({"belegt, aber in keiner Kette"});
 }
 
 TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
