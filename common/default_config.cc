@@ -49,7 +49,6 @@ Configuration DefaultConfiguration() {
   for (const Letter& l : kHighLetters) {
     SetChar(c, l.code, kClassWord, l.capital);
   }
-  SetChar(c, '-', kClassHyphen, '-');
   SetChar(c, '.', kClassNumberSeparator, '.');
   SetChar(c, ':', kClassConnector, ':');
 

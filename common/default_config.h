@@ -3,10 +3,12 @@
 // Character table: every letter (umlauts and sharp s included) and the digits
 // in class 10 with the capital as mapped character (sharp s and digits map to
 // themselves; accented small letters without a capital of their own in code
-// page 437 map to the capital of their base letter); "-" class 3 (hyphenation
-// mark); "." class 2; ":" class 1; every other character class 0 (a
-// separator) and mapped to itself, so CR, blank, "$", "(", ")", "=", ",", ";"
-// and 0x1A translate to themselves. Display table and title table: the
+// page 437 map to the capital of their base letter); "." class 2; ":" class
+// 1; every other character class 0 (a separator) and mapped to itself, so
+// CR, blank, "$", "(", ")", "=", ",", ";" and 0x1A translate to themselves.
+// "-" is a separator too: text typed in today's editors has no hyphenation
+// at line ends, so a hyphenated word is indexed as its parts (class 3, the
+// hyphenation mark, would join them). Display table and title table: the
 // identity (line feeds and tabs stay themselves; the text readers turn them
 // into blanks).
 // Terminal: ANSI sequences, cursor ESC [ ASCROW ; ASCCOL H with cursor

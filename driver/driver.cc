@@ -96,7 +96,8 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
   }
   TheConsole().Flush();
   driver::ExitInfo info = driver::RunAndWait(*command, args);
-  if (convert && !driver::ConvertFromEditor(line.argument)) {
+  size_t replaced = 0;
+  if (args.size() > 1 && !driver::TakeBackFromEditor(line.argument, convert, replaced)) {
     Report("cannot take back " + line.argument + " from the word processor");
   }
   if (!info.started) {
@@ -107,6 +108,7 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
     chain.interrupt_status = 128 + info.signal;
     return Step::kInterrupted;
   }
+  driver::ReportReplaced(replaced);
   return Step::kNext;
 }
 

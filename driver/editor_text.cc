@@ -1,8 +1,11 @@
 #include "driver/editor_text.h"
 
+#include <unistd.h>
+
 #include <optional>
 
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/text_file.h"
 
 namespace kv::driver {
@@ -10,6 +13,7 @@ namespace {
 
 constexpr size_t kTextRecord = 128;
 constexpr char kTextEnd = '\x1A';
+constexpr size_t kMaxWaitLine = 79;
 
 enum class Read { kOk, kMissing, kFailed };
 
@@ -30,17 +34,11 @@ bool WriteWhole(std::string_view name, std::string_view bytes) {
   return writer.Close() == kOk && ok;
 }
 
-bool Rewrite(std::string_view name, std::string (*convert)(std::string_view)) {
-  std::string text;
-  switch (ReadWhole(name, text)) {
-    case Read::kMissing:
-      return true;
-    case Read::kFailed:
-      return false;
-    case Read::kOk:
-      break;
-  }
-  return WriteWhole(name, convert(text));
+// The line after the word processor: "3 Zeichen ohne Entsprechung im
+// Zeichensatz wurden ersetzt." (code page 437).
+std::string ReplacedLine(size_t replaced) {
+  return std::to_string(replaced) + " Zeichen ohne Entsprechung im Zeichensatz " +
+         (replaced == 1 ? "wurde" : "wurden") + " ersetzt.";
 }
 
 }  // namespace
@@ -57,8 +55,8 @@ std::string TextForEditor(std::string_view cp437) {
   return Cp437ToUtf8(lines);
 }
 
-std::string TextFromEditor(std::string_view utf8) {
-  const std::string converted = Utf8ToCp437(utf8);
+std::string TextFromEditor(std::string_view utf8, size_t* replaced) {
+  const std::string converted = Utf8ToCp437(utf8, replaced);
   // Back to the system's CR LF line ends; a CR LF the editor kept stays.
   std::string text;
   text.reserve(converted.size() + converted.size() / 16 + kTextRecord);
@@ -71,7 +69,44 @@ std::string TextFromEditor(std::string_view utf8) {
   return text;
 }
 
-bool ConvertForEditor(std::string_view name) { return Rewrite(name, TextForEditor); }
-bool ConvertFromEditor(std::string_view name) { return Rewrite(name, TextFromEditor); }
+bool ConvertForEditor(std::string_view name) {
+  std::string text;
+  switch (ReadWhole(name, text)) {
+    case Read::kMissing:
+      return true;
+    case Read::kFailed:
+      return false;
+    case Read::kOk:
+      break;
+  }
+  return WriteWhole(name, TextForEditor(text));
+}
+
+bool TakeBackFromEditor(std::string_view name, bool utf8_locale, size_t& replaced) {
+  replaced = 0;
+  std::string text;
+  switch (ReadWhole(name, text)) {
+    case Read::kMissing:
+      return true;
+    case Read::kFailed:
+      return false;
+    case Read::kOk:
+      break;
+  }
+  if (!utf8_locale && !IsUtf8Text(text)) return true;
+  return WriteWhole(name, TextFromEditor(text, &replaced));
+}
+
+void ReportReplaced(size_t replaced) {
+  if (replaced == 0) return;
+  Console& console = TheConsole();
+  if (::isatty(0) != 1) {
+    console.Write(ReplacedLine(replaced) + "\r\n");
+    console.Flush();
+    return;
+  }
+  console.Write(ReplacedLine(replaced) + " RETURN dr\201cken");
+  (void)console.ReadLine(kMaxWaitLine);
+}
 
 }  // namespace kv::driver

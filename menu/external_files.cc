@@ -1,10 +1,13 @@
 #include "menu/external_files.h"
 
 #include <algorithm>
-#include <span>
+#include <cctype>
+#include <utility>
 
 #include "common/command.h"
+#include "common/config.h"
 #include "common/file_checks.h"
+#include "platform/codepage.h"
 #include "platform/directory.h"
 
 namespace kv::menu {
@@ -54,60 +57,72 @@ std::optional<std::string> FindExternalFile(std::string_view pattern, size_t i) 
   return std::string{drive, ':'} + base + "." + extension;
 }
 
-ExternalReader::ExternalReader(RecordFile& file, std::string_view separator, std::string_view name)
-    : file_(file), separator_(separator), name_(name) {
-  ReadAhead();
+namespace {
+
+std::string_view Trimmed(std::string_view field) {
+  const size_t end = field.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : field.substr(0, end + 1);
 }
 
-// A read past the end is how the file ends: the read-failed flag, no report.
-// Any other failure is a host read error and must not pass for the end of the
-// text.
-void ExternalReader::ReadAhead() {
-  std::span<uint8_t> ahead = std::span(window_).subspan(db::kWorkRecordSize);
-  if (!read_failed_) {
-    const Result code = file_.Read(next_record_, ahead);
-    if (code == kOk) {
-      ++next_record_;
-      return;
+}  // namespace
+
+bool IsSystemFile(std::string_view name14) {
+  if (name14.size() != 14) return false;
+  const std::string_view name = Trimmed(name14.substr(2, 8));
+  const std::string_view ext = Trimmed(name14.substr(11, 3));
+  if (ext == "KV0") return true;
+  std::string work_ext = Config().WorkExtension();
+  for (char& c : work_ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name.size() == 5 && name.starts_with("WORK") && name[4] >= '0' && name[4] <= '9' &&
+         ext == work_ext;
+}
+
+bool LoadExternalText(RecordFile& file, std::string_view name, std::string& text) {
+  std::string raw;
+  db::WorkRecord record;
+  for (uint32_t n = 0;; ++n) {
+    const Result code = file.Read(n, record);
+    if (code == kEndOfFile) break;
+    if (code != kOk) {
+      CheckReadWrite(name, code);
+      return false;
     }
-    if (code != kEndOfFile) {
-      CheckReadWrite(name_, code);
-      failed_ = true;
-      end_of_file_ = true;
-      end_of_document_ = true;
-    }
+    const auto end = std::ranges::find(record, db::kTextEnd);
+    raw.append(record.begin(), end);
+    if (end != record.end()) break;
   }
-  read_failed_ = true;
-  std::ranges::fill(ahead, db::kTextEnd);
+  text = SystemText(std::move(raw));
+  return true;
 }
 
-uint8_t ExternalReader::At(size_t pos) const { return window_[pos]; }
+std::string SystemText(std::string text) {
+  std::string out = IsUtf8Text(text) ? Utf8ToCp437(text) : std::move(text);
+  if (out.find('\n') == std::string::npos || out.find('\r') != std::string::npos) return out;
+  std::string lines;
+  lines.reserve(out.size() + out.size() / 16);
+  for (const char c : out) {
+    if (c == '\n') lines.push_back('\r');
+    lines.push_back(c);
+  }
+  return lines;
+}
 
 uint8_t ExternalReader::Next() {
-  if (failed_) return db::kTextEnd;
-  if (pos_ >= db::kWorkRecordSize) {
-    pos_ -= db::kWorkRecordSize;
-    std::copy(window_.begin() + db::kWorkRecordSize, window_.end(), window_.begin());
-    ReadAhead();
+  if (pos_ >= text_.size()) {
+    end_of_file_ = true;
+    end_of_document_ = true;
+    return db::kTextEnd;
   }
-  const uint8_t c = At(pos_++);
-  if (c == db::kTextEnd) {
+  const uint8_t c = static_cast<uint8_t>(text_[pos_++]);
+  if (c == db::kTextEnd) {  // the text ends at its first 0x1A
     end_of_file_ = true;
     end_of_document_ = true;
     return c;
   }
-  if (!separator_.empty() && c == static_cast<uint8_t>(separator_[0])) {
-    const size_t rest = separator_.size() - 1;
-    // pos_ <= 128 here and the separator has at most 6 characters, so the
-    // rest lies within the current and the read-ahead record.
-    bool match = pos_ + rest <= window_.size();
-    for (size_t k = 0; match && k < rest; ++k) {
-      match = At(pos_ + k) == static_cast<uint8_t>(separator_[k + 1]);
-    }
-    if (match) {
-      end_of_document_ = true;
-      pos_ += rest;
-    }
+  if (!separator_.empty() && c == static_cast<uint8_t>(separator_[0]) &&
+      text_.substr(pos_ - 1).starts_with(separator_)) {
+    end_of_document_ = true;
+    pos_ += separator_.size() - 1;
   }
   return c;
 }

@@ -3,7 +3,6 @@
 #ifndef KV_MENU_EXTERNAL_FILES_H_
 #define KV_MENU_EXTERNAL_FILES_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,41 +21,46 @@ namespace kv::menu {
 // is no such file or the pattern is not a valid one.
 std::optional<std::string> FindExternalFile(std::string_view pattern, size_t i);
 
-// Reads an external file (128-byte records) one byte at a time, keeping the
-// record after the current one read ahead so that a document separator can
-// run on into it. The file ends at the first 0x1A or at its end (a read past
-// the last record: the rest reads as 0x1A). Any other failing read is
-// reported with `name` (error flag set) and ends the file at once: failed()
-// then tells the caller that the document being read is incomplete.
+// True for the system's own files on a disk, which LESE never reads: the work
+// files (WORK and a digit, with the configured work file extension) and the
+// database files (extension KV0). `name14` as FindExternalFile gives it.
+bool IsSystemFile(std::string_view name14);
+
+// The text of an external file (128-byte records): its bytes up to the first
+// 0x1A or its end (a read past the last record), brought into the system's
+// form by SystemText. A failing read is reported with `name` (error flag
+// set): false.
+bool LoadExternalText(RecordFile& file, std::string_view name, std::string& text);
+
+// A text file as the system stores it: a text that is valid UTF-8 and holds a
+// character beyond ASCII (a file written on a UTF-8 host) becomes code page
+// 437, characters without a form there transliterated; a text that has line
+// feeds and no CR at all gets CR LF line ends. Any other text stays byte for
+// byte as it is (code page 437 with umlauts is never valid UTF-8).
+std::string SystemText(std::string text);
+
+// Reads an external text one byte at a time and splits it into documents at
+// the separator. Past its end the text reads as 0x1A.
 class ExternalReader {
  public:
-  // Reads record 0 into the read-ahead record.
-  ExternalReader(RecordFile& file, std::string_view separator, std::string_view name = {});
+  ExternalReader(std::string_view text, std::string_view separator)
+      : text_(text), separator_(separator) {}
 
-  // The next byte. Sets end of file and end of document at 0x1A, end of
-  // document after a separator (which is skipped and not returned: the byte
-  // returned then has no meaning).
+  // The next byte. Sets end of file and end of document at 0x1A (also past
+  // the end), end of document after a separator (which is skipped and not
+  // returned: the byte returned then has no meaning).
   uint8_t Next();
 
   bool end_of_file() const { return end_of_file_; }
   bool end_of_document() const { return end_of_document_; }
-  bool failed() const { return failed_; }
   void StartDocument() { end_of_document_ = false; }
 
  private:
-  void ReadAhead();
-  uint8_t At(size_t pos) const;
-
-  RecordFile& file_;
+  std::string_view text_;
   std::string separator_;
-  std::string name_;
-  std::array<uint8_t, 2 * db::kWorkRecordSize> window_{};  // current, read-ahead
-  uint32_t next_record_ = 0;
-  size_t pos_ = db::kWorkRecordSize;
-  bool read_failed_ = false;
+  size_t pos_ = 0;
   bool end_of_file_ = false;
   bool end_of_document_ = false;
-  bool failed_ = false;
 };
 
 }  // namespace kv::menu

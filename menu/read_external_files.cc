@@ -52,8 +52,7 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
     const uint8_t c = reader.Next();
     if (!reader.end_of_document() && !writer.Append(c)) return false;
   } while (!reader.end_of_document());
-  // A text cut short by a read error is not registered.
-  if (reader.failed() || !writer.Finish([&] { return files.WriteRegistration(); })) return false;
+  if (!writer.Finish([&] { return files.WriteRegistration(); })) return false;
 
   ClearLine(kProgressLine);
   Write(text::kDocument);
@@ -67,11 +66,14 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
   CloseChecked(files.source, files.source_name);
   files.source_name = name14;
   if (!CheckOpen(name14, files.source.Open(name14, db::kWorkRecordSize))) return false;
-  ExternalReader reader(files.source, Config().DocumentSeparator(), name14);
-  if (reader.failed()) {
+  // The whole text is read first: a file that cannot be read to its end
+  // gives no document.
+  std::string text;
+  if (!LoadExternalText(files.source, name14, text)) {
     CloseChecked(files.source, files.source_name);
     return false;
   }
+  ExternalReader reader(text, Config().DocumentSeparator());
   ClearLine(kMessageLine);
   Write(text::kFile);
   Write(name14);
@@ -90,15 +92,20 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
 
 void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
   bool file_name_title = false;
-  size_t i = 0;
-  for (;; ++i) {
+  size_t match = 0;  // matching directory entries looked at
+  for (size_t read = 0;; ++read) {
     ClearLine(kMessageLine);
-    const std::optional<std::string> name14 = FindExternalFile(pattern, i);
-    if (!name14) break;
-    if (i == 0) file_name_title = AskFileNameAsTitle();
+    std::optional<std::string> name14;
+    do {
+      name14 = FindExternalFile(pattern, match++);
+    } while (name14 && IsSystemFile(*name14));
+    if (!name14) {
+      if (read == 0) ShowMessage(text::kFileNotFound);
+      return;
+    }
+    if (read == 0) file_name_title = AskFileNameAsTitle();
     if (!ReadFile(files, *name14, file_name_title)) return;
   }
-  if (i == 0) ShowMessage(text::kFileNotFound);
 }
 
 }  // namespace kv::menu

@@ -8,7 +8,9 @@
 
 namespace kv::menu {
 
-// Reads every file matching `pattern` in directory order. Each file holds one
+// Reads every file matching `pattern` in directory order, leaving out the
+// system's own files (IsSystemFile). Each file is taken in the system's form
+// (SystemText: UTF-8 to code page 437, LF to CR LF line ends). It holds one
 // or more documents separated by the configured separator (an empty
 // separator: the whole file is one document) and ends at the first 0x1A or at
 // its end. Asks once whether the file name is to be every document's title.

@@ -2,6 +2,7 @@
 #ifndef KV_PLATFORM_CODEPAGE_H_
 #define KV_PLATFORM_CODEPAGE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,21 @@ namespace kv {
 
 // Bytes below 0x80 pass unchanged; 0x80..0xFF become their UTF-8 form.
 std::string Cp437ToUtf8(std::string_view cp437);
-// UTF-8 to code page 437; characters without a code page 437 form (and bytes
-// that are not valid UTF-8) become "?". Bytes below 0x80 pass unchanged.
-std::string Utf8ToCp437(std::string_view utf8);
+
+// UTF-8 to code page 437. Bytes below 0x80 pass unchanged. A character
+// without a code page 437 form becomes its usual transliteration (the euro
+// sign EUR, the German quotation marks ", the dashes -, the ellipsis ...),
+// "?" when it has none; a byte that is not part of valid UTF-8 becomes "?".
+// The transliteration is the C library's (iconv //TRANSLIT in the C.UTF-8
+// locale, whatever the process locale is), except for a few characters whose
+// usual form differs from it (see kOwnForms in codepage.cc). When `replaced`
+// is given, it is set to the number of characters and bytes so replaced.
+std::string Utf8ToCp437(std::string_view utf8, size_t* replaced = nullptr);
+
+// True when `bytes` is valid UTF-8 and holds at least one character beyond
+// ASCII. Code page 437 text with umlauts never is: its letters 0x80..0xA5
+// stand alone where UTF-8 allows such bytes only after a lead byte.
+bool IsUtf8Text(std::string_view bytes);
 
 // True when the process locale (after setlocale(LC_ALL, "")) uses UTF-8.
 bool LocaleIsUtf8();

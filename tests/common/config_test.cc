@@ -131,7 +131,7 @@ TEST(DefaultConfigurationTest, MeetsWhatTheProgramsRelyOn) {
     EXPECT_EQ(c.CharClass(ch), kClassWord) << int(ch);
     EXPECT_EQ(c.MappedChar(ch), capital) << int(ch);
   }
-  EXPECT_EQ(c.CharClass('-'), kClassHyphen);
+  EXPECT_EQ(c.CharClass('-'), 0);  // a separator: hyphenated words index as their parts
   EXPECT_EQ(c.CharClass('.'), kClassNumberSeparator);
   EXPECT_EQ(c.CharClass(':'), kClassConnector);
   for (uint8_t ch : {uint8_t{0x1A}, uint8_t{'\r'}, uint8_t{' '}, uint8_t{'$'}, uint8_t{'('},

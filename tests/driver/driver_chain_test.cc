@@ -230,8 +230,10 @@ TEST_F(DriverChainTest, UnderUtf8TheEditorGetsUtf8AndTheFileComesBackInCodePage4
   EXPECT_EQ(r.status, 0);
   std::string text = ReadFileBytes(dir_.Path("A/WORK0.TXT"));
   ASSERT_EQ(text.size(), 128u);
-  EXPECT_EQ(text.substr(0, 5), "\204\r\n\201?");
-  EXPECT_EQ(text.find_first_not_of('\x1A', 5), std::string::npos);
+  EXPECT_EQ(text.substr(0, 7), "\204\r\n\201EUR");
+  EXPECT_EQ(text.find_first_not_of('\x1A', 7), std::string::npos);
+  EXPECT_NE(r.output.find("1 Zeichen ohne Entsprechung im Zeichensatz wurde ersetzt.\r\n"),
+            std::string::npos);
 }
 
 TEST_F(DriverChainTest, UnderTheCLocaleTheFileIsLeftAlone) {
@@ -255,6 +257,31 @@ TEST(DriverRealProgramsTest, MenuEndsTheWork) {
   EXPECT_NE(r.output.find("Belmora"), std::string::npos);
   EXPECT_TRUE(test::FileExistsOnHost(dir.Path("KV0.BAT")));
   EXPECT_EQ(ReadFileBytes(dir.Path("KV0.BAT")), "");
+}
+
+// A new document written in the word processor on a UTF-8 host, with the
+// euro sign and German quotation marks, under LC_ALL=C: kv takes the file
+// back in code page 437 with the usual forms of those characters, says how
+// many it replaced (without waiting, input being piped), and the document
+// copy stores that text.
+TEST(DriverRealProgramsTest, EditorRoundTripTransliteratesAndCounts) {
+  if (::access((kBin + "/kvmeny").c_str(), X_OK) != 0) GTEST_SKIP() << "kvmeny is not built";
+  test::TempProgramDir dir;
+  ASSERT_EQ(RunProgram(kBin + "/kvmkconf", "", {}, Input::kPipe, {"--kv-bat"}).status, 0);
+  const std::string bin = dir.Path("bin");
+  ::mkdir(bin.c_str(), 0755);
+  ASSERT_EQ(::symlink((kBin + "/kvfakeedit").c_str(), (bin + "/editor").c_str()), 0);
+  const std::map<std::string, std::string> env = {
+      {"PATH", bin + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")},
+      {"KVFAKE_TEXT", "Preis 5 \xE2\x82\xAC, \xE2\x80\x9Egut\xE2\x80\x9C, K\xC3\xA4se\n"}};
+  RunResult r = RunProgram(kBin + "/kv", "VOR\nTest\nE\nS\nAngebot\n\nB\nB\n", env);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("\r\n3 Zeichen ohne Entsprechung im Zeichensatz wurden ersetzt.\r\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("RETURN dr\201cken\x1B"), std::string::npos);  // no wait when piped
+  const std::string term = ReadFileBytes(dir.Path("A/TERM.KV0"));
+  EXPECT_NE(term.find("Angebot\r\nPreis 5 EUR, \"gut\", K\204se\r\n\x1A"), std::string::npos);
 }
 
 // The README's start command on a fresh program directory: the delivered

@@ -17,10 +17,12 @@ TEST(EditorTextTest, ToTheEditorWithoutFillAndWithLfLineEnds) {
 }
 
 TEST(EditorTextTest, BackWithCrLfFilledToWholeRecords) {
-  std::string back = TextFromEditor("\xC3\xA4\xE2\x82\xAC\n");  // a umlaut, euro sign
+  size_t replaced = 0;
+  std::string back = TextFromEditor("\xC3\xA4\xE2\x82\xAC\n", &replaced);  // a umlaut, euro sign
   ASSERT_EQ(back.size(), 128u);
-  EXPECT_EQ(back.substr(0, 4), "\204?\r\n");
-  EXPECT_EQ(back.find_first_not_of('\x1A', 4), std::string::npos);
+  EXPECT_EQ(back.substr(0, 6), "\204EUR\r\n");
+  EXPECT_EQ(back.find_first_not_of('\x1A', 6), std::string::npos);
+  EXPECT_EQ(replaced, 1u);
   EXPECT_EQ(TextFromEditor("\nkept\r\nnew\n").substr(0, 13), "\r\nkept\r\nnew\r\n");
   EXPECT_EQ(TextFromEditor(std::string(128, 'x')).size(), 128u);         // whole record: no fill
   EXPECT_EQ(TextFromEditor(std::string(127, 'x') + "\n").size(), 256u);  // the CR makes 129

@@ -9,9 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string typed = Utf8ToCp437(bytes);
-  // Every character gives at most one byte.
-  if (typed.size() > bytes.size()) __builtin_trap();
+  size_t replaced = 0;
+  const std::string typed = Utf8ToCp437(bytes, &replaced);
+  // ASCII passes unchanged, and only what is not ASCII is replaced.
+  if (replaced == 0 && IsUtf8Text(bytes) == false && typed != bytes) __builtin_trap();
+  if (replaced > bytes.size()) __builtin_trap();
   const std::string shown = Cp437ToUtf8(bytes);
   if (Utf8ToCp437(shown) != bytes) __builtin_trap();
   return 0;

@@ -1,5 +1,6 @@
 // LESE's external files: the file name patterns typed by the user, and the
-// byte reader that splits a file into documents at the separator.
+// loading of a file in the system's form, and the byte reader that splits
+// it into documents at the separator.
 //
 // Input: sections external file, separator (at most 6 bytes used, as the
 // configuration holds), patterns (one per line).
@@ -34,12 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     patterns.remove_prefix(end + 1);
   }
 
+  fuzz::WriteHostFile("A/WORK0.TXT", "w");
+  for (const char* own : {"A:EXTERN.TXT", "A:WORK0   .TXT", "A:DOC     .KV0"}) {
+    (void)menu::IsSystemFile(own);
+  }
+
   RecordFile file;
   if (file.Open("A:EXTERN.TXT", db::kWorkRecordSize) != kOk) return 0;
-  menu::ExternalReader reader(file, parts[1].substr(0, 6));
-  // Every call consumes at least one byte, and past the end the file reads
-  // as 0x1A: more calls than bytes (plus one record) is an endless loop.
-  const size_t limit = parts[0].size() + 2 * db::kWorkRecordSize;
+  std::string text;
+  if (!menu::LoadExternalText(file, "A:EXTERN.TXT", text)) return 0;
+  // Transliteration can make the text longer, but not without bound.
+  if (text.size() > 64 * parts[0].size() + 1) __builtin_trap();
+  menu::ExternalReader reader(text, parts[1].substr(0, 6));
+  // Every call consumes at least one byte, and past the end the text reads
+  // as 0x1A: more calls than bytes (plus one) is an endless loop.
+  const size_t limit = text.size() + 2;
   size_t calls = 0;
   while (!reader.end_of_file()) {
     (void)reader.Next();

@@ -275,6 +275,49 @@ TEST_F(EntryDialogTest, LeseWithSeveralFilesAndSeparators) {
   EXPECT_EQ(Batch(), "");
 }
 
+// Files from a Linux host: UTF-8 becomes code page 437 (characters without a
+// form there transliterated), LF line ends become CR LF; code page 437 text,
+// ASCII with CR LF and files that are not valid UTF-8 stay byte for byte. The
+// system's own files on the disk (the work file, the database files) are not
+// documents and are left out, also with a pattern that matches them.
+TEST_F(EntryDialogTest, LeseTakesHostFilesInTheSystemsFormAndSkipsItsOwnFiles) {
+  MakePreparedDisk();
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string stored;
+    bool skipped;
+  } cases[] = {
+      {"A1.TXT",
+       "K\xC3\xA4se f\xC3\xBCr 5 \xE2\x82\xAC\nGr\xC3\xBC\xC3\x9F"
+       "e\n",
+       "K\204se f\201r 5 EUR\r\nGr\201\341e\r\n", false},
+      {"A2.TXT", "K\204se\r\nGr\201\341e\r\n", "K\204se\r\nGr\201\341e\r\n", false},
+      {"A3.TXT", "plain\nlines\n", "plain\r\nlines\r\n", false},
+      {"A4.TXT", "caf\xE9 \xC3\xBC\r\n", "caf\xE9 \xC3\xBC\r\n", false},  // Latin-1 and UTF-8 mixed
+      {"A5.TXT", "mixed\r\nends\n", "mixed\r\nends\n", false},
+      {"WORK0.TXT", "work file", "", true},
+      {"OLD.KV0", "database file", "", true},
+  };
+  for (const Case& c : cases) WriteExternal(c.file, c.bytes);
+  RunMenu("E\nL *.*\nN\nB\nB\n");
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    if (!c.skipped) expected.push_back(c.stored);
+  }
+  uint16_t n = 5;
+  for (const std::string& text : expected) {
+    EXPECT_EQ(TermText(n), text) << n;
+    ++n;
+  }
+  EXPECT_EQ(db::PendingCount(Access(0)), expected.size());
+
+  // A pattern that matches only the system's own files finds nothing.
+  const std::string out = RunMenu("E\nL WORK?.*\nB\nB\n");
+  EXPECT_NE(out.find("Datei nicht gefunden"), std::string::npos);
+  EXPECT_EQ(db::PendingCount(Access(0)), expected.size());
+}
+
 TEST_F(EntryDialogTest, LeseWithTheFileNameAsTitleOnAnotherDrive) {
   MakePreparedDisk();
   ::mkdir(dir_.Path("B").c_str(), 0755);
@@ -580,12 +623,13 @@ TEST_F(EntryFaultTest, FailedCreationInTheDialog) {
   }
 }
 
-// LESE reads an external file until a read past its end; that read is the
-// end of the text and no error. Any other failing read of the file is
-// reported, and the document being read is not registered.
+// LESE reads an external file up to the record holding its first 0x1A or a
+// read past its end; that read is the end of the text and no error. Any
+// other failing read of the file is reported before anything of it is
+// registered.
 TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
   const std::string z300(300, 'z');
-  const std::string x = "eins%%%%%" + z300;  // records 0 to 2; reading record 3 ends it
+  const std::string x = "eins%%%%%" + z300;  // records 0 to 2, record 2 ends in 0x1A
   // The reads of X.TXT, found by the file named in the report.
   std::vector<uint32_t> x_reads;
   for (uint32_t n = 1; n < 100; ++n) {
@@ -600,7 +644,7 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
       x_reads.push_back(n);
     }
   }
-  ASSERT_EQ(x_reads.size(), 4u);
+  ASSERT_EQ(x_reads.size(), 3u);
 
   struct Case {
     size_t read;  // of X.TXT, from 0
@@ -608,13 +652,11 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
     std::vector<std::string> texts;
   } cases[] = {
       {0, kReadFailed, {}},
-      {1, kReadFailed, {}},  // the read ahead before the first byte
-      {2, kReadFailed, {"eins"}},
-      {3, kReadFailed, {"eins"}},
+      {1, kReadFailed, {}},
+      {2, kReadFailed, {}},  // "eins" is whole, but the file is not
       {0, kEndOfFile, {"", "drei"}},
       {1, kEndOfFile, {"eins", std::string(119, 'z'), "drei"}},
       {2, kEndOfFile, {"eins", std::string(247, 'z'), "drei"}},
-      {3, kEndOfFile, {"eins", z300, "drei"}},
   };
   for (const Case& c : cases) {
     const std::string context = std::to_string(c.read) + " code " + std::to_string(c.code);
@@ -634,7 +676,7 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
     EXPECT_TRUE(ErrorFlag()) << context;
     EXPECT_EQ(Batch(), "") << context;
     EXPECT_TRUE(out.ends_with("Schreib/Lesefehler auf Datei: A:X       .TXT   2\r\n" + kErrorPause +
-                              Echo("B") + (c.read == 0 ? "" : Clr(21)) + "<X>"))
+                              Echo("B") + "<X>"))
         << context;
     EXPECT_EQ(out.find("Datei A:Y"), std::string::npos) << context;
   }

@@ -19,11 +19,53 @@ TEST(CodePageTest, EveryHighByteRoundTrips) {
   }
 }
 
-TEST(CodePageTest, UnknownOrBrokenUtf8BecomesQuestionMark) {
-  EXPECT_EQ(Utf8ToCp437("\xE2\x82\xAC"), "?");  // euro sign: no code page 437 form
-  EXPECT_EQ(Utf8ToCp437("a\xC3"), "a?");        // cut short
-  EXPECT_EQ(Utf8ToCp437("\xC3(x"), "?(x");      // not a continuation byte
-  EXPECT_EQ(Utf8ToCp437("\xFF\xFE"), "??");
+// Characters without a code page 437 form: their usual plain-text form, "?"
+// only where there is none; broken UTF-8 gives one "?" per bad byte. The
+// count tells how many were replaced.
+TEST(CodePageTest, CharactersWithoutACodePage437Form) {
+  struct Case {
+    const char* utf8;
+    const char* cp437;
+    size_t replaced;
+  } cases[] = {
+      {"\xE2\x82\xAC 5", "EUR 5", 1},  // euro sign
+      {"\xE2\x80\x9E"
+       "ja\xE2\x80\x9C",
+       "\"ja\"", 2},  // German quotation marks
+      {"\xE2\x80\x9A"
+       "a\xE2\x80\x98",
+       "'a'", 2},  // and the single ones
+      {"a\xE2\x80\x93"
+       "b\xE2\x80\x94"
+       "c",
+       "a-b--c", 2},                                  // en and em dash
+      {"\xE2\x80\xA6", "...", 1},                     // ellipsis
+      {"Tren\xC2\xADnung", "Trennung", 1},            // soft hyphen: nothing
+      {"\xC5\x93\xC2\xA0\xC3\xA4", "oe\xFF\x84", 1},  // oe; no-break space, a umlaut kept
+      {"\xC4\x8D", "c", 1},      // c caron, from the C.UTF-8 tables whatever the locale
+      {"\xE4\xB8\xAD", "?", 1},  // no transliteration
+      {"a\xC3", "a?", 1},        // cut short
+      {"\xC3(x", "?(x", 1},      // not a continuation byte
+      {"\xFF\xFE", "??", 2},
+      {"\xC0\xAF\xED\xA0\x80", "?????", 5},  // overlong form, surrogate
+      {"plain", "plain", 0},
+  };
+  for (const Case& c : cases) {
+    size_t replaced = 99;
+    EXPECT_EQ(Utf8ToCp437(c.utf8, &replaced), c.cp437) << c.utf8;
+    EXPECT_EQ(replaced, c.replaced) << c.utf8;
+  }
+}
+
+TEST(CodePageTest, Utf8TextIsValidUtf8BeyondAscii) {
+  EXPECT_TRUE(
+      IsUtf8Text("Gr\xC3\xBC\xC3\x9F"
+                 "e \xE2\x82\xAC\n"));
+  EXPECT_FALSE(IsUtf8Text("plain ASCII\r\n"));
+  EXPECT_FALSE(IsUtf8Text("Gr\201\341e\r\n"));         // code page 437 umlauts
+  EXPECT_FALSE(IsUtf8Text("\xC3\xBC ok, then \xC3"));  // cut short at the end
+  EXPECT_FALSE(IsUtf8Text("\xC0\xAF"));
+  EXPECT_FALSE(IsUtf8Text(""));
 }
 
 }  // namespace

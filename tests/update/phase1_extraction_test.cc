@@ -58,8 +58,9 @@ TEST_F(Phase1Test, NewDocumentGivesOneRecordPerDistinctWord) {
   ASSERT_EQ(d, 5);
   EXPECT_EQ(RunPhase(), kNoLists + "-\r\n1 Dokumente verarbeitet\r\n");
   EXPECT_FALSE(ErrorFlag());
-  // Table order: the root "N", then the words as they were added.
-  EXPECT_EQ(Words(), (Records{"HAUS/5/A", "BAUM/5/A", "ZUG/5/A", "EINMAL/5/A"}));
+  // Table order: the root "N", then the words as they were added. The
+  // delivered "-" is a separator: the hyphenated word gives its parts.
+  EXPECT_EQ(Words(), (Records{"HAUS/5/A", "BAUM/5/A", "ZUG/5/A", "EIN/5/A", "MAL/5/A"}));
   EXPECT_TRUE(run_.all_done);
   ASSERT_EQ(run_.entry_count, 1u);
   EXPECT_EQ(run_.entries[0].document, d);
