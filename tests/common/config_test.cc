@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class ConfigTest : public test::ProgramDirTest {
@@ -159,4 +159,4 @@ TEST(DefaultConfigurationTest, MeetsWhatTheProgramsRelyOn) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -11,7 +11,7 @@
 #include "platform/fault.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 const std::string kPause = "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN";
@@ -135,4 +135,4 @@ TEST_F(FileChecksTest, FindMatchingFileCountsFromZeroInNameOrder) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -7,7 +7,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 const std::string kCopying = "<I>#Dokument wird in die Datenbank kopiert. Bitte warten ...\r\n";
@@ -235,4 +235,4 @@ TEST_F(CopyProgramTest, WorkFileOfUnknownSizeIsAReadError) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

@@ -11,7 +11,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 class ExportSelectionTest : public MenuTest {
@@ -107,4 +107,4 @@ TEST_F(ExportSelectionTest, AFailedWriteLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

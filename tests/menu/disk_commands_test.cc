@@ -7,7 +7,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 std::string Banner(std::string_view subtitle) {
@@ -295,4 +295,4 @@ TEST_F(SelectionTest, SelectionWithAFailedWriteKeepsTheDisk) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

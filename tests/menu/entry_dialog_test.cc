@@ -9,7 +9,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 const std::string kEntryBanner = "#Belmora" + std::string(15, ' ') +
@@ -698,4 +698,4 @@ TEST_F(EntryDialogTest, AccessFileThatCannotBeOpenedAtRegistration) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

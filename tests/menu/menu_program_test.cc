@@ -9,7 +9,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 class MenuProgramTest : public MenuTest {};
@@ -252,4 +252,4 @@ TEST(ArgumentWordTest, SecondWordCutToTwentyCharacters) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

@@ -8,7 +8,7 @@
 
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class DirectoryTest : public test::ProgramDirTest {
@@ -66,4 +66,4 @@ TEST_F(DirectoryTest, DeleteAndRename) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -7,7 +7,7 @@
 #include "platform/record_file.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class HostPathTest : public test::ProgramDirTest {};
@@ -89,4 +89,4 @@ TEST_F(HostPathTest, DriveMapInSmallLettersIsSeenAsSoonAsItIsWritten) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -10,7 +10,7 @@
 
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using test::ReadFileBytes;
@@ -156,9 +156,9 @@ TEST_F(RecordFileTest, ShortWriteIsPaddedWithZeros) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 TEST_F(RecordFileTest, AFileReplacedBehindAnOpenHandleIsNotConfusedWithIt) {
@@ -176,9 +176,9 @@ TEST_F(RecordFileTest, AFileReplacedBehindAnOpenHandleIsNotConfusedWithIt) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 // Random record work on files larger than the buffer, with record sizes that
@@ -232,4 +232,4 @@ TEST_F(RecordFileTest, RandomWorkOnALargeFileMatchesAByteModel) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

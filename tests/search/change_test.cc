@@ -67,7 +67,7 @@ class ChangeTest : public ::testing::Test {
     db_.WriteDriveFile(kWorkFile, work);
   }
 
-  TestDatabase db_;
+  SessionDatabase db_;
 };
 
 TEST_F(ChangeTest, WorkFileHoldsTheTextAndTheRowIsSet) {
@@ -314,10 +314,10 @@ TEST(ChangeRoundTrip, ThroughTheDriverAndBack) {
       GTEST_SKIP() << program << " is not built";
     }
   }
-  TestDatabase db(WithScriptedEditor());
+  SessionDatabase db(WithScriptedEditor());
   db.AddIndexed(5, Lines({"Haus am See", "alt"}));
   db.AddIndexed(6, Lines({"Haus im Wald"}));
-  BuildIndex(db, {IndexWord{"HAUS", kEntryDocuments, {5, 6}, {}, 0}});
+  BuildIndex(db, {LeafWord{"HAUS", kEntryDocuments, {5, 6}, {}, 0}});
   db.CloseFiles();
   const std::string tools = db.dir().Path("tools");
   ASSERT_EQ(::mkdir(tools.c_str(), 0755), 0);
@@ -372,9 +372,9 @@ TEST(ChangeProgram, FailingWorkFileEndsTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
-    TestDatabase db;
+    SessionDatabase db;
     db.AddIndexed(5, Lines({"Haus am See"}));
-    BuildIndex(db, {IndexWord{"HAUS", kEntryDocuments, {5}, {}, 0}});
+    BuildIndex(db, {LeafWord{"HAUS", kEntryDocuments, {5}, {}, 0}});
     db.CloseFiles();
     const std::string doc_before = db.DriveFile("DOC.KV0"), term_before = db.DriveFile("TERM.KV0"),
                       dummy1_before = db.DriveFile("DUMMY1.KV0");

@@ -11,7 +11,7 @@
 #include "common/error_flag.h"
 #include "tests/search/search_fixture.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kPause = "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN";
@@ -272,4 +272,4 @@ TEST(DamagedSessionTest, RandomBytesNeverBreakTheSearch) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

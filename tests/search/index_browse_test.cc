@@ -23,15 +23,15 @@ std::string Key(int i) { return "W" + std::to_string(100 + i).substr(1); }  // W
 class IndexBrowseTest : public ::testing::Test {
  protected:
   IndexBrowseTest() {
-    std::vector<IndexWord> words;
+    std::vector<LeafWord> words;
     for (int i = 1; i <= 30; ++i) {
-      IndexWord w{Key(i), kEntryDocuments, {static_cast<uint16_t>(i + 4)}, {}, 0};
+      LeafWord w{Key(i), kEntryDocuments, {static_cast<uint16_t>(i + 4)}, {}, 0};
       if (i == 10) {
         w.documents = {5, 6, 7, 8, 9};
         w.per_portion = 2;
       }
       words.push_back(w);
-      if (i == 5) words.push_back(IndexWord{Key(5), kEntryMainWord, {}, {"W06", "W07"}, 0});
+      if (i == 5) words.push_back(LeafWord{Key(5), kEntryMainWord, {}, {"W06", "W07"}, 0});
     }
     BuildIndex(db_, words, 5);
   }
@@ -52,7 +52,7 @@ class IndexBrowseTest : public ::testing::Test {
     return out;
   }
 
-  TestDatabase db_;
+  SessionDatabase db_;
 };
 
 TEST_F(IndexBrowseTest, PagesFromTheFirstKey) {

@@ -13,7 +13,7 @@
 #include "tests/search/search_fixture.h"
 #include "update/update_program.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kNothing = "Kein Dokument erf\201llte alle Bedingungen. Befehl ignoriert\r\n";
@@ -293,4 +293,4 @@ TEST(RealIndexTest, SearchesTheIndexTheUpdateWrites) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

@@ -7,7 +7,7 @@
 #include "platform/record_file.h"
 #include "search/search_program.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 
 IndexWord Docs(std::string key, std::vector<uint16_t> documents) {
   return IndexWord{std::move(key), kEntryDocuments, std::move(documents), {}};
@@ -288,4 +288,4 @@ std::string PromptFor(std::string_view command) {
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-}  // namespace kv::searchtest
+}  // namespace kv::test

@@ -14,7 +14,7 @@
 #include "search/search_program.h"
 #include "tests/search/search_fixture.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kClear = "\x1b[H\x1b[2J";
@@ -407,4 +407,4 @@ TEST(YesNoTest, OnlyARepliesStartingWithJ) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

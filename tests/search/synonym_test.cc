@@ -4,7 +4,7 @@
 
 #include "tests/search/search_fixture.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kNothing = "Kein Dokument erf\201llte alle Bedingungen. Befehl ignoriert\r\n";
@@ -137,4 +137,4 @@ TEST_F(SynonymTest, GroupOfTheNextWordIsNotTheMainWordsGroup) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

@@ -136,6 +136,8 @@ bool FileExistsOnHost(const std::string& host_path) {
   return ::stat(host_path.c_str(), &st) == 0;
 }
 
+std::string Echo(std::string_view typed) { return std::string(typed) + "\r\n"; }
+
 std::string ConfigBytes(const Configuration& config) {
   return std::string(reinterpret_cast<const char*>(config.image.data()), config.image.size());
 }

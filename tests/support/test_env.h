@@ -72,6 +72,10 @@ std::string ReadFileBytes(const std::string& host_path);
 void WriteFileBytes(const std::string& host_path, std::string_view bytes);
 bool FileExistsOnHost(const std::string& host_path);
 
+// What the console writes back for a typed line when stdin is not a
+// terminal: the line and CR LF.
+std::string Echo(std::string_view typed);
+
 // The configuration image as the bytes of KVSYS.COM.
 std::string ConfigBytes(const Configuration& config);
 

@@ -12,7 +12,7 @@
 #include "update/phase1.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using Records = std::vector<std::string>;
@@ -167,4 +167,4 @@ TEST_F(Phase1Test, TakesTheLast128EntriesNewestFirst) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -12,7 +12,7 @@
 #include "update/phase1.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 constexpr const char* kPause = "Notieren Sie die Fehlermeldung";
@@ -119,4 +119,4 @@ TEST(Phase1FaultTest, EveryFailingStepIsReportedAndARerunFinishes) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

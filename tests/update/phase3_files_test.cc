@@ -18,7 +18,7 @@
 #include "update/phase3.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class Phase3FilesTest : public test::ProgramDirTest {
@@ -82,4 +82,4 @@ TEST_F(Phase3FilesTest, OnlyTheNewIndexIsWrittenAndTheWorkFilesGo) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

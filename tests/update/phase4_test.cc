@@ -20,7 +20,7 @@
 #include "tests/update/update_fixture.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 struct ChainBlock {
@@ -411,4 +411,4 @@ TEST_F(Phase4FaultTest, EveryFailingStepIsRecoveredByReruns) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -14,7 +14,7 @@
 #include "tests/support/test_env.h"
 #include "tests/update/update_fixture.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 constexpr std::string_view kName = "A:STOPWORD.TXT";
@@ -160,4 +160,4 @@ TEST_F(StopWordsUnusualTablesTest, HeaderSkippedAndEndFound) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

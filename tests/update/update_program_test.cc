@@ -14,7 +14,7 @@
 #include "tests/support/test_env.h"
 #include "tests/update/update_fixture.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 const std::string kBanner =
@@ -176,4 +176,4 @@ TEST_F(UpdateProgramTest, ThreeHundredEntriesTakeThreeRuns) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -22,7 +22,7 @@
 #include "tests/update/update_fixture.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using Postings = std::map<std::string, std::vector<uint16_t>>;
@@ -175,4 +175,4 @@ TEST_F(UpdatePropertyTest, RandomChangesKeepTheIndexExact) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test
