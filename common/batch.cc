@@ -27,28 +27,28 @@ std::string WordProcessorLine(const std::string& file) {
 }
 
 std::string DriveFile(std::string_view fixed) {
-  return std::string(1, Disk().drive) + ":" + std::string(fixed) + Config().WorkExtension();
+  return DbName(std::string(fixed) + Config().WorkExtension());
 }
 
 }  // namespace
 
 void WriteMenuBatch(int code_case) {
-  if (ErrorFlag()) code_case = 0;
+  if (ErrorFlag()) code_case = kFollowNothing;
   std::vector<std::string> lines;
   switch (code_case) {
-    case 1:
+    case kFollowWriteDocument:
       lines = {WordProcessorLine(WorkFileName()), "KVNEW", "KV"};
       break;
-    case 2:
+    case kFollowEditSynonyms:
       lines = {WordProcessorLine(DriveFile("SYNONYM.")), "KV"};
       break;
-    case 3:
+    case kFollowEditStopWords:
       lines = {WordProcessorLine(DriveFile("STOPWORD.")), "KV"};
       break;
-    case 4:
+    case kFollowUpdate:
       lines = {"KVUPD", "KV1"};
       break;
-    case 5:
+    case kFollowSearch:
       lines = {"KVMAIN", "KV1"};
       break;
     default:
@@ -60,14 +60,14 @@ void WriteMenuBatch(int code_case) {
 void WriteReturnBatch(int code_case) {
   std::vector<std::string> lines;
   switch (code_case) {
-    case 0:
+    case kUpdateRunAgain:
       lines = {"KV0"};
       break;
-    case 1:
-    case 6:
+    case kUpdateBackToMenu:
+    case kSearchBackToMenu:
       lines = {"KVMENY", "KV0"};
       break;
-    case 7:
+    case kSearchToWordProcessor:
       lines = {WordProcessorLine(WorkFileName()), "KV0"};
       break;
     default:

@@ -15,6 +15,26 @@
 
 namespace kv {
 
+// The cases of KV0.BAT: what runs after the menu.
+enum MenuFollowUp : int {
+  kFollowNothing = 0,
+  kFollowWriteDocument = 1,
+  kFollowEditSynonyms = 2,
+  kFollowEditStopWords = 3,
+  kFollowUpdate = 4,
+  kFollowSearch = 5,
+};
+
+// The cases of KV1.BAT: what runs after the update and after the search.
+enum ReturnFollowUp : int {
+  kUpdateRunAgain = 0,
+  kUpdateBackToMenu = 1,
+  // Any case without lines: an empty KV1.BAT, the run of programs stops.
+  kStopChain = 2,
+  kSearchBackToMenu = 6,
+  kSearchToWordProcessor = 7,
+};
+
 // Error flag set -> case 0 (an empty KV0.BAT) whatever `code_case` says, so
 // the run of programs stops after the menu.
 void WriteMenuBatch(int code_case);

@@ -20,7 +20,8 @@ std::string NormaliseCommand(std::string_view line) {
   char last = ' ';
   for (char ch : line) {
     uint8_t c = static_cast<uint8_t>(ch);
-    if ((c >= '0' && c <= '9') || c == '*' || c == '?') {
+    // "~" stands in the short aliases of long host names (URLAUB~1.TXT).
+    if ((c >= '0' && c <= '9') || c == '*' || c == '?' || c == '~') {
       out.push_back(ch);
     } else if (c == ' ') {
       if (last == ' ') continue;
@@ -76,20 +77,17 @@ void InitDiskSelection() {
   d.station_digit = '0';
 }
 
-std::string DbName(std::string_view fixed) {
-  std::string name(1, Disk().drive);
+std::string DriveName(char drive, std::string_view fixed) {
+  std::string name(1, drive);
   name += ':';
   name += fixed;
   return name;
 }
 
+std::string DbName(std::string_view fixed) { return DriveName(Disk().drive, fixed); }
+
 std::string WorkFileName() {
-  std::string name(1, Disk().drive);
-  name += ":WORK";
-  name += Disk().station_digit;
-  name += '.';
-  name += Config().WorkExtension();
-  return name;
+  return DbName(std::string("WORK") + Disk().station_digit + "." + Config().WorkExtension());
 }
 
 }  // namespace kv

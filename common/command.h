@@ -14,7 +14,7 @@ inline constexpr size_t kMaxTypedChars = 79;
 // blanks removed.
 std::string ReadLine(size_t maximum);
 
-// ReadLine(80), then normalised: digits, "*" and "?" kept; a blank kept only
+// ReadLine(80), then normalised: digits, "*", "?" and "~" kept; a blank kept only
 // after a kept non-blank; other characters replaced by their mapped character
 // when their class is 1, 2 or 10, else dropped.
 std::string ReadCommand();
@@ -36,14 +36,17 @@ bool InputEnded();
 
 struct DiskSelection {
   uint8_t station = 0;
-  char drive = 0;             // current data disk letter
+  char drive = 0;  // current data disk letter
   char station_digit = '0';
 };
 DiskSelection& Disk();
 // station 0, drive = the configuration's default data disk, digit "0".
 void InitDiskSelection();
 
-// "<drive>:<fixed>", e.g. DbName("ACCESS.KV0") = "A:ACCESS.KV0".
+// "<drive>:<fixed>", the one form of a file name on a drive, e.g.
+// DriveName('A', "DOC.KV0") = "A:DOC.KV0".
+std::string DriveName(char drive, std::string_view fixed);
+// DriveName() on the selected data disk, e.g. DbName("ACCESS.KV0") = "A:ACCESS.KV0".
 std::string DbName(std::string_view fixed);
 // "<drive>:WORK<digit>.<extension>".
 std::string WorkFileName();

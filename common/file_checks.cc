@@ -80,7 +80,7 @@ std::optional<std::string> FindMatchingFile(std::string_view pattern, char defau
   auto found = SearchDirectory(p->drive, p->name8, p->ext3, index);
   if (!found) return std::nullopt;
   if (p->drive == 0) return found;
-  return std::string(1, p->drive) + ":" + *found;
+  return DriveName(p->drive, *found);
 }
 
 bool FileExists(std::string_view name) { return FindMatchingFile(name, 0, 0).has_value(); }
@@ -88,6 +88,14 @@ bool FileExists(std::string_view name) { return FindMatchingFile(name, 0, 0).has
 void OpenRead256(RecordFile& file, std::string_view name) { CheckOpen(name, file.Open(name, 256)); }
 
 void OpenRead512(RecordFile& file, std::string_view name) { CheckOpen(name, file.Open(name, 512)); }
+
+void OpenOrCreate256(RecordFile& file, std::string_view name) {
+  if (FileExists(name)) {
+    OpenRead256(file, name);
+  } else {
+    Create256(file, name);
+  }
+}
 
 void Create256(RecordFile& file, std::string_view name) {
   if (!CheckOpen(name, file.Create(name, 256))) return;

@@ -53,6 +53,8 @@ void OpenRead512(RecordFile& file, std::string_view name);
 // checked, stopping at the first failure).
 void Create256(RecordFile& file, std::string_view name);
 void Create512(RecordFile& file, std::string_view name);
+// OpenRead256 when the file exists, else Create256.
+void OpenOrCreate256(RecordFile& file, std::string_view name);
 // Create512, then record 0 zero and CheckReadWrite (attempted even when the
 // creation failed, so a failed creation reports twice).
 void Create512Zeroed(RecordFile& file, std::string_view name);

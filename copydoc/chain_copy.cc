@@ -5,8 +5,8 @@
 #include "common/config.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "common/messages.h"
 #include "copydoc/work_file_reader.h"
+#include "db/damage.h"
 #include "db/text_chain.h"
 
 namespace kv::copydoc {
@@ -15,7 +15,7 @@ void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, const std::string& 
   // The title block lies behind the administration records and within the
   // part of TERM.KV0 in use.
   if (first < db::kFirstDataRecord || first > db::TermLast(files.header)) {
-    ShowFileError(msg::kReadWriteError, files.access_name, db::kDamagedRecord);
+    db::ReportDamagedFile(files.access_name);
     return;
   }
   db::Block title_block{};

@@ -8,21 +8,15 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "copydoc/chain_copy.h"
+#include "db/damage.h"
 #include "db/database.h"
+#include "platform/session_lock.h"
 
 namespace kv {
 namespace {
 
 constexpr std::string_view kCopying = "Dokument wird in die Datenbank kopiert. Bitte warten ...";
 constexpr std::string_view kDocumentDeleted = "Dokument gel\224scht";
-
-void OpenOrCreate256(RecordFile& file, const std::string& name) {
-  if (FileExists(name)) {
-    OpenRead256(file, name);
-  } else {
-    Create256(file, name);
-  }
-}
 
 // The files of the run; each closed at the end only when it was opened.
 struct CopyRun {
@@ -54,14 +48,17 @@ void CopyDocument(CopyRun& run, db::AccessRecord& header, uint16_t first) {
 }  // namespace
 
 int RunCopyProgram() {
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   ClearErrorFlag();
   if (!LoadConfiguration()) return 0;
+  if (!session.Claim(Config().DefaultDisk())) return kInUseExitStatus;
   StartTerminal();
   InitDiskSelection();
 
   CopyRun run;
   OpenRead512(run.access, run.access_name);
-  if (ErrorFlag()) return 0;
+  if (ErrorFlag() || !db::CheckWholeRecords(run.access, run.access_name)) return 0;
   db::AccessRecord header{};
   if (!CheckReadWrite(run.access_name, run.access.Read(0, header))) return 0;
   const db::StationRow row = db::GetStationRow(header, Disk().station);
@@ -70,7 +67,9 @@ int RunCopyProgram() {
   ClearScreen();
   WriteLine(kCopying);
   OpenOrCreate256(run.term, run.term_name);
-  if (!ErrorFlag()) OpenOrCreate256(run.dummy, run.dummy_name);
+  if (!ErrorFlag() && db::CheckWholeRecords(run.term, run.term_name)) {
+    OpenOrCreate256(run.dummy, run.dummy_name);
+  }
   if (!ErrorFlag()) CopyDocument(run, header, row.term_record);
   return 0;
 }

@@ -10,4 +10,10 @@ void ReportDamagedFile(std::string_view name) {
   ShowFileError(msg::kReadWriteError, name, kDamagedRecord);
 }
 
+bool CheckWholeRecords(const RecordFile& file, std::string_view name) {
+  if (!file.IsOpen() || file.WholeRecords()) return true;
+  ReportDamagedFile(name);
+  return false;
+}
+
 }  // namespace kv::db

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/file_checks.h"
-#include "common/messages.h"
+#include "db/damage.h"
 
 namespace kv::db {
 namespace {
@@ -16,12 +16,12 @@ bool PlausibleMapRecord(uint16_t r) { return r >= kFirstDataRecord && MapCovers(
 // reported, false.
 bool ReadMapBlock(RecordFile& doc, std::string_view name, uint16_t record, Block& map) {
   if (!PlausibleMapRecord(record)) {
-    ShowFileError(msg::kReadWriteError, name, kDamagedRecord);
+    ReportDamagedFile(name);
     return false;
   }
   if (!CheckReadWrite(name, doc.Read(record, map))) return false;
   if (map[kTypeAt] != kTypeMap) {
-    ShowFileError(msg::kReadWriteError, name, kDamagedRecord);
+    ReportDamagedFile(name);
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "db/index_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/bytes.h"
 
@@ -34,9 +35,8 @@ bool BlockHeaderValid(const IndexBlock& b) {
 
 int CompareKeys(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
+  const int common = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+  if (common != 0) return common;
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }

@@ -20,6 +20,24 @@ bool NewestFirst::Next(PendingEntry& entry) {
   return true;
 }
 
+bool PlausiblePendingEntry(const PendingEntry& e, uint16_t k, const AccessRecord& header) {
+  if (e.marker != kPendingMarker || e.serial != k) return false;
+  if (e.document < kFirstDocumentNumber || e.document > DocLast(header) ||
+      e.document > kHighestDocumentNumber) {
+    return false;
+  }
+  switch (e.status) {
+    case kStatusNew:
+    case kStatusChanged:
+      return e.term_record >= kFirstDataRecord && e.term_record <= TermLast(header);
+    case kStatusDeleted:
+    case kStatusDroppedNew:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool LoadAppendRecord(RecordFile& access, std::string_view name, uint16_t k, AccessRecord& record,
                       uint32_t loaded) {
   const PendingLocation at = LocatePending(k);

@@ -40,6 +40,13 @@ class NewestFirst {
   uint32_t loaded_ = 0;  // the list record in record_ (0: none; record 0 is the header)
 };
 
+// True when entry `k` of the list can be a pending entry of the database
+// whose ACCESS header is `header`: the marker, its own position as serial, a
+// known status, a document number of 5 .. the last DOC.KV0 record in use
+// (and at most 32766), and for a new or changed text its first TERM.KV0
+// record 5 .. the last TERM record in use.
+bool PlausiblePendingEntry(const PendingEntry& entry, uint16_t k, const AccessRecord& header);
+
 // Puts into `record` the ACCESS.KV0 record that entry k goes into when it is
 // added at the end of the list: when k is the first entry of its record the
 // record starts afresh, zero-filled, and nothing is read; otherwise the

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/host_path.h"
+#include "platform/session_lock.h"
 #include "platform/text_file.h"
 
 namespace kv {
@@ -44,11 +45,14 @@ bool ReadsConsole(const std::string& upper_program) {
   return upper_program != "KVUPD" && upper_program != "KVNEW";
 }
 
-enum class Step { kNext, kStop, kFail, kInterrupted };
+enum class Step { kNext, kStop, kFail, kInterrupted, kInUse };
 
 struct Chain {
   std::string own_folder;
   int interrupt_status = 0;
+  // The session's folders: inherited by the system programs, not by the
+  // word processor (an editor left running must not keep the session).
+  std::vector<int> session_folders;
 };
 
 Step RunProgram(Chain& chain, const std::string& upper, const std::string& word) {
@@ -69,6 +73,8 @@ Step RunProgram(Chain& chain, const std::string& upper, const std::string& word)
     Report(word + " stopped by signal " + std::to_string(info.signal));
     return Step::kInterrupted;
   }
+  // The program found another session at work and has said so.
+  if (info.status == kInUseExitStatus) return Step::kInUse;
   return Step::kNext;
 }
 
@@ -95,7 +101,7 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
     return Step::kNext;
   }
   TheConsole().Flush();
-  driver::ExitInfo info = driver::RunAndWait(*command, args);
+  driver::ExitInfo info = driver::RunAndWait(*command, args, chain.session_folders);
   size_t replaced = 0;
   if (args.size() > 1 && !driver::TakeBackFromEditor(line.argument, convert, replaced)) {
     Report("cannot take back " + line.argument + " from the word processor");
@@ -115,8 +121,15 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
 }  // namespace
 
 int RunDriver() {
+  // One session at a time: the program directory is this run's.
+  if (!LockDriveFolder(0)) {
+    TheConsole().Write(InUseLine(0) + "\r\n");
+    TheConsole().Flush();
+    return kInUseExitStatus;
+  }
   driver::GuardTerminal();
   Chain chain;
+  chain.session_folders = ShareFoldersWithPrograms();
   chain.own_folder = driver::OwnFolder();
   std::string batch = "KV";
   int empty_hand_overs = 0;
@@ -143,6 +156,7 @@ int RunDriver() {
       if (step == Step::kStop) return 0;
       if (step == Step::kFail) return 1;
       if (step == Step::kInterrupted) return chain.interrupt_status;
+      if (step == Step::kInUse) return kInUseExitStatus;
     }
     if (!next) return 0;
     empty_hand_overs = ran_something ? 0 : empty_hand_overs + 1;

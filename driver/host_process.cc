@@ -97,7 +97,8 @@ std::optional<std::string> FindCommand(std::string_view name) {
   return SearchPath(std::string(name));
 }
 
-ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& args) {
+ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& args,
+                    const std::vector<int>& not_for_child) {
   ExitInfo info;
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -120,8 +121,13 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : not_for_child) posix_spawn_file_actions_addclose(&actions, fd);
+
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc == 0) {
     info.started = true;

@@ -31,8 +31,10 @@ struct ExitInfo {
 // Runs `path` with `args` (args[0] is the name it sees) and waits for it. The
 // child shares stdin, stdout and stderr and gets the default handling of
 // SIGINT and SIGQUIT; the driver itself ignores them while the child runs.
-// The terminal settings of stdin are restored afterwards.
-ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& args);
+// The terminal settings of stdin are restored afterwards. The descriptors
+// `not_for_child` are closed in the child.
+ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& args,
+                    const std::vector<int>& not_for_child = {});
 
 // Saves the terminal settings of stdin (when it is a terminal) and makes
 // Ctrl-C on the driver itself restore them before it ends.

@@ -9,6 +9,7 @@
 #include "install/install_dialog.h"
 #include "platform/console.h"
 #include "platform/record_file.h"
+#include "platform/session_lock.h"
 
 namespace kv {
 namespace {
@@ -25,6 +26,8 @@ void WriteConfigRecord() {
 }  // namespace
 
 int RunInstallProgram() {
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   ClearErrorFlag();
   const bool loaded = LoadConfiguration();
   if (loaded) {

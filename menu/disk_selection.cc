@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
+#include "platform/session_lock.h"
 
 namespace kv::menu {
 
@@ -18,6 +19,11 @@ void SelectDisk(std::string_view argument) {
   const char drive = argument[0];
   if (!Config().IsDataDisk(drive)) {
     ShowMessage(text::kNotADataDisk);
+    return;
+  }
+  // Another session may be working on that disk.
+  if (!LockDriveFolder(drive)) {
+    ShowMessage(InUseLine(drive));
     return;
   }
 

@@ -3,19 +3,9 @@
 #include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
+#include "db/damage.h"
 
 namespace kv::menu {
-namespace {
-
-void OpenOrCreate256(RecordFile& file, const std::string& name) {
-  if (FileExists(name)) {
-    OpenRead256(file, name);
-  } else {
-    Create256(file, name);
-  }
-}
-
-}  // namespace
 
 EntryFiles::EntryFiles()
     : doc_name(DbName(db::kDocFile)),
@@ -26,20 +16,20 @@ EntryFiles::EntryFiles()
 bool EntryFiles::OpenDoc() {
   if (doc.IsOpen()) return true;
   OpenRead256(doc, doc_name);
-  if (ErrorFlag()) return false;
+  if (ErrorFlag() || !db::CheckWholeRecords(doc, doc_name)) return false;
   return CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, doc_header));
 }
 
 bool EntryFiles::OpenTermAndDummy() {
   if (!term.IsOpen()) OpenOrCreate256(term, term_name);
-  if (ErrorFlag()) return false;
+  if (ErrorFlag() || !db::CheckWholeRecords(term, term_name)) return false;
   if (!dummy.IsOpen()) OpenOrCreate256(dummy, dummy_name);
   return !ErrorFlag();
 }
 
 bool EntryFiles::OpenAccess() {
   if (!access.IsOpen()) OpenRead512(access, access_name);
-  return !ErrorFlag();
+  return !ErrorFlag() && db::CheckWholeRecords(access, access_name);
 }
 
 db::TermChainWriter EntryFiles::NewTextWriter(uint16_t first, uint16_t owner) {

@@ -9,17 +9,21 @@
 #include "menu/menu_screen.h"
 #include "menu/menu_state.h"
 #include "menu/station_row.h"
+#include "platform/session_lock.h"
 
 namespace kv {
 
 int RunMenuProgram() {
   using namespace menu;
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   ClearErrorFlag();
   if (!LoadConfiguration()) {
     // No earlier KV0.BAT may run again.
     WriteMenuBatch(kFollowNothing);
     return 0;
   }
+  if (!session.Claim(Config().DefaultDisk())) return kInUseExitStatus;
   StartTerminal();
   InitDiskSelection();
 

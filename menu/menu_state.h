@@ -2,17 +2,9 @@
 #ifndef KV_MENU_MENU_STATE_H_
 #define KV_MENU_MENU_STATE_H_
 
-namespace kv::menu {
+#include "common/batch.h"
 
-// What KV0.BAT runs after the menu.
-enum FollowUp : int {
-  kFollowNothing = 0,
-  kFollowWriteDocument = 1,
-  kFollowEditSynonyms = 2,
-  kFollowEditStopWords = 3,
-  kFollowUpdate = 4,
-  kFollowSearch = 5,
-};
+namespace kv::menu {
 
 struct MenuState {
   bool quit = false;

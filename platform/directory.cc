@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/folder_names.h"
 #include "platform/host_path.h"
 #include "platform/shared_file.h"
 
@@ -50,28 +51,18 @@ std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
     if (auto parsed = ParseSystemName(file); plain && parsed && parsed->FileName() == file) {
       const std::string path = *folder == "." ? file : *folder + "/" + file;
       struct stat st;
-      if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
     }
   }
   std::vector<std::string> names;
-  DIR* d = ::opendir(folder->c_str());
-  if (d == nullptr) return std::nullopt;
-  while (dirent* e = ::readdir(d)) {
-    auto parsed = ParseSystemName(e->d_name);
-    if (!parsed) continue;
-    // Blanks are dropped by the parser and a colon would be read as a drive
-    // prefix: a host name holding either is not 8.3.
-    if (std::string_view(e->d_name).find_first_of(" :") != std::string_view::npos) continue;
-    if (!FieldMatches(pname, Field(parsed->base, 8))) continue;
-    if (!FieldMatches(pext, Field(parsed->ext, 3))) continue;
-    std::string path = *folder == "." ? std::string(e->d_name) : *folder + "/" + e->d_name;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    names.push_back(parsed->FileName());
+  for (const FolderName& entry : FolderNames(*folder)) {
+    const size_t dot = entry.name.find('.');
+    const std::string base = entry.name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : entry.name.substr(dot + 1);
+    if (FieldMatches(pname, Field(base, 8)) && FieldMatches(pext, Field(ext, 3))) {
+      names.push_back(entry.name);
+    }
   }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
   if (index >= names.size()) return std::nullopt;
   return names[index];
 }
@@ -81,7 +72,7 @@ Result DeleteFile(std::string_view name) {
   auto path = HostPath(name);
   if (!path) return kFailed;
   struct stat st;
-  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
+  if (::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
   ForgetHostFile(*path);
   return ::unlink(path->c_str()) == 0 ? kOk : kFailed;
 }
@@ -92,7 +83,7 @@ Result RenameFile(std::string_view from, std::string_view to) {
   auto dst = HostPath(to);
   if (!src || !dst) return kFailed;
   struct stat st;
-  if (::stat(src->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
+  if (::lstat(src->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
   if (*src == *dst) return kOk;
   ForgetHostFile(*dst);
   return ::rename(src->c_str(), dst->c_str()) == 0 ? kOk : kFailed;

@@ -14,14 +14,15 @@ namespace kv {
 // Searches the folder of `drive` (0 = program directory) for the index-th
 // (from 0) file whose name matches the 8-character name field and the
 // 3-character extension field, both blank-padded, "?" matching any character
-// (a blank in the field matches only the end of the name part). Only files
-// whose names fit 8.3 are seen; they are taken in the order of their
-// upper-case names. Returns the upper-case name "NAME.EXT" (or "NAME").
+// (a blank in the field matches only the end of the name part). Files are
+// seen under their names of platform/folder_names.h (8.3 names in capitals,
+// short aliases of long names; no links) and taken in that order. Returns
+// the name "NAME.EXT" (or "NAME").
 std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
                                            std::string_view ext3, size_t index);
 
-Result DeleteFile(std::string_view name);                        // 255 when missing or failing
-Result RenameFile(std::string_view from, std::string_view to);   // 255 on failure; replaces `to`
+Result DeleteFile(std::string_view name);                       // 255 when missing or failing
+Result RenameFile(std::string_view from, std::string_view to);  // 255 on failure; replaces `to`
 
 }  // namespace kv
 

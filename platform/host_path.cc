@@ -3,11 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform/folder_names.h"
 
 namespace kv {
 namespace {
@@ -43,63 +44,31 @@ bool NameCharOk(unsigned char c) {
   }
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+// The drive map, read once per process: the folder named for each letter
+// A..P (nullopt where the map names none).
+struct DriveMap {
+  std::optional<std::string> folder[16];
+};
+
+std::optional<DriveMap>& LoadedMap() {
+  static std::optional<DriveMap> map;
+  return map;
 }
 
-// The name under which the drive map is written in another case than its
-// own, or "" when there is none. Every name look-up asks, so the answer of
-// a search of the program directory is kept as long as the directory is
-// unchanged; since the host stamps a change with a clock that may lag by a
-// tick, an answer is trusted only for a directory whose last change lies
-// well before the search.
-std::string MapFileInOtherCase() {
-  static struct {
-    bool valid = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec mtime{}, ctime{};
-    timespec searched{};
-    std::string found;
-  } kept;
-  struct stat st;
-  const bool dir_known = ::stat(".", &st) == 0;
-  if (dir_known && kept.valid && kept.dev == st.st_dev && kept.ino == st.st_ino &&
-      SameTime(kept.mtime, st.st_mtim) && SameTime(kept.ctime, st.st_ctim) &&
-      st.st_mtim.tv_sec + 1 < kept.searched.tv_sec &&
-      st.st_ctim.tv_sec + 1 < kept.searched.tv_sec) {
-    return kept.found;
-  }
-  std::string found;
-  if (DIR* d = ::opendir(".")) {
-    while (dirent* e = ::readdir(d)) {
-      if (UpperAscii(e->d_name) == kDriveMapFile) {
-        found = e->d_name;
-        break;
-      }
-    }
-    ::closedir(d);
-  }
-  kept.valid = dir_known && ::clock_gettime(CLOCK_REALTIME, &kept.searched) == 0;
-  if (kept.valid) {
-    kept.dev = st.st_dev;
-    kept.ino = st.st_ino;
-    kept.mtime = st.st_mtim;
-    kept.ctime = st.st_ctim;
-    kept.found = found;
-  }
-  return found;
-}
-
-// Reads the folder that KVDRIVES.MAP names for `drive`, if any.
-std::optional<std::string> MappedFolder(char drive) {
+// The text of KVDRIVES.MAP (written in any case), "" when there is none.
+std::string MapFileText() {
   int fd = ::open(kDriveMapFile, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    // The map file may be written in any case.
-    const std::string found = MapFileInOtherCase();
-    if (found.empty()) return std::nullopt;
-    fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (DIR* d = ::opendir(".")) {
+      while (dirent* e = ::readdir(d)) {
+        if (UpperAscii(e->d_name) == kDriveMapFile) {
+          fd = ::open(e->d_name, O_RDONLY | O_CLOEXEC);
+          break;
+        }
+      }
+      ::closedir(d);
+    }
+    if (fd < 0) return std::string();
   }
   std::string text;
   char buf[4096];
@@ -110,7 +79,11 @@ std::optional<std::string> MappedFolder(char drive) {
     if (text.size() > (1u << 20)) break;  // no sane map is this long
   }
   ::close(fd);
-  std::optional<std::string> result;
+  return text;
+}
+
+DriveMap ParseDriveMap(const std::string& text) {
+  DriveMap map;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -128,16 +101,27 @@ std::optional<std::string> MappedFolder(char drive) {
     if (eq == std::string::npos) continue;
     std::string key = line.substr(0, eq);
     while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-    if (key.size() != 1 || Upper(key[0]) != drive) continue;
+    if (key.size() != 1) continue;
+    const char letter = Upper(key[0]);
+    if (letter < 'A' || letter > 'P') continue;
     std::string path = line.substr(eq + 1);
     size_t p = path.find_first_not_of(" \t");
     if (p == std::string::npos) continue;
-    result = path.substr(p);  // the last line for a drive wins
+    map.folder[letter - 'A'] = path.substr(p);  // the last line for a drive wins
   }
-  return result;
+  return map;
+}
+
+// The folder that KVDRIVES.MAP names for `drive` (A..P), if any.
+const std::optional<std::string>& MappedFolder(char drive) {
+  auto& map = LoadedMap();
+  if (!map) map = ParseDriveMap(MapFileText());
+  return map->folder[drive - 'A'];
 }
 
 }  // namespace
+
+void ReloadDriveMap() { LoadedMap().reset(); }
 
 std::string SystemName::FileName() const { return ext.empty() ? base : base + "." + ext; }
 
@@ -176,7 +160,7 @@ std::optional<std::string> FolderOfDrive(char drive) {
   if (drive == 0) return std::string(".");
   drive = Upper(drive);
   if (drive < 'A' || drive > 'P') return std::nullopt;
-  if (auto mapped = MappedFolder(drive)) return *mapped;
+  if (const auto& mapped = MappedFolder(drive)) return *mapped;
   return std::string(1, drive);
 }
 
@@ -197,26 +181,30 @@ std::optional<std::string> HostPath(std::string_view name) {
   const std::string prefix = *folder == "." ? std::string() : *folder + "/";
   // The capital name itself wins over every other spelling, so when it
   // exists (and so its drive) no directory search is needed.
-  struct stat st;
-  if (::lstat((prefix + wanted).c_str(), &st) == 0) return prefix + wanted;
-  if (!IsDirectory(*folder)) return std::nullopt;  // an absent drive
-  std::vector<std::string> matches;
-  if (DIR* d = ::opendir(folder->c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string entry = e->d_name;
-      if (entry == wanted) {
-        matches.assign(1, entry);
-        break;
-      }
-      if (UpperAscii(entry) == wanted) matches.push_back(entry);
-    }
-    ::closedir(d);
-  }
   std::string file = wanted;
-  if (!matches.empty()) {
+  struct stat st;
+  if (::lstat((prefix + wanted).c_str(), &st) != 0) {
+    if (!IsDirectory(*folder)) return std::nullopt;  // an absent drive
+    std::vector<std::string> matches;
+    if (DIR* d = ::opendir(folder->c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        if (UpperAscii(e->d_name) == wanted) matches.push_back(e->d_name);
+      }
+      ::closedir(d);
+    }
+    if (matches.empty() && wanted.find('~') != std::string::npos) {
+      // The short alias of a long name (no 8.3 name has matched).
+      for (const FolderName& entry : FolderNames(*folder)) {
+        if (entry.name == wanted) matches.push_back(entry.host);
+      }
+    }
+    if (matches.empty()) return prefix + wanted;  // a new file
     std::sort(matches.begin(), matches.end());
     file = matches.front();
+    if (::lstat((prefix + file).c_str(), &st) != 0) return prefix + file;
   }
+  // A link, a folder or a device is no file to the system.
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   return prefix + file;
 }
 

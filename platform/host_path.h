@@ -14,6 +14,12 @@
 //
 // A name that holds "/", "\\", "..", a NUL or control byte, or that does not
 // fit 8.3, never resolves: nothing outside a drive's folder can be reached.
+// Nor does a name whose host entry is anything but a regular file: a
+// symbolic link (even to a file), a folder or a device is no file to the
+// system, so nothing is ever read, written or deleted through a link. The
+// drive's folder itself may be a link or lie anywhere the map says.
+//
+// The map is read once per process, at the first name that needs it.
 #ifndef KV_PLATFORM_HOST_PATH_H_
 #define KV_PLATFORM_HOST_PATH_H_
 
@@ -40,10 +46,16 @@ std::optional<SystemName> ParseSystemName(std::string_view name);
 // absent (bad letter or folder missing).
 std::optional<std::string> DriveFolder(char drive);
 
-// Host path of an existing file with this system name (found case-insensitively),
+// Host path of an existing file with this system name (found case-insensitively,
+// or a long-named file by its short alias, see platform/folder_names.h),
 // or, when none exists, the path that a new file of this name gets (capital
-// name). nullopt when the name is invalid or the drive absent.
+// name). nullopt when the name is invalid, the drive absent or the host entry
+// of the name not a regular file.
 std::optional<std::string> HostPath(std::string_view name);
+
+// Forgets the drive map read so far; the next name reads it again. For tests
+// that run in one process in several program directories.
+void ReloadDriveMap();
 
 }  // namespace kv
 

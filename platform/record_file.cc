@@ -15,6 +15,7 @@
 
 #include "platform/fault.h"
 #include "platform/host_path.h"
+#include "platform/regular_file.h"
 #include "platform/shared_file.h"
 
 namespace kv {
@@ -173,18 +174,14 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
 }
 
 std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path, bool read_only) {
-  int fd = read_only ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  bool writable = !read_only;
-  if (read_only || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    writable = false;
-  }
+  bool writable = false;
+  const int fd = read_only ? OpenRegularFileReadOnly(path) : OpenRegularFile(path, writable);
   if (fd < 0) return nullptr;
   return Register(fd, writable, false);
 }
 
 std::shared_ptr<SharedFile> SharedFile::CreateEmpty(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = CreateRegularFile(path);
   if (fd < 0) return nullptr;
   return Register(fd, true, true);
 }
@@ -485,6 +482,10 @@ std::optional<uint32_t> RecordFile::SizeInRecords() const {
   if (!file_ || record_size_ == 0) return std::nullopt;
   uint64_t records = (file_->size() + record_size_ - 1) / record_size_;
   return static_cast<uint32_t>(std::min<uint64_t>(records, UINT32_MAX));
+}
+
+bool RecordFile::WholeRecords() const {
+  return file_ && record_size_ != 0 && file_->size() % record_size_ == 0;
 }
 
 }  // namespace kv

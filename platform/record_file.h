@@ -58,6 +58,9 @@ class RecordFile {
   std::optional<uint32_t> SizeInRecords() const;
   // Size of the file in bytes.
   std::optional<uint64_t> SizeInBytes() const;
+  // True when the file's length is a whole number of records (false when
+  // nothing is open).
+  bool WholeRecords() const;
 
   bool IsOpen() const { return file_ != nullptr; }
   uint32_t record_size() const { return record_size_; }

@@ -10,9 +10,11 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "db/index_format.h"
 #include "platform/directory.h"
+#include "platform/session_lock.h"
 #include "search/change.h"
 #include "search/display.h"
 #include "search/history.h"
@@ -28,8 +30,6 @@ namespace {
 
 constexpr std::string_view kSubtitle = "  Informationssuche";
 constexpr std::string_view kSessionFile = "BOOL.KV0";
-constexpr int kBackToMenu = 6;
-constexpr int kToWordProcessor = 7;
 
 constexpr std::string_view kHelpLines[] = {
     "Die folgende Befehle stehen zur Verf\201gung:",
@@ -110,15 +110,15 @@ bool LeftForWordProcessor(const SearchSession& s) {
 // The database files and their headers.
 void OpenDatabase(SearchSession& s) {
   OpenRead256(s.doc, s.doc_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.doc, s.doc_name)) return;
   if (!CheckReadWrite(s.doc_name, s.doc.Read(db::kHeaderRecord, s.doc_header))) return;
   s.doc_header_read = true;
   OpenRead512(s.access, s.access_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.access, s.access_name)) return;
   if (!CheckReadWrite(s.access_name, s.access.Read(0, s.access_header))) return;
   s.access_header_read = true;
   OpenRead256(s.term, s.term_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.term, s.term_name)) return;
   if (FileExists(s.dummy1_name)) {
     OpenRead256(s.dummy1, s.dummy1_name);
   } else {
@@ -130,7 +130,7 @@ void OpenDatabase(SearchSession& s) {
 // warning.
 void CheckIndex(SearchSession& s) {
   OpenRead512(s.inv, s.inv_name);
-  if (ErrorFlag()) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.inv, s.inv_name)) return;
   IndexBlock root{};
   if (!CheckReadWrite(s.inv_name, s.inv.Read(0, root))) return;
   if (BlockType(root) != kBlockRoot) {
@@ -305,9 +305,9 @@ void EndSearch(SearchSession& s) {
   CloseIfOpen(s.inv, s.inv_name);
   if (to_word_processor && !ErrorFlag()) {
     EndTerminal();
-    WriteReturnBatch(kToWordProcessor);
+    WriteReturnBatch(kSearchToWordProcessor);
   } else {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kSearchBackToMenu);
   }
 }
 
@@ -390,10 +390,13 @@ void CommandLoop(SearchSession& s) {
 }
 
 int RunSearchProgram() {
+  SessionGuard guard;
+  if (!guard.Claim(0)) return kInUseExitStatus;
   if (!LoadConfiguration()) {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kSearchBackToMenu);
     return 0;
   }
+  if (!guard.Claim(Config().DefaultDisk())) return kInUseExitStatus;
   SearchSession session;
   StartUp(session);
   if (!ErrorFlag()) CommandLoop(session);

@@ -144,9 +144,6 @@ struct SearchSession {
   CommandState command;
   SelectionCursor cursor;
   uint16_t handed_document = 0;  // the document VERaendern gave to the word processor
-
-  // ---- Fields added for display, index browsing, change, delete and save ----
-  // (below this line)
 };
 
 // The number argument of ZEIGEN, TITEL, VERaendern, LOESCHEN, ABSPeichern:

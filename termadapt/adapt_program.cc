@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/session_lock.h"
 #include "termadapt/config_file.h"
 #include "termadapt/selection_dialog.h"
 #include "termadapt/terminal_list.h"
@@ -12,6 +13,8 @@
 namespace kv {
 
 int RunAdaptProgram() {
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   adapt::ConfigImage image{};
   std::optional<std::string> config_name = adapt::AskDriveAndReadConfig(image);
   bool written = false;

@@ -5,8 +5,8 @@
 #include "common/bytes.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/free_map.h"
 
 namespace kv {
@@ -27,9 +27,7 @@ DocumentStore::DocumentStore(RecordFile& doc, std::string doc_name, RecordFile& 
       doc_chain_(doc, doc_name_),
       term_chain_(term, term_name_) {}
 
-void DocumentStore::Damaged(const std::string& name) {
-  ShowFileError(msg::kReadWriteError, name, db::kDamagedRecord);
-}
+void DocumentStore::Damaged(const std::string& name) { db::ReportDamagedFile(name); }
 
 bool DocumentStore::ReadNewText(uint16_t first_term) {
   term_chain_.Start(first_term);

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "db/index_reader.h"
-#include "update/key_order.h"
 
 namespace kv {
 
@@ -21,64 +21,13 @@ void SetKey(MergeKey& key, std::span<const uint8_t> word) {
   for (size_t i = 0; i < kMaxWordChars; ++i) key.chars[i] = i < key.length ? word[i] : 0x20;
 }
 
-// Eight bytes as one number, the first byte lowest; and back.
-uint64_t Load8(const uint8_t* p) {
-  return uint64_t{p[0]} | (uint64_t{p[1]} << 8) | (uint64_t{p[2]} << 16) | (uint64_t{p[3]} << 24) |
-         (uint64_t{p[4]} << 32) | (uint64_t{p[5]} << 40) | (uint64_t{p[6]} << 48) |
-         (uint64_t{p[7]} << 56);
-}
-
-void Store8(uint8_t* p, uint64_t n) {
-  for (size_t i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(n >> (8 * i));
-}
-
-// Of eight bytes from `at` on, those before `length` from `from`, blanks
-// after it.
-inline uint64_t PaddedChunk(const uint8_t* from, size_t at, size_t length) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  // kKeep[n]: the low n bytes.
-  static constexpr std::array<uint64_t, 9> kKeep = {
-      0,           0xFF,         0xFFFF,         0xFFFFFF,
-      0xFFFFFFFF,  0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
-      ~uint64_t{0}};
-  const uint64_t mask = kKeep[length <= at ? 0 : std::min<size_t>(length - at, 8)];
-  return (Load8(from + at) & mask) | (kBlanks & ~mask);
-}
-
-// SetKey() for a word of `length` (at most 20) characters at `from`, where
-// 24 bytes may be read: eight characters at a time, the padding chosen by a
-// mask rather than branched to.
-void SetKeyFrom24(MergeKey& key, const uint8_t* from, size_t length) {
-  static_assert(kMaxWordChars == 20);
-  key.length = length;
-  Store8(key.chars.data(), PaddedChunk(from, 0, length));
-  Store8(key.chars.data() + 8, PaddedChunk(from, 8, length));
-  const uint64_t tail = PaddedChunk(from, 16, length);
-  for (size_t i = 0; i < 4; ++i) key.chars[16 + i] = static_cast<uint8_t>(tail >> (8 * i));
-}
-
-// True when the word of `length` (at most 20) characters at `from`, where
-// 24 bytes may be read, padded with blanks compares below `limit`. A padded
-// chunk has its first character lowest; reversed, its order is that of the
-// characters.
-bool PaddedWordBelow(const uint8_t* from, size_t length, const MergeKey& limit) {
-  static_assert(kMaxWordChars == 20);
-  for (size_t at = 0; at < 16; at += 8) {
-    const uint64_t x = __builtin_bswap64(PaddedChunk(from, at, length));
-    const uint64_t y = OrderChunk<8>(limit.chars.data() + at);
-    if (x != y) return x < y;
-  }
-  const uint64_t x = __builtin_bswap64(PaddedChunk(from, 16, length)) >> 32;
-  return x < OrderChunk<4>(limit.chars.data() + 16);
-}
-
 void SetEndKey(MergeKey& key) {
   key.chars.fill(0xFF);
   key.length = kMaxWordChars;
 }
 
 int Compare(const MergeKey& a, const MergeKey& b) {
-  return CompareChars<kMaxWordChars>(a.chars.data(), b.chars.data());
+  return std::memcmp(a.chars.data(), b.chars.data(), kMaxWordChars);
 }
 
 bool IsSynonymKind(uint8_t kind) { return kind == kKindMainWord || kind == kKindMember; }
@@ -99,7 +48,7 @@ void OldIndexReader::End() {
 }
 
 void OldIndexReader::Damaged() {
-  ShowFileError(msg::kReadWriteError, name_, db::kDamagedRecord);
+  db::ReportDamagedFile(name_);
   End();
 }
 
@@ -132,14 +81,7 @@ void OldIndexReader::NextEntry() {
       Damaged();
       return;
     }
-    // The key lies in the block: 24 bytes can be read from it unless it
-    // starts less than 24 bytes before the block's end.
-    const size_t key_at = kBlockDataOffset + entry_.offset + 1;
-    if (key_at + 24 <= kIndexBlockSize) {
-      SetKeyFrom24(key_, block_.data() + key_at, entry_.key.size());
-    } else {
-      SetKey(key_, entry_.key);
-    }
+    SetKey(key_, entry_.key);
     position_ = entry_.offset + LeafHeaderSize(entry_.key.size());
     payload_end_ = entry_.offset + entry_.size;
     link_ = entry_.link;
@@ -251,14 +193,9 @@ std::span<const uint8_t> OldIndexReader::WholeEntriesBelow(const MergeKey& limit
         DecodeBE16(data, after + kLeafCountAfterKey) != nbytes / kPostingSize) {
       break;
     }
-    const size_t key_at = kBlockDataOffset + at + 1;
-    if (key_at + 24 <= kIndexBlockSize) {
-      if (!PaddedWordBelow(block_.data() + key_at, key_length, limit)) break;
-    } else {
-      MergeKey key;
-      SetKey(key, data.subspan(at + 1, key_length));
-      if (Compare(key, limit) >= 0) break;
-    }
+    MergeKey key;
+    SetKey(key, data.subspan(at + 1, key_length));
+    if (Compare(key, limit) >= 0) break;
     if (!AllBelowEnd(data, after + kLeafPayloadAfterKey, next)) break;
     at = next;
   }
@@ -323,11 +260,7 @@ void WordFileReader::Next() {
         return;
       }
       number_ = static_cast<uint16_t>(document);
-      // The record with room behind it for the 24 bytes SetKeyFrom24() reads
-      // (the length is at most 20 here).
-      std::array<uint8_t, kWordRecordSize + 8> padded{};
-      std::copy(record_.bytes.begin(), record_.bytes.end(), padded.begin());
-      SetKeyFrom24(key_, padded.data() + kWordCharsAt, record_.length());
+      SetKey(key_, std::span<const uint8_t>(record_.bytes).subspan(kWordCharsAt, record_.length()));
     }
   } while (!ended_ && IsSynonymKind(record_.kind()) && !synonyms_);
 }

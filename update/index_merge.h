@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string>
 
+#include "db/index_format.h"
 #include "platform/record_file.h"
 #include "update/block_writer.h"
-#include "db/index_format.h"
 #include "update/syntab_format.h"
 #include "update/word_record.h"
 

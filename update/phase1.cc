@@ -6,6 +6,7 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "db/pending_list.h"
 #include "db/stop_words.h"
@@ -23,15 +24,70 @@ namespace {
 constexpr std::string_view kDocumentsProcessed = " Dokumente verarbeitet";
 
 // The run's entries: the last ones of the pending list, newest first. The
-// number left waiting goes to the ACCESS header.
+// number left waiting goes to the ACCESS header. A list that reaches past
+// the end of ACCESS.KV0, or an entry that cannot be one, is damage: nothing
+// of the run is taken.
 void CollectEntries(UpdateRun& run) {
-  db::NewestFirst walk(run.access, run.Name(db::kAccessFile), db::PendingCount(run.access_header),
-                       kMaxRunEntries);
+  const std::string name = run.Name(db::kAccessFile);
+  const uint16_t count = db::PendingCount(run.access_header);
   run.entry_count = 0;
+  if (count > 0 && db::LocatePending(count).record >= run.access.SizeInRecords().value_or(0)) {
+    db::ReportDamagedFile(name);
+    return;
+  }
+  db::NewestFirst walk(run.access, name, count, kMaxRunEntries);
   db::PendingEntry entry;
-  while (walk.Next(entry)) run.entries[run.entry_count++] = entry;
+  while (walk.Next(entry)) {
+    if (!db::PlausiblePendingEntry(entry, walk.k(), run.access_header)) {
+      db::ReportDamagedFile(name);
+      run.entry_count = 0;
+      return;
+    }
+    run.entries[run.entry_count++] = entry;
+  }
   db::SetRemainingEntries(run.access_header, walk.left());
-  run.entries_collected = true;
+}
+
+// The records an entry names must be its document's: the first block of a
+// new or changed text in TERM.KV0 is block 1 of the document; DOC.KV0 record
+// d holds block 1 of the document's indexed text when it is changed, and is
+// free (or, after a run that stopped, already the new text's) when the
+// document is new. Anything else is damage of the file. A deleted document's
+// record may no longer be its own (a run that stopped took the text away,
+// and the record may have gone to another text since): its words are then
+// gone from the index too, and `old_text` is false.
+bool CheckEntryRecords(const RunEntry& entry, RecordFile& term, const std::string& term_name,
+                       RecordFile& doc, const std::string& doc_name, bool& old_text) {
+  old_text = false;
+  if (entry.status == db::kStatusDroppedNew) return true;
+  const bool new_text = entry.status == db::kStatusNew || entry.status == db::kStatusChanged;
+  db::Block block{};
+  if (new_text) {
+    if (!CheckReadWrite(term_name, term.Read(entry.term_record, block))) return false;
+    const db::BlockHeader h = db::DecodeBlockHeader(block);
+    if (h.sequence != 1 || h.owner != entry.document || h.type != db::kTypeText) {
+      db::ReportDamagedFile(term_name);
+      return false;
+    }
+  }
+  if (!CheckReadWrite(doc_name, doc.Read(entry.document, block))) return false;
+  const db::BlockHeader h = db::DecodeBlockHeader(block);
+  const bool own_first = h.owner == entry.document && h.sequence == 1 && h.type == db::kTypeText;
+  const bool free = h.owner == 0 && h.sequence == 0 && h.type == db::kTypeText;
+  switch (entry.status) {
+    case db::kStatusNew:
+      if (own_first || free) return true;
+      break;
+    case db::kStatusChanged:
+      old_text = true;
+      if (own_first) return true;
+      break;
+    default:  // deleted
+      old_text = own_first;
+      return true;
+  }
+  db::ReportDamagedFile(doc_name);
+  return false;
 }
 
 // Where the words of the texts go: stop words dropped, short words through
@@ -62,28 +118,30 @@ class WordSink {
 
 void ProcessEntries(UpdateRun& run, const StopWordTable& stop_words, WordFile& words,
                     RecordFile& term, RecordFile& doc) {
-  Tokenizer term_text(term, run.Name(db::kTermFile));
-  Tokenizer doc_text(doc, run.Name(db::kDocFile));
+  const std::string term_name = run.Name(db::kTermFile);
+  const std::string doc_name = run.Name(db::kDocFile);
+  Tokenizer term_text(term, term_name);
+  Tokenizer doc_text(doc, doc_name);
   WordTree tree;
   WordSink sink(stop_words, tree, words);
   for (size_t i = 0; i < run.entry_count && !ErrorFlag(); ++i) {
     const RunEntry& entry = run.entries[i];
     tree.Reset();
-    if (entry.document != 0) {
-      const auto document = static_cast<int16_t>(entry.document);
-      const uint8_t status = entry.status;
-      if (status == db::kStatusNew || status == db::kStatusChanged) {
-        term_text.Extract(entry.term_record, [&](std::span<const uint8_t> word) {
-          sink.Emit(word, document, kKindAdded);
-        });
-      }
-      if (status == db::kStatusChanged || status == db::kStatusDeleted) {
-        doc_text.Extract(entry.document, [&](std::span<const uint8_t> word) {
-          sink.Emit(word, document, kKindRemoved);
-        });
-      }
-      tree.Flush(document, words);
+    bool old_text = false;
+    if (!CheckEntryRecords(entry, term, term_name, doc, doc_name, old_text)) break;
+    const auto document = static_cast<int16_t>(entry.document);
+    const uint8_t status = entry.status;
+    if (status == db::kStatusNew || status == db::kStatusChanged) {
+      term_text.Extract(entry.term_record, [&](std::span<const uint8_t> word) {
+        sink.Emit(word, document, kKindAdded);
+      });
     }
+    if (old_text) {
+      doc_text.Extract(entry.document, [&](std::span<const uint8_t> word) {
+        sink.Emit(word, document, kKindRemoved);
+      });
+    }
+    tree.Flush(document, words);
     Write("-");
   }
 }
@@ -119,15 +177,17 @@ bool RunPhase1(UpdateRun& run) {
   WordFile words(run.Name(kKeywordsFile));
   StopWordTable stop_words;
   run.entry_count = 0;
-  run.entries_collected = false;
 
   // Set-up; the first failure ends it, the end of the phase runs always.
   do {
-    DeleteFile(run.Name(db::kDummy1File));
-    KeepOrDropPreviousIndex(run);
     OpenRead256(doc, doc_name);
-    if (ErrorFlag()) break;
+    if (ErrorFlag() || !db::CheckWholeRecords(doc, doc_name)) break;
     if (!CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) break;
+    // The records in use lie in the file.
+    if (db::DocLast(run.access_header) >= doc.SizeInRecords().value_or(0)) {
+      db::ReportDamagedFile(run.Name(db::kAccessFile));
+      break;
+    }
     db::SetProgressMarker(header, 0);
     db::SetRemainingFlag(header, 0);
     stop_words.Read(run.Name("STOPWORD." + extension));
@@ -139,9 +199,17 @@ bool RunPhase1(UpdateRun& run) {
     if (ErrorFlag()) break;
     if (run.entry_count > 0) {
       OpenRead256(term, term_name);
-      if (ErrorFlag()) break;
+      if (ErrorFlag() || !db::CheckWholeRecords(term, term_name)) break;
+      if (db::TermLast(run.access_header) >= term.SizeInRecords().value_or(0)) {
+        db::ReportDamagedFile(run.Name(db::kAccessFile));
+        break;
+      }
     }
     ProcessEntries(run, stop_words, words, term, doc);
+    if (ErrorFlag()) break;
+    // What the run reads is sound: the files it replaces go.
+    DeleteFile(run.Name(db::kDummy1File));
+    KeepOrDropPreviousIndex(run);
   } while (false);
 
   // End of the phase.

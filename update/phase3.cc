@@ -5,9 +5,10 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
+#include "db/damage.h"
+#include "db/index_format.h"
 #include "platform/directory.h"
 #include "update/block_writer.h"
-#include "db/index_format.h"
 #include "update/index_merge.h"
 #include "update/syntab_format.h"
 #include "update/word_record.h"
@@ -59,7 +60,7 @@ bool RunPhase3(UpdateRun& run) {
   bool have_words = false;
   if (!ErrorFlag() && FileExists(old_name)) {
     OpenRead512(old_index, old_name);
-    have_old = old_index.IsOpen() && !ErrorFlag();
+    have_old = old_index.IsOpen() && !ErrorFlag() && db::CheckWholeRecords(old_index, old_name);
   }
   have_syntab = OpenIfPresent(syntab, syntab_name, kSyntabRecordSize);
   have_words = OpenIfPresent(words, words_name, kWordRecordSize);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/command.h"
 #include "db/database.h"
 #include "platform/record_file.h"
 
@@ -46,22 +47,12 @@ struct UpdateRun {
   bool all_done = false;
 
   // The run's entries, newest first (entries[0] is the last entry of the
-  // pending list), and their number. entries_collected is false when phase 1
-  // stopped before collecting them.
+  // pending list), and their number.
   std::array<RunEntry, kMaxRunEntries> entries{};
   size_t entry_count = 0;
-  bool entries_collected = false;
 
   // "<drive>:<fixed>", e.g. Name("DOC.KV0") = "A:DOC.KV0".
-  std::string Name(std::string_view fixed) const {
-    std::string s(1, drive);
-    s += ':';
-    s.append(fixed);
-    return s;
-  }
-
-  // ---- Fields added for phases 2 to 4 (the sort, the merge and the document
-  // store add what they share here; add fields only). ----
+  std::string Name(std::string_view fixed) const { return DriveName(drive, fixed); }
 };
 
 }  // namespace kv

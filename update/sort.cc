@@ -1,10 +1,12 @@
 #include "update/sort.h"
 
+#include <cstring>
+
+#include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "platform/directory.h"
-#include "update/key_order.h"
 
 namespace kv {
 
@@ -31,7 +33,7 @@ bool Less(const WordRecord& a, const WordRecord& b) { return CompareWordRecords(
 
 int CompareWordRecords(const WordRecord& a, const WordRecord& b) {
   const int chars =
-      CompareChars<kMaxWordChars>(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt);
+      std::memcmp(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt, kMaxWordChars);
   if (chars != 0) return chars;
   const int da = DocumentKey(a);
   const int db = DocumentKey(b);
@@ -42,16 +44,9 @@ int CompareWordRecords(const WordRecord& a, const WordRecord& b) {
 
 WordSort::WordSort(char drive) {
   for (int f = 1; f <= kFiles; ++f) {
-    std::string name(1, drive);
-    name += ':';
-    if (f == kWordFile) {
-      name += kKeywordsFile;
-    } else {
-      name += "QJSORT";
-      name += static_cast<char>('0' + f);
-      name += ".KV0";
-    }
-    file(f).name = name;
+    file(f).name = DriveName(
+        drive, f == kWordFile ? std::string(kKeywordsFile)
+                              : "QJSORT" + std::string(1, static_cast<char>('0' + f)) + ".KV0");
   }
   pending_ = WordRecord::End();
 }

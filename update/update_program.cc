@@ -7,8 +7,10 @@
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
+#include "db/damage.h"
 #include "db/database.h"
 #include "platform/console.h"
+#include "platform/session_lock.h"
 #include "update/phase1.h"
 #include "update/phase2.h"
 #include "update/phase3.h"
@@ -22,12 +24,6 @@ constexpr std::string_view kSubtitle = "  Suchindex-\232berarbeitung";
 constexpr std::string_view kSubtitleDashes = "--------------------------";
 static_assert(kSubtitleDashes.size() == 26);
 
-// KV1.BAT cases of the update program.
-constexpr int kRunAgain = 0;
-constexpr int kBackToMenu = 1;
-// Any other case writes an empty KV1.BAT: the run of programs stops.
-constexpr int kStopChain = 2;
-
 }  // namespace
 
 bool StartRun(UpdateRun& run) {
@@ -39,7 +35,9 @@ bool StartRun(UpdateRun& run) {
   OpenRead512(run.access, access_name);
   if (run.access.IsOpen()) {
     run.access_open = true;
-    CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+    if (db::CheckWholeRecords(run.access, access_name)) {
+      CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+    }
   }
   return true;
 }
@@ -73,13 +71,13 @@ void EndRun(UpdateRun& run) {
     CloseChecked(doc, doc_name);
   }
   if (run.all_done) {
-    WriteReturnBatch(kBackToMenu);
+    WriteReturnBatch(kUpdateBackToMenu);
   } else if (ErrorFlag() && InputEnded()) {
     // The error pause met the end of the input: nobody is there to see a
     // further run fail the same way, so the chain stops instead of looping.
     WriteReturnBatch(kStopChain);
   } else {
-    WriteReturnBatch(kRunAgain);
+    WriteReturnBatch(kUpdateRunAgain);
   }
 }
 
@@ -100,6 +98,8 @@ void RunPhases(UpdateRun& run) {
 }
 
 int RunUpdateProgram() {
+  SessionGuard session;
+  if (!session.Claim(0)) return kInUseExitStatus;
   UpdateRun run;
   if (!StartRun(run)) {
     // Without a configuration there is no data disk and no terminal: the
@@ -107,6 +107,8 @@ int RunUpdateProgram() {
     WriteReturnBatch(kStopChain);
     return 0;
   }
+  // The access file has only been read so far.
+  if (!session.Claim(run.drive)) return kInUseExitStatus;
   ShowUpdateBanner();
   RunPhases(run);
   EndRun(run);

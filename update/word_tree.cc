@@ -1,6 +1,6 @@
 #include "update/word_tree.h"
 
-#include "update/key_order.h"
+#include <cstring>
 
 namespace kv {
 
@@ -10,7 +10,7 @@ constexpr uint8_t kKindNone = 0x20;
 
 int Compare(const std::array<uint8_t, kTreeWordChars>& a,
             const std::array<uint8_t, kTreeWordChars>& b) {
-  return CompareChars<kTreeWordChars>(a.data(), b.data());
+  return std::memcmp(a.data(), b.data(), kTreeWordChars);
 }
 
 }  // namespace

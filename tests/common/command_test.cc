@@ -31,6 +31,7 @@ TEST_F(CommandTest, NormalisationWithTheDeliveredTable) {
       {"  zeigen   12", "ZEIGEN 12"},
       {"zeigen 12 ", "ZEIGEN 12 "},  // ReadLine has removed such a blank before
       {"b:brief*.txt", "B:BRIEF*.TXT"},
+      {"l urlaub~1.txt", "L URLAUB~1.TXT"},  // the short alias of a long host name
       {"f  wort?", "F WORT?"},
       {"\204nderung \224l \201ber \341", "\216NDERUNG \231L \232BER \341"},
       {"e #12", "E 12"},  // "#" is dropped

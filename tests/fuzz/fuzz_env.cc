@@ -13,6 +13,7 @@
 #include "common/default_config.h"
 #include "common/error_flag.h"
 #include "platform/fault.h"
+#include "platform/host_path.h"
 #include "platform/result.h"
 
 namespace kv::fuzz {
@@ -78,6 +79,7 @@ void FreshProgramDir(std::string_view config_bytes) {
   }
   ResetRunState();
   ClearFaults();
+  ReloadDriveMap();
 }
 
 void WriteHostFile(const std::string& relative, std::string_view bytes) {

@@ -357,6 +357,37 @@ TEST_F(EntryDialogTest, LeseFindsNothing) {
   EXPECT_EQ(db::PendingCount(Access(0)), 2);
 }
 
+// A link in the drive's folder is no file: LESE of its name finds nothing,
+// a pattern passes over it, and the file outside it points to is not read.
+TEST_F(EntryDialogTest, LeseFollowsNoLink) {
+  MakePreparedDisk();
+  const std::string outside = dir_.Path("outside.txt");
+  kv::test::WriteFileBytes(outside, "geheim");
+  ASSERT_EQ(::symlink(outside.c_str(), Host("LINK.TXT").c_str()), 0);
+  const std::string out = RunMenu("E\nL A:LINK.TXT\nL *.TXT\nB\nB\n");
+  EXPECT_NE(out.find(Echo("L A:LINK.TXT") + Clr(20) + Clr(20) + Message("Datei nicht gefunden")),
+            std::string::npos);
+  EXPECT_NE(out.find(Echo("L *.TXT") + Clr(20) + Clr(20) + Message("Datei nicht gefunden")),
+            std::string::npos);
+  EXPECT_EQ(db::PendingCount(Access(0)), 0);
+  EXPECT_EQ(out.find("geheim"), std::string::npos);
+}
+
+// Two long names that share their first six characters: LESE reads each by
+// its alias and both by a pattern, with the alias as the title.
+TEST_F(EntryDialogTest, LeseOfLongNamesByTheirAliases) {
+  MakePreparedDisk();
+  WriteExternal("urlaubsnotizen.txt", "Notizen");
+  WriteExternal("urlaub_mallorca.txt", "Mallorca");
+  const std::string out =
+      RunMenu("E\nL urlaub~2.txt\nJ\nL A:URLAUB~1.TXT\nJ\nL URLAUB*.*\nJ\nB\nB\n");
+  EXPECT_NE(out.find("Datei A:URLAUB~2.TXT wird gelesen\r\n"), std::string::npos);
+  const char* texts[] = {"URLAUB~2.TXT\r\nNotizen", "URLAUB~1.TXT\r\nMallorca",
+                         "URLAUB~1.TXT\r\nMallorca", "URLAUB~2.TXT\r\nNotizen"};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(TermText(5 + k), texts[k]) << k;
+  EXPECT_EQ(db::PendingCount(Access(0)), 4);
+}
+
 TEST_F(EntryDialogTest, LeseHeaderBytesAndAnEmptySeparator) {
   struct Case {
     const char* separator;

@@ -130,6 +130,19 @@ TEST_F(ChangeTest, FailingWorkFileIsReported) {
             "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN\r\n");
 }
 
+// A work file that is a link to a file outside: VERaendern cannot write
+// the document through it, and reports the work file.
+TEST_F(ChangeTest, AWorkFileLinkIsNotWrittenThrough) {
+  const std::string outside = db_.dir().Path("outside.txt");
+  WriteFileBytes(outside, "fremd");
+  ASSERT_EQ(::symlink(outside.c_str(), db_.dir().Path("A/WORK0.TXT").c_str()), 0);
+  db_.Input("\n");
+  EXPECT_EQ(Change(kCodeChangeNumber, "5"), 0);
+  EXPECT_NE(db_.Output().find("Fehler beim \231ffnen der Datei: A:WORK0.TXT 255"),
+            std::string::npos);
+  EXPECT_EQ(ReadFileBytes(outside), "fremd");
+}
+
 TEST_F(ChangeTest, FailingWorkFileWriteIsReported) {
   db_.Input("\n");
   ArmFault(FileStep::kWrite, 2, kWriteFailed);  // the first is the ACCESS header

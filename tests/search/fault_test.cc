@@ -150,6 +150,9 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
       {"portion continues into a leaf", "F AA",
        [](Blocks& b) { BlockData(b[1])[6] = 0x7F, BlockData(b[1])[7] = 0xFF; }, 16},
       {"unknown block type in record 0", "F AA", [](Blocks& b) { b[0][kBlockTypeOffset] = 9; }, 16},
+      {"record 0 is not the root's copy", "F HH", [](Blocks& b) { b[0][kBlockReservedOffset] = 1; },
+       16},
+      {"the root swapped with a leaf", "F BB", [](Blocks& b) { std::swap(b[2], b[5]); }, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,6 +169,24 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
     ASSERT_GE(out.size(), report.size());
     EXPECT_EQ(out.substr(out.size() - report.size()), report);
     EXPECT_FALSE(FileExistsOnHost(DriveA(dir, "BOOL.KV0")));
+    EXPECT_EQ(DiskFiles(dir), before);
+  }
+}
+
+// A database file cut in the middle of a record has lost data: damage at
+// the start, and nothing is touched.
+TEST(DamagedIndexTest, CutDatabaseFilesAreDamage) {
+  for (const char* name : {"ACCESS.KV0", "DOC.KV0", "TERM.KV0", "INV.KV0"}) {
+    SCOPED_TRACE(name);
+    TempProgramDir dir;
+    PrepareDisk(dir);
+    const std::string bytes = ReadFileBytes(DriveA(dir, name));
+    WriteFileBytes(DriveA(dir, name), bytes.substr(0, bytes.size() - 7));
+    const std::string before = DiskFiles(dir);
+    const std::string out = RunSearch("F HAUS\n\nB\n");
+    EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:" + std::string(name) + "  16\r\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(DiskFiles(dir), before);
   }
 }

@@ -3,6 +3,8 @@
 #include "search/save.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -173,6 +175,19 @@ TEST_F(SaveTest, EndOfInputLeavesTheDialog) {
   Save(kCodeSave, "", {});  // every reply empty: SAVE0000 exists, both offers declined
   EXPECT_NE(db_.Output().find("Andere Nummer w\204hlen"), std::string::npos);
   EXPECT_EQ(File("SAVE0000.KV0"), Filled("Alt\r\n"));
+}
+
+// A save file name that is a link to a file outside: the link is no file,
+// so the save cannot write through it; the file outside stays as it was.
+TEST_F(SaveTest, ASaveFileLinkIsNotWrittenThrough) {
+  const std::string outside = db_.dir().Path("outside.txt");
+  WriteFileBytes(outside, "fremd");
+  ASSERT_EQ(::symlink(outside.c_str(), db_.dir().Path("A/SAVE0007.KV0").c_str()), 0);
+  Save(kCodeSaveNumber, "5", {"7", "J", "N", "N", "N", "N", ""});
+  EXPECT_EQ(ReadFileBytes(outside), "fremd");
+  struct stat st;
+  ASSERT_EQ(::lstat(db_.dir().Path("A/SAVE0007.KV0").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(SaveTest, FailingCreateIsReported) {

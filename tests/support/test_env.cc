@@ -17,6 +17,7 @@
 #include "common/error_flag.h"
 #include "platform/console.h"
 #include "platform/fault.h"
+#include "platform/host_path.h"
 
 namespace kv::test {
 
@@ -51,6 +52,7 @@ void TempProgramDir::Init(const Configuration& config) {
   WriteFileBytes(path_ + "/KVSYS.COM", ConfigBytes(config));
   ResetRunState();
   ClearFaults();
+  ReloadDriveMap();
 }
 
 void TempProgramDir::ExpectDatabaseProblems(std::vector<std::string> parts) {

@@ -107,11 +107,36 @@ TEST_F(Phase1Test, DeletedDocumentRemovesItsWords) {
 
 TEST_F(Phase1Test, EntriesWithoutTextAreCountedOnly) {
   const uint16_t d = test::AddIndexedDocument("wort");
-  test::AddPendingEntry(0, test::WriteTermText(0, "nichts hier"), db::kStatusNew);
   test::AddPendingEntry(d, test::WriteTermText(d, "auch nichts"), db::kStatusDroppedNew);
-  test::AddPendingEntry(d, 0, 'X');
-  EXPECT_EQ(RunPhase(), kNoLists + "---\r\n3 Dokumente verarbeitet\r\n");
+  test::AddPendingEntry(d, 0, db::kStatusDroppedNew);
+  EXPECT_EQ(RunPhase(), kNoLists + "--\r\n2 Dokumente verarbeitet\r\n");
   EXPECT_EQ(Words(), Records{});
+}
+
+// An entry that cannot be one (document 0, an unknown status) is damage of
+// ACCESS.KV0: reported, nothing of the run taken, nothing written.
+TEST_F(Phase1Test, AnEntryThatCannotBeOneIsDamage) {
+  const uint16_t d = test::AddIndexedDocument("wort");
+  test::AddPendingEntry(d, test::WriteTermText(d, "neu"), db::kStatusChanged);
+  const std::string doc_before = test::ReadFileBytes(dir_.Path("A/DOC.KV0"));
+  const db::AccessRecord header_before = test::ReadAccessHeader();
+  struct Case {
+    uint16_t document;
+    uint8_t status;
+  } cases[] = {{0, db::kStatusNew}, {d, 'X'}, {d, 0}};
+  for (const Case& c : cases) {
+    ResetRunState();
+    test::WriteAccessHeader(header_before);
+    test::AddPendingEntry(c.document, test::WriteTermText(c.document, "nichts hier"), c.status);
+    const db::AccessRecord header = test::ReadAccessHeader();
+    const std::string out = RunPhase();
+    EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:ACCESS.KV0  16\r\n"), std::string::npos)
+        << c.document << " " << c.status;
+    EXPECT_NE(out.find("\r\n0 Dokumente verarbeitet\r\n"), std::string::npos);
+    EXPECT_EQ(test::ReadAccessHeader(), header);
+    EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")), doc_before);
+    run_ = UpdateRun{};
+  }
 }
 
 TEST_F(Phase1Test, StopWordsAndSynonymsComeFirst) {

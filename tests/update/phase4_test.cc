@@ -258,13 +258,13 @@ TEST_F(Phase4Test, PendingEntryForAnAdministrationRecordIsDamage) {
     const std::string doc_before = test::ReadFileBytes(dir_.Path("A/DOC.KV0"));
     test::AddPendingEntry(document, test::WriteTermText(document, "Titel null\r\n"), 'A');
     const std::string out = Run();
-    EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"), std::string::npos);
-    EXPECT_EQ(Marker(), 3);
+    // Found where the entry is read, before anything is written.
+    EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:ACCESS.KV0  16\r\n"), std::string::npos);
+    EXPECT_EQ(Marker(), 0);
     EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")).substr(512), doc_before.substr(512));
   }
-  // The new index went in before the texts, and it names the entry's document.
-  dir_.ExpectDatabaseProblems({"Eintrag 1: Dokument 4 liegt nicht zwischen 5 und 4",
-                               "Fortschrittsmarke 3: ", "nennt Dokument 4, das keinen Text hat"});
+  // The damaged entry stays for the user to see.
+  dir_.ExpectDatabaseProblems({"Eintrag 1: Dokument 4 liegt nicht zwischen 5 und 4"});
 }
 
 // DOC.KV0 has reached the highest record the map covers and holds no free

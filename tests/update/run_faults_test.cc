@@ -179,7 +179,7 @@ TEST_P(RunFaultTableTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
   uint16_t waits = 0;
   if (entries_wait) {
     waits = test::AddDocument("Titel wartet\r\n");
-    for (int i = 0; i < 125; ++i) test::AddPendingEntry(0, 0, 'X');
+    for (int i = 0; i < 125; ++i) test::AddPendingEntry(waits, 0, db::kStatusDroppedNew);
   }
   test::AddDocument("Titel neu auto\r\n");
   test::AddDocument("Titel zwei\r\n");
