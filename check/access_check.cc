@@ -1,10 +1,12 @@
 // ACCESS.KV0: the header against the files, the station rows and the pending
 // entries.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "check/checker.h"
 #include "common/bytes.h"
+#include "db/pending_list.h"
 
 namespace kv::check {
 
@@ -76,41 +78,54 @@ void Checker::CheckStationRows() {
 
 void Checker::CheckPendingEntries() {
   const uint16_t count = db::PendingCount(access_header_);
-  const uint16_t doc_last = db::DocLast(access_header_);
   reserved_.assign(doc_.size(), false);
   for (uint32_t k = 1; k <= count; ++k) {
     const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(k));
     if (at.record >= access_.size()) break;  // reported with the header
     const db::PendingEntry e = db::DecodePendingEntry(access_[at.record], at.offset);
     pending_.push_back(e);
-    const std::string entry = "Eintrag " + Number(k) + ": ";
-    auto report = [&](const std::string& text) {
-      Report(db::kAccessFile, at.record, entry + text);
-    };
-    if (e.serial != k) report("laufende Nummer " + Number(e.serial) + " statt " + Number(k));
-    if (e.marker != db::kPendingMarker) report("Kennung " + Letter(e.marker) + " statt \"U\"");
-    if (!KnownStatus(e.status)) {
-      report("unbekannter Status " + Letter(e.status));
-      continue;
+    const size_t before = problems_.size();
+    CheckPendingEntry(static_cast<uint16_t>(k), e);
+    // The update takes an entry only when the pending list's own rule holds;
+    // the checks above say why it refuses one, and none may let it pass.
+    if (!db::PlausiblePendingEntry(e, static_cast<uint16_t>(k), access_header_) &&
+        problems_.size() == before) {
+      Report(db::kAccessFile, at.record,
+             "Eintrag " + Number(k) + ": wird von der \232berarbeitung abgewiesen");
     }
-    if (e.document < db::kFirstDocumentNumber || e.document > doc_last) {
-      report("Dokument " + Number(e.document) + " liegt nicht zwischen 5 und " + Number(doc_last));
-      continue;
-    }
-    const bool has_text = IsDocument(e.document);
-    const bool is_new = e.status == db::kStatusNew || e.status == db::kStatusDroppedNew;
-    if (is_new) {
-      if (has_text) {
-        report("neues Dokument " + Number(e.document) + " hat schon einen Text in DOC.KV0");
-      } else if (e.document < reserved_.size()) {
-        reserved_[e.document] = true;
-      }
-    } else if (!has_text) {
-      report("Dokument " + Number(e.document) + " hat keinen Text in DOC.KV0 (Satz " +
-             Number(e.document) + " ist nicht sein erster Block)");
-    }
-    if (e.status == db::kStatusNew || e.status == db::kStatusChanged) CheckTermChain(k, e);
   }
+}
+
+void Checker::CheckPendingEntry(uint16_t k, const db::PendingEntry& e) {
+  const uint16_t doc_last = db::DocLast(access_header_);
+  const db::PendingLocation at = db::LocatePending(k);
+  const std::string entry = "Eintrag " + Number(k) + ": ";
+  auto report = [&](const std::string& text) { Report(db::kAccessFile, at.record, entry + text); };
+  if (e.serial != k) report("laufende Nummer " + Number(e.serial) + " statt " + Number(k));
+  if (e.marker != db::kPendingMarker) report("Kennung " + Letter(e.marker) + " statt \"U\"");
+  if (!KnownStatus(e.status)) {
+    report("unbekannter Status " + Letter(e.status));
+    return;
+  }
+  if (e.document < db::kFirstDocumentNumber || e.document > doc_last ||
+      e.document > db::kHighestDocumentNumber) {
+    report("Dokument " + Number(e.document) + " liegt nicht zwischen 5 und " +
+           Number(std::min<uint32_t>(doc_last, db::kHighestDocumentNumber)));
+    return;
+  }
+  const bool has_text = IsDocument(e.document);
+  const bool is_new = e.status == db::kStatusNew || e.status == db::kStatusDroppedNew;
+  if (is_new) {
+    if (has_text) {
+      report("neues Dokument " + Number(e.document) + " hat schon einen Text in DOC.KV0");
+    } else if (e.document < reserved_.size()) {
+      reserved_[e.document] = true;
+    }
+  } else if (!has_text) {
+    report("Dokument " + Number(e.document) + " hat keinen Text in DOC.KV0 (Satz " +
+           Number(e.document) + " ist nicht sein erster Block)");
+  }
+  if (e.status == db::kStatusNew || e.status == db::kStatusChanged) CheckTermChain(k, e);
 }
 
 // The new text of a pending entry: a chain of TERM.KV0 blocks between record

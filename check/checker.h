@@ -40,6 +40,7 @@ class Checker {
   void CheckAccessHeader();
   void CheckStationRows();
   void CheckPendingEntries();
+  void CheckPendingEntry(uint16_t k, const db::PendingEntry& entry);
   void CheckTermChain(uint16_t k, const db::PendingEntry& entry);
 
   // ---- doc_check.cc ----
