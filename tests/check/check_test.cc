@@ -243,6 +243,23 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
          WriteIndexRecord(at.record, b);
          return std::tuple{std::string("A:INV.KV0"), at.record, std::string("COUNT")};
        }},
+      {"a number of documents that does not match",
+       [](CheckTest&) {
+         db::Block header = ReadDocRecord(db::kHeaderRecord);
+         db::SetSearchableCount(header, static_cast<uint16_t>(db::SearchableCount(header) + 1));
+         RecordFile doc;
+         EXPECT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
+         EXPECT_EQ(doc.Write(db::kHeaderRecord, header), kOk);
+         return std::tuple{std::string("A:DOC.KV0"), uint32_t{db::kHeaderRecord},
+                           std::string("Anzahl der Dokumente")};
+       }},
+      {"an index cut in the middle of a record",
+       [](CheckTest&) {
+         const std::string bytes = SystemFileBytes("A:INV.KV0");
+         const uint32_t last = static_cast<uint32_t>(bytes.size() / kIndexBlockSize - 1);
+         WriteSystemFile("A:INV.KV0", bytes.substr(0, bytes.size() - 100));
+         return std::tuple{std::string("A:INV.KV0"), last, std::string("endet mitten im Satz")};
+       }},
       {"a pending entry with a bad TERM chain",
        [](CheckTest&) {
          const uint16_t d = AddDocument(Text(14));
