@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "common/error_flag.h"
 #include "db/free_map.h"
+#include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/host_path.h"
 #include "platform/record_file.h"
+#include "update/update_program.h"
 
 namespace kv::test {
 
@@ -190,9 +193,24 @@ uint16_t AddDocument(std::string_view text) {
   return n;
 }
 
-uint16_t AddIndexedDocument(std::string_view text) {
+uint16_t AddUnindexedText(std::string_view text) {
   const uint16_t n = TakeDocumentNumber();
   WriteDocText(n, text);
+  return n;
+}
+
+uint16_t AddIndexedDocument(std::string_view text) {
+  const uint16_t n = AddDocument(text);
+  // The update takes it in, silently; the test's own state is kept.
+  StringConsole console;
+  Console& before = TheConsole();
+  SetConsole(&console);
+  const bool error_flag = ErrorFlag();
+  RunUpdateProgram();
+  if (db::PendingCount(ReadAccessHeader()) != 0) ADD_FAILURE() << console.output();
+  ResetRunState();
+  if (error_flag) SetErrorFlag();
+  SetConsole(&before);
   return n;
 }
 

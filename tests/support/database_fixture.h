@@ -37,10 +37,14 @@ uint16_t WriteTermText(uint16_t document, std::string_view text);
 // earlier update had taken it in. The document's record must exist.
 void WriteDocText(uint16_t document, std::string_view text);
 
-// A document that an earlier update has taken in: a free DOC.KV0 record for
-// its number and `text` as its DOC.KV0 chain; no pending entry. (The index
-// does not know it; tests of phase 1 need no index.)
+// A document that an earlier update has taken in: added as a new document
+// and worked off by a run of the update program (its screen output dropped,
+// the run state reset afterwards, the error flag kept). INV.KV0 knows it.
 uint16_t AddIndexedDocument(std::string_view text);
+// A text in DOC.KV0 under a free record's number, laid out by hand: no
+// update has indexed it, the number of documents stays, and the database is
+// marked crafted. For a test that needs texts but no index yet.
+uint16_t AddUnindexedText(std::string_view text);
 // A changed document: the new text to TERM.KV0 and a pending entry 'C'.
 void ChangeDocument(uint16_t document, std::string_view new_text);
 // A deleted document: a pending entry 'D' without text.

@@ -111,6 +111,8 @@ TEST_F(Phase1Test, EntriesWithoutTextAreCountedOnly) {
   test::AddPendingEntry(d, 0, db::kStatusDroppedNew);
   EXPECT_EQ(RunPhase(), kNoLists + "--\r\n2 Dokumente verarbeitet\r\n");
   EXPECT_EQ(Words(), Records{});
+  // Entries "I" for a document with a text are no state of the system.
+  dir_.ExpectDatabaseProblems({"Fortschrittsmarke 1: ", "hat schon einen Text in DOC.KV0"});
 }
 
 // An entry that cannot be one (document 0, an unknown status) is damage of
@@ -137,6 +139,7 @@ TEST_F(Phase1Test, AnEntryThatCannotBeOneIsDamage) {
     EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")), doc_before);
     run_ = UpdateRun{};
   }
+  dir_.ExpectDatabaseProblems({"Eintrag 2: unbekannter Status"});
 }
 
 TEST_F(Phase1Test, StopWordsAndSynonymsComeFirst) {

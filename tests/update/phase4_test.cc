@@ -146,8 +146,9 @@ TEST_F(Phase4Test, ChangedDocumentWhoseChainShrinks) {
 }
 
 TEST_F(Phase4Test, NewAndDeletedDocumentsAndTheFreshStart) {
-  const uint16_t gone = test::AddIndexedDocument(TextOf("weg", 3));    // 5, 6, 7
-  const uint16_t kept = test::AddIndexedDocument("Titel bleibt\r\n");  // 8
+  // Texts without an index: the run is the first update of the database.
+  const uint16_t gone = test::AddUnindexedText(TextOf("weg", 3));    // 5, 6, 7
+  const uint16_t kept = test::AddUnindexedText("Titel bleibt\r\n");  // 8
   SetDocumentCount(2);
   const std::vector<uint16_t> added = test::AddNumberedDocuments(3);
   test::DeleteDocument(gone);
