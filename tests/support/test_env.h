@@ -16,8 +16,9 @@ namespace kv::test {
 // A fresh temporary program directory for one test. The constructor creates
 // it, makes it the current directory, creates the drive folder "A", writes
 // KVSYS.COM (the delivered configuration, or `config` when given) and resets
-// the run state (kv::ResetRunState, kv::ClearFaults, kv::ReloadDriveMap). The
-// destructor checks the database that the test leaves on drive A (when
+// the run state (kv::ResetRunState, kv::ClearFaults, kv::ReloadDriveMap); it
+// also turns the fsync system calls off (KV_NOFSYNC=1, unless set already).
+// The destructor checks the database that the test leaves on drive A (when
 // ACCESS.KV0 and DOC.KV0 are there) with the database check and fails the
 // test on any problem it reports beyond those the test expects; then it
 // returns to the previous directory, puts the standard console back and
