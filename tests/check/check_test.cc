@@ -1,6 +1,7 @@
 // The database check on databases built by whole update runs: a sound one
 // passes, and each kind of damage is reported with its file and record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -352,6 +353,20 @@ TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
                            std::to_string(a[2]) + ")\r\n";
   // -s leaves out the texts, which the loop does not touch.
   EXPECT_EQ(run("-s A"), (std::pair{1, loop + "Laufwerk A: 1 Fehler gefunden\r\n"}));
+  // Nothing on the disk was changed, neither its bytes nor its times.
+  const auto disk = [&] {
+    std::string all;
+    for (const char* name : {"ACCESS.KV0", "DOC.KV0", "TERM.KV0", "DUMMY1.KV0", "INV.KV0"}) {
+      struct stat st {};
+      ::stat(dir_.Path(std::string("A/") + name).c_str(), &st);
+      all += name + std::string(":") + std::to_string(st.st_mtim.tv_nsec) + ":" +
+             ReadFileBytes(dir_.Path(std::string("A/") + name));
+    }
+    return all;
+  };
+  const std::string before = disk();
+  EXPECT_EQ(run("A").first, 1);
+  EXPECT_EQ(disk(), before);
   EXPECT_EQ(run("B").first, 2);
   EXPECT_EQ(run("B").second, "Keine Datenbank auf Laufwerk B\r\nLaufwerk B: nicht gepr\201ft\r\n");
   EXPECT_EQ(run("").first, 2);
