@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -320,6 +321,33 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
         << "expected " << file << " Satz " << record << ": ..." << text << "\n"
         << Lines(report);
   }
+}
+
+// Damaged copies of the database: a few random bytes changed in one of its
+// files. Whatever the bytes, the check reads every file to its end and
+// answers, and a change it finds is reported as a problem, never as a
+// failure to check.
+TEST_F(CheckTest, RandomDamageNeverBreaksTheCheck) {
+  const std::vector<std::string> files = {"A:ACCESS.KV0", "A:DOC.KV0", "A:TERM.KV0", "A:INV.KV0"};
+  std::vector<std::string> sound;
+  for (const std::string& f : files) sound.push_back(SystemFileBytes(f));
+  std::mt19937 rng(9);
+  int found = 0;
+  for (int round = 0; round < 300; ++round) {
+    const size_t f = rng() % files.size();
+    std::string bytes = sound[f];
+    for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) {
+      bytes[rng() % bytes.size()] = static_cast<char>(rng());
+    }
+    WriteSystemFile(files[f], bytes);
+    const CheckReport report = CheckDatabase('A', check::CheckOptions{round % 2 == 0});
+    EXPECT_NE(report.outcome, Outcome::kCannotCheck) << round << " " << report.failure;
+    found += report.outcome == Outcome::kProblems;
+    WriteSystemFile(files[f], sound[f]);
+  }
+  // Many changes hit bytes that nothing reads (the emptied TERM.KV0, the fill
+  // after a text's end, the unused parts of records); about a third matter.
+  EXPECT_GT(found, 60);
 }
 
 // The update does nothing for an entry "I", so the record that was taken for
