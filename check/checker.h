@@ -47,6 +47,7 @@ class Checker {
   void FindDocuments();
   void WalkChains();
   void CheckDocHeader();
+  void CheckDocHeaderAgreement();
   void CheckDirectory();
   void CheckPlacement();
 

@@ -129,7 +129,7 @@ CheckReport Checker::Run() {
     CheckDirectory();
     CheckPlacement();
     CheckIndex();
-    if (options_.texts && index_sound_ && failure_.empty()) CheckTexts();
+    if (options_.texts && options_.agreement && index_sound_ && failure_.empty()) CheckTexts();
   }
   report.problems = std::move(problems_);
   report.failure = failure_;

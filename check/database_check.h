@@ -44,6 +44,13 @@ struct Problem {
 struct CheckOptions {
   // Compare the index with the words of the texts (the slowest part).
   bool texts = true;
+  // Check that the files agree with each other beyond the structure of each:
+  // the database header's number of documents, highest indexed number and
+  // copies against the chains, an index for the documents with a text, and
+  // postings that name documents with a text. Without it (and without the
+  // texts) a database whose files were laid out apart from each other can
+  // still be checked for the structure of each.
+  bool agreement = true;
 };
 
 enum class Outcome {

@@ -108,11 +108,29 @@ void Checker::WalkChains() {
 
 void Checker::CheckDocHeader() {
   const db::Block& header = doc_[db::kHeaderRecord];
-  const uint16_t indexed_max = db::IndexedMax(header);
-  const uint16_t doc_last = db::DocLast(access_header_);
   const uint8_t marker = db::ProgressMarker(header);
   const uint8_t flag = db::RemainingFlag(header);
   const uint16_t waiting = db::RemainingEntries(access_header_);
+  auto report = [&](const std::string& text) { Report(db::kDocFile, db::kHeaderRecord, text); };
+  if (options_.agreement) CheckDocHeaderAgreement();
+  if (marker > 4) {
+    report("Fortschrittsmarke " + Number(marker) + " (erlaubt 0 bis 4)");
+  } else if (marker != 0 && marker != 4) {
+    report("Fortschrittsmarke " + Number(marker) +
+           ": Die vorherige \232berarbeitung wurde abnormal beendet.");
+  }
+  if (flag > 1) {
+    report("Restmerker " + Number(flag) + " (erlaubt 0 und 1)");
+  } else if ((flag == 1) != (waiting > 0)) {
+    report("Restmerker " + Number(flag) + ", aber ACCESS.KV0 nennt " + Number(waiting) +
+           " wartende Eintr\204ge");
+  }
+}
+
+void Checker::CheckDocHeaderAgreement() {
+  const db::Block& header = doc_[db::kHeaderRecord];
+  const uint16_t indexed_max = db::IndexedMax(header);
+  const uint16_t doc_last = db::DocLast(access_header_);
   auto report = [&](const std::string& text) { Report(db::kDocFile, db::kHeaderRecord, text); };
   if (db::SearchableCount(header) != documents_) {
     report("Anzahl der Dokumente " + Number(db::SearchableCount(header)) + ", " +
@@ -134,18 +152,6 @@ void Checker::CheckDocHeader() {
   if (db::IndexedMaxCopy(header) != indexed_max ||
       db::UpdateFieldCopy(header) != db::UpdateField(header)) {
     report("die Kopien in Byte 4 und 6 stimmen nicht mit Byte 0 und 2 \201berein");
-  }
-  if (marker > 4) {
-    report("Fortschrittsmarke " + Number(marker) + " (erlaubt 0 bis 4)");
-  } else if (marker != 0 && marker != 4) {
-    report("Fortschrittsmarke " + Number(marker) +
-           ": Die vorherige \232berarbeitung wurde abnormal beendet.");
-  }
-  if (flag > 1) {
-    report("Restmerker " + Number(flag) + " (erlaubt 0 und 1)");
-  } else if ((flag == 1) != (waiting > 0)) {
-    report("Restmerker " + Number(flag) + ", aber ACCESS.KV0 nennt " + Number(waiting) +
-           " wartende Eintr\204ge");
   }
 }
 

@@ -21,7 +21,7 @@ std::string KeyText(std::span<const uint8_t> key) {
 void Checker::CheckIndex() {
   words_of_.assign(doc_.size(), {});
   if (!have_index_) {
-    if (documents_ > 0) {
+    if (documents_ > 0 && options_.agreement) {
       ReportFile(db::kIndexFile,
                  "die Datei fehlt, aber " + Number(documents_) + " Dokumente haben einen Text");
     }
@@ -269,7 +269,7 @@ void Checker::ScanLeaves() {
         for (uint16_t d : documents) {
           if (d < doc_.size() && head_[d]) {
             if (words_of_[d].empty() || words_of_[d].back() != id) words_of_[d].push_back(id);
-          } else {
+          } else if (options_.agreement) {
             Report(db::kIndexFile, r,
                    entry + "nennt Dokument " + Number(d) + ", das keinen Text hat");
           }

@@ -185,6 +185,7 @@ TEST_F(ChangeTest, CopyBackWritesANewChainAndAPendingEntry) {
 }
 
 TEST_F(ChangeTest, CopyBackStatusLetters) {
+  SkipCurrentDatabaseCheck("entries \"A\" laid out for documents with a text");
   struct Case {
     uint8_t before;
     uint8_t after;
@@ -248,6 +249,7 @@ TEST_F(ChangeTest, DeleteDeclined) {
 }
 
 TEST_F(ChangeTest, DeleteTheSelection) {
+  SkipCurrentDatabaseCheck("entries \"A\" laid out for documents with a text");
   db_.AddPending(6, db_.AddTermText(6, Lines({"Neu"})), 'A');
   Delete(kCodeDelete, "JA");
   EXPECT_EQ(db_.Output(),
@@ -260,6 +262,7 @@ TEST_F(ChangeTest, DeleteTheSelection) {
 }
 
 TEST_F(ChangeTest, DeleteByNumberAndTheSecondPendingRecord) {
+  SkipCurrentDatabaseCheck("entries laid out for documents beyond DOC.KV0");
   for (uint16_t i = 0; i < 64; ++i) db_.AddPending(static_cast<uint16_t>(100 + i), 0, 'D');
   Delete(kCodeDeleteNumber, "J", "7");
   EXPECT_EQ(db_.Output(),

@@ -190,6 +190,7 @@ TEST_F(DisplayTest, LineFeedsAndControlCharactersAreNotShown) {
 }
 
 TEST_F(DisplayTest, LoopingChainIsReportedNotFollowed) {
+  ExpectCurrentDatabaseProblems({"l\204uft im Kreis"});
   db_.AddIndexed(5, "Titel\r\n" + std::string(487, 'y'));  // two full blocks
   db::Block second = db_.DocRecord(6);
   db::EncodeBlockHeader(second, db::TextBlockHeader(2, 5, 5));  // points back to the first
@@ -227,6 +228,7 @@ TEST(DisplayDamage, DamagedRecordsAreReported) {
     db.AddIndexed(5, std::string(247, 'x'));
     db.SetSelection({5});
     c.damage(db);
+    SkipCurrentDatabaseCheck("damaged on purpose");
     db.SetCommand(kCodeShowNumber, "5");
     db.Input("\n");
     CommandShow(db.session());

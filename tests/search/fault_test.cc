@@ -157,6 +157,7 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempProgramDir dir;
+    dir.SkipDatabaseCheck("index damaged on purpose");
     PrepareDisk(dir);
     Blocks blocks = good;
     c.damage(blocks);
@@ -179,6 +180,7 @@ TEST(DamagedIndexTest, CutDatabaseFilesAreDamage) {
   for (const char* name : {"ACCESS.KV0", "DOC.KV0", "TERM.KV0", "INV.KV0"}) {
     SCOPED_TRACE(name);
     TempProgramDir dir;
+    dir.SkipDatabaseCheck("a file cut on purpose");
     PrepareDisk(dir);
     const std::string bytes = ReadFileBytes(DriveA(dir, name));
     WriteFileBytes(DriveA(dir, name), bytes.substr(0, bytes.size() - 7));
@@ -204,6 +206,7 @@ TEST(DamagedIndexTest, RandomBytesNeverBreakTheSearch) {
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     TempProgramDir dir;
+    dir.SkipDatabaseCheck("index damaged at random on purpose");
     PrepareDisk(dir);
     std::vector<IndexBlock> blocks = good;
     for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) {

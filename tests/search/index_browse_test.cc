@@ -56,6 +56,7 @@ class IndexBrowseTest : public ::testing::Test {
 };
 
 TEST_F(IndexBrowseTest, PagesFromTheFirstKey) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   db_.Input("N\n");
   // 31 entries: W05 is listed twice, so page one ends with W22.
   EXPECT_EQ(Index(""),
@@ -64,11 +65,13 @@ TEST_F(IndexBrowseTest, PagesFromTheFirstKey) {
 }
 
 TEST_F(IndexBrowseTest, YesEndsTheListing) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   db_.Input("J\n");
   EXPECT_EQ(Index(""), "\r\n" + Listed(1, 22) + kQuestion + "J\r\n");
 }
 
 TEST_F(IndexBrowseTest, StartWords) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   struct Case {
     const char* argument;
     std::string output;

@@ -27,8 +27,16 @@ TempProgramDir* current_dir = nullptr;
 
 }  // namespace
 
+void SkipCurrentDatabaseCheck(std::string_view why) {
+  if (current_dir != nullptr) current_dir->SkipDatabaseCheck(why);
+}
+
+void ExpectCurrentDatabaseProblems(std::vector<std::string> parts) {
+  if (current_dir != nullptr) current_dir->ExpectDatabaseProblems(std::move(parts));
+}
+
 void MarkDatabaseCrafted() {
-  if (current_dir != nullptr) current_dir->SkipDatabaseCheck("crafted");
+  if (current_dir != nullptr) current_dir->CheckStructureOnly();
 }
 
 TempProgramDir::TempProgramDir() { Init(DefaultConfiguration()); }
@@ -70,6 +78,8 @@ void TempProgramDir::SkipDatabaseCheck(std::string_view why) {
 
 void TempProgramDir::CheckDatabaseNow() {
   const bool skip = skip_check_;
+  const bool structure_only = structure_only_;
+  structure_only_ = false;
   std::vector<std::string> expected = std::move(expected_problems_);
   expected_problems_.clear();
   skip_check_ = false;
@@ -81,7 +91,9 @@ void TempProgramDir::CheckDatabaseNow() {
     return;
   }
   ClearFaults();
-  const check::CheckReport report = check::CheckDatabase('A');
+  check::CheckOptions options;
+  options.agreement = !structure_only;
+  const check::CheckReport report = check::CheckDatabase('A', options);
   std::vector<bool> matched(expected.size(), false);
   std::string unexpected;
   for (const check::Problem& p : report.problems) {

@@ -43,6 +43,10 @@ class TempProgramDir {
   // The database left is no whole database of the system (a test that builds
   // only the files it reads): it is not checked. `why` says what it lacks.
   void SkipDatabaseCheck(std::string_view why);
+  // Its files were laid out apart from each other (texts without an index,
+  // an index naming documents that have none): each file's structure is
+  // checked, not their agreement (check::CheckOptions::agreement).
+  void CheckStructureOnly() { structure_only_ = true; }
   // Checks the database on drive A now, as the destructor does, and forgets
   // the expectations (for a test that goes on with another database).
   void CheckDatabaseNow();
@@ -53,13 +57,20 @@ class TempProgramDir {
   std::string old_cwd_;
   std::vector<std::string> expected_problems_;
   bool skip_check_ = false;
+  bool structure_only_ = false;
   TempProgramDir* outer_ = nullptr;
 };
 
 // Helpers that write database files the way no program of the system does
 // (a text in DOC.KV0 that no update has indexed, a crafted index) call this:
-// the database of the current TempProgramDir is then not checked at its end.
+// the database of the current TempProgramDir is then checked for the
+// structure of each file only (CheckStructureOnly).
 void MarkDatabaseCrafted();
+// SkipDatabaseCheck of the current TempProgramDir, for a test whose fixture
+// owns it.
+void SkipCurrentDatabaseCheck(std::string_view why);
+// ExpectDatabaseProblems of the current TempProgramDir.
+void ExpectCurrentDatabaseProblems(std::vector<std::string> parts);
 
 // A GoogleTest fixture owning a TempProgramDir.
 class ProgramDirTest : public ::testing::Test {

@@ -223,6 +223,7 @@ TEST_F(Phase4Test, WaitingTextsSurviveALaterAppend) {
 // chain read again by a later copy is no loop, a chain that runs back into
 // itself is.
 TEST_F(Phase4Test, ChainsAreCheckedForLoopsCopyByCopy) {
+  dir_.ExpectDatabaseProblems({"l\204uft im Kreis", "Fortschrittsmarke 3: "});
   const uint16_t twice = test::AddIndexedDocument(TextOf("alt", 3));  // 5, 6, 7
   test::ChangeDocument(twice, TextOf("erst", 2));
   test::ChangeDocument(twice, TextOf("dann", 3));
@@ -272,6 +273,7 @@ TEST_F(Phase4Test, PendingEntryForAnAdministrationRecordIsDamage) {
 // record: the growing text cannot be stored. The report is clear, the old
 // text stays, and once records are free a rerun finishes.
 TEST_F(Phase4Test, NoFreeRecordForAGrowingText) {
+  dir_.SkipDatabaseCheck("records up to the map's end laid out by hand");
   const uint16_t d = test::AddIndexedDocument("Titel eins\r\n");  // 5
   std::vector<uint16_t> spare;
   for (int i = 0; i < 3; ++i) spare.push_back(test::AddIndexedDocument("Titel frei\r\n"));

@@ -69,6 +69,7 @@ TEST_F(UpdateProgramTest, EmptyPendingListRunsAllPhases) {
 }
 
 TEST_F(UpdateProgramTest, MissingConfigurationStopsTheChain) {
+  dir_.ExpectDatabaseProblems({"Fortschrittsmarke 3: "});
   test::PrepareDataDisk();
   test::WriteDocRecord(1, [] {
     db::Block b = test::ReadDocRecord(1);

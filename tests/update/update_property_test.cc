@@ -159,6 +159,8 @@ TEST_F(UpdatePropertyTest, RandomChangesKeepTheIndexExact) {
     // The same texts under the same numbers, indexed in one go on a fresh disk.
     const std::string incremental = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
     const uint16_t last = db::DocLast(test::ReadAccessHeader());
+    // The numbers are reserved by hand: no map, free blocks in use.
+    dir_.SkipDatabaseCheck("document numbers reserved by hand");
     test::PrepareDataDisk();
     for (uint16_t r = db::kFirstDataRecord; r <= last; ++r)
       test::WriteDocRecord(r, db::FreeBlock());
