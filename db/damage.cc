@@ -10,6 +10,10 @@ void ReportDamagedFile(std::string_view name) {
   ShowFileError(msg::kReadWriteError, name, kDamagedRecord);
 }
 
+void ReportDamagedFile(const RecordFile& file) { ReportDamagedFile(file.name()); }
+
+bool CheckWholeRecords(const RecordFile& file) { return CheckWholeRecords(file, file.name()); }
+
 bool CheckWholeRecords(const RecordFile& file, std::string_view name) {
   if (!file.IsOpen() || file.WholeRecords()) return true;
   ReportDamagedFile(name);
