@@ -26,9 +26,9 @@ void MakeDataDiskFolders() {
 // rest of the file stays as it is.
 void WriteConfigRecord() {
   RecordFile file;
-  if (!CheckOpen(kConfigFileName, file.Open(kConfigFileName, kConfigSize))) return;
-  CheckReadWrite(kConfigFileName, file.Write(0, Config().image));
-  CheckClose(kConfigFileName, file.Close());
+  if (!CheckOpen(file, file.Open(kConfigFileName, kConfigSize))) return;
+  CheckReadWrite(file, file.Write(0, Config().image));
+  CheckClose(file, file.Close());
 }
 
 }  // namespace
