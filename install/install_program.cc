@@ -27,7 +27,9 @@ void MakeDataDiskFolders() {
 void WriteConfigRecord() {
   RecordFile file;
   if (!CheckOpen(file, file.Open(kConfigFileName, kConfigSize))) return;
-  CheckReadWrite(file, file.Write(0, Config().image));
+  if (CheckReadWrite(file, file.Write(0, Config().image))) {
+    CheckReadWrite(file, file.Sync());  // durable before KV.BAT relies on it
+  }
   CheckClose(file, file.Close());
 }
 
