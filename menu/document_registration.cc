@@ -21,8 +21,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, NewDocument& out) 
   }
   const db::PendingLocation slot = db::LocatePending(static_cast<uint16_t>(k + 1));
   db::AccessRecord pending{};
-  if (!db::LoadAppendRecord(files.access, files.access_name, static_cast<uint16_t>(k + 1),
-                            pending)) {
+  if (!db::LoadAppendRecord(files.access, static_cast<uint16_t>(k + 1), pending)) {
     return Registered::kError;
   }
 
@@ -33,13 +32,12 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, NewDocument& out) 
   }
 
   db::Block directory{};
-  if (db::ReadDirectory(files.doc, files.doc_name, directory) != db::MapStatus::kOk) {
+  if (db::ReadDirectory(files.doc, directory) != db::MapStatus::kOk) {
     return Registered::kError;
   }
   uint16_t number = db::kFirstDocumentNumber;
   uint16_t last = db::DocLast(header);
-  switch (db::TakeFreeRecord(files.doc, files.doc_name, directory, number, last,
-                             db::kHighestDocumentNumber)) {
+  switch (db::TakeFreeRecord(files.doc, directory, number, last, db::kHighestDocumentNumber)) {
     case db::MapStatus::kOk:
       break;
     case db::MapStatus::kFull:
@@ -48,7 +46,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, NewDocument& out) 
     default:
       return Registered::kError;
   }
-  if (db::WriteDirectory(files.doc, files.doc_name, directory) != db::MapStatus::kOk) {
+  if (db::WriteDirectory(files.doc, directory) != db::MapStatus::kOk) {
     return Registered::kError;
   }
 
