@@ -80,6 +80,11 @@ void EndRun(UpdateRun& run) {
     // The error pause met the end of the input: nobody is there to see a
     // further run fail the same way, so the chain stops instead of looping.
     WriteReturnBatch(kStopChain);
+  } else if (ErrorFlag()) {
+    // A run that ended with an error report is not started again: it would
+    // most likely fail the same way. The menu comes back, and the next
+    // UEBERarbeiten goes on with the entries still waiting.
+    WriteReturnBatch(kUpdateBackToMenu);
   } else {
     WriteReturnBatch(kUpdateRunAgain);
   }
