@@ -86,25 +86,24 @@ void DeleteDocument(SearchSession& session, uint16_t document) {
 // after a reported error.
 bool ChangedTextFits(SearchSession& session, uint16_t document) {
   TextReader work;
-  if (!CheckOpen(session.work_name, work.Open(session.work_name))) return false;
+  if (!CheckOpen(work, work.Open(session.work_name))) return false;
   uint64_t bytes = 0;
   for (;;) {
     uint8_t byte = 0;
     const Result r = work.Next(byte);
     if (r == kEndOfFile) break;
-    if (!CheckReadWrite(session.work_name, r)) break;
+    if (!CheckReadWrite(work, r)) break;
     if (byte == db::kTextEnd) break;
     ++bytes;
   }
-  CheckClose(session.work_name, work.Close());
+  CheckClose(work, work.Close());
   if (ErrorFlag()) return false;
   int64_t room = 0;
   std::vector<uint16_t> own;
-  if (!db::RoomForNewText(db::RoomFiles{session.doc, session.doc_name, session.term,
-                                        session.term_name, session.access, session.access_name},
+  if (!db::RoomForNewText(db::RoomFiles{session.doc, session.doc.name(), session.term,
+                                        session.term.name(), session.access, session.access.name()},
                           session.access_header, document, room) ||
-      !db::OwnChain(session.doc, session.doc_name, document, db::DocLast(session.access_header),
-                    false, own)) {
+      !db::OwnChain(session.doc, document, db::DocLast(session.access_header), false, own)) {
     return false;
   }
   const uint32_t reused = static_cast<uint32_t>(own.size());
