@@ -16,14 +16,14 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
                             NewDocument& out) {
   if (!files.OpenAccess()) return Registered::kError;
   db::AccessRecord header{};
-  if (!CheckReadWrite(files.access_name, files.access.Read(0, header))) return Registered::kError;
+  if (!CheckReadWrite(files.access, files.access.Read(0, header))) return Registered::kError;
 
   // The number record and every further block of the text, after what the
   // waiting texts will take.
   if (!files.room) {
     int64_t room = 0;
-    if (!db::RoomForNewText(db::RoomFiles{files.doc, files.doc_name, files.term, files.term_name,
-                                          files.access, files.access_name},
+    if (!db::RoomForNewText(db::RoomFiles{files.doc, files.doc.name(), files.term,
+                                          files.term.name(), files.access, files.access.name()},
                             header, 0, room)) {
       return Registered::kError;
     }
