@@ -99,13 +99,10 @@ constexpr std::string_view kMakeRoom = "Dokumente l\224schen und nochmal \232ber
 // documents has changed, so that the search still works on the index as it
 // stands (and LOESCHEN can make room).
 bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
-  const std::string doc_name = run.Name(db::kDocFile);
-  const std::string term_name = run.Name(db::kTermFile);
-  const std::string access_name = run.Name(db::kAccessFile);
   uint32_t missing = 0;
-  if (!db::RunRecordsMissing(db::RoomFiles{doc, doc_name, term, term_name, run.access, access_name},
-                             run.access_header, std::span(run.entries.data(), run.entry_count),
-                             missing)) {
+  if (!db::RunRecordsMissing(
+          db::RoomFiles{doc, doc.name(), term, term.name(), run.access, run.access.name()},
+          run.access_header, std::span(run.entries.data(), run.entry_count), missing)) {
     return false;
   }
   if (missing == 0) return true;
@@ -113,7 +110,7 @@ bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
   Write(kFullBefore);
   WriteNumber(static_cast<long>(missing));
   Write(kFullAfter);
-  WriteLine(doc_name);
+  WriteLine(doc.name());
   WriteLine(kMakeRoom);
   ErrorPause();
   return false;
