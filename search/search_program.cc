@@ -115,13 +115,13 @@ void OpenDatabase(SearchSession& s) {
   if (!CheckReadWrite(s.doc, s.doc.Read(db::kHeaderRecord, s.doc_header))) return;
   s.doc_header_read = true;
   OpenRead512(s.access, s.access_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.access, s.access_name)) return;
-  if (!CheckReadWrite(s.access_name, s.access.Read(0, s.access_header))) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.access)) return;
+  if (!CheckReadWrite(s.access, s.access.Read(0, s.access_header))) return;
   // An update whose commit was cut off is finished first (the database
   // header then holds its count).
   const bool commit_cut_off = db::CountToCommit(s.access_header).has_value();
   if (!db::FinishUpdateCommit(Disk().drive, s.access, s.access_header)) return;
-  if (commit_cut_off && !CheckReadWrite(s.doc_name, s.doc.Read(db::kHeaderRecord, s.doc_header))) {
+  if (commit_cut_off && !CheckReadWrite(s.doc, s.doc.Read(db::kHeaderRecord, s.doc_header))) {
     return;
   }
   s.access_header_read = true;
