@@ -119,8 +119,4 @@ void CloseChecked(RecordFile& file) {
   if (file.IsOpen()) CheckClose(file, file.Close());
 }
 
-void CloseChecked(RecordFile& file, std::string_view name) {
-  if (file.IsOpen()) CheckClose(name, file.Close());
-}
-
 }  // namespace kv

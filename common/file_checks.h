@@ -85,7 +85,6 @@ void Create512Zeroed(RecordFile& file, std::string_view name);
 
 // Closes and checks (CheckClose) when the file is open.
 void CloseChecked(RecordFile& file);
-void CloseChecked(RecordFile& file, std::string_view name);
 
 }  // namespace kv
 

@@ -12,11 +12,9 @@ void ReportDamagedFile(std::string_view name) {
 
 void ReportDamagedFile(const RecordFile& file) { ReportDamagedFile(file.name()); }
 
-bool CheckWholeRecords(const RecordFile& file) { return CheckWholeRecords(file, file.name()); }
-
-bool CheckWholeRecords(const RecordFile& file, std::string_view name) {
+bool CheckWholeRecords(const RecordFile& file) {
   if (!file.IsOpen() || file.WholeRecords()) return true;
-  ReportDamagedFile(name);
+  ReportDamagedFile(file);
   return false;
 }
 

@@ -18,7 +18,6 @@ void ReportDamagedFile(const RecordFile& file);
 // records: one cut in the middle of a record has lost data and is damage
 // (reported, false). Text files keep their 0x1A fill instead.
 bool CheckWholeRecords(const RecordFile& file);
-bool CheckWholeRecords(const RecordFile& file, std::string_view name);
 
 }  // namespace kv::db
 

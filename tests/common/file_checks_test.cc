@@ -82,7 +82,7 @@ TEST_F(FileChecksTest, OpenReadOfAMissingFileReports255) {
 TEST_F(FileChecksTest, Create256WritesFiveZeroRecordsAndStopsAtTheFirstFailure) {
   RecordFile f;
   Create256(f, "A:DOC.KV0");
-  CloseChecked(f, "A:DOC.KV0");
+  CloseChecked(f);
   EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")), std::string(5 * 256, '\0'));
   EXPECT_FALSE(ErrorFlag());
 
@@ -107,7 +107,7 @@ TEST_F(FileChecksTest, Create256WritesFiveZeroRecordsAndStopsAtTheFirstFailure) 
 TEST_F(FileChecksTest, Create512ZeroedReportsAFailedCreationTwice) {
   RecordFile f;
   Create512Zeroed(f, "A:TERM.KV0");
-  CloseChecked(f, "A:TERM.KV0");
+  CloseChecked(f);
   EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/TERM.KV0")), std::string(512, '\0'));
   EXPECT_EQ(console_.output(), "");
   Create512Zeroed(f, "B:TERM.KV0");  // no drive B
