@@ -136,7 +136,8 @@ TEST_F(UpdateProgramTest, WordInTwoGroupsStopsAfterPhase2) {
             std::string::npos);
   EXPECT_EQ(out.find("Phase 3"), std::string::npos);
   EXPECT_TRUE(ErrorFlag());
-  EXPECT_EQ(Marker(), 1);
+  // Nothing of the index or the texts changed: the search goes on.
+  EXPECT_EQ(Marker(), 0);
   EXPECT_FALSE(test::SystemFileExists("A:INV.KV0"));
   EXPECT_FALSE(test::SystemFileExists("A:NEWINV.KV0"));
   EXPECT_EQ(Kv1(), kBackToMenu);
