@@ -5,6 +5,7 @@
 #define KV_MENU_ENTRY_FILES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "db/database.h"
@@ -43,13 +44,15 @@ struct EntryFiles {
   RecordFile doc, term, dummy, access;
   // The work file (KOPIE) or the external file being read (LESE).
   RecordFile source;
-  std::string source_name;
 
   db::Block doc_header{};
   db::AccessRecord access_header{};
   // The ACCESS.KV0 record that holds the entry of the document being entered.
   db::AccessRecord pending{};
   uint32_t pending_record = 0;
+  // DOC.KV0 records left for new texts after the waiting ones: counted at
+  // the dialog's first registration, lowered by every document registered.
+  std::optional<int64_t> room;
 };
 
 }  // namespace kv::menu

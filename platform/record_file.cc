@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/durability.h"
 #include "platform/fault.h"
 #include "platform/host_path.h"
 #include "platform/shared_file.h"
@@ -21,8 +22,10 @@ RecordFile::~RecordFile() {
 RecordFile::RecordFile(RecordFile&& other) noexcept
     : file_(std::move(other.file_)),
       record_size_(other.record_size_),
-      read_only_(other.read_only_) {
+      read_only_(other.read_only_),
+      name_(std::move(other.name_)) {
   other.record_size_ = 0;
+  other.name_.clear();
 }
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
@@ -31,7 +34,9 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     file_ = std::move(other.file_);
     record_size_ = other.record_size_;
     read_only_ = other.read_only_;
+    name_ = std::move(other.name_);
     other.record_size_ = 0;
+    other.name_.clear();
   }
   return *this;
 }
@@ -49,9 +54,10 @@ Result RecordFile::Attach(std::string_view name, uint32_t record_size, bool crea
                           bool read_only) {
   Detach();
   read_only_ = read_only;
+  name_.assign(name);
   if (auto fault = TakeFault(create ? FileStep::kCreate : FileStep::kOpen)) return *fault;
   if (record_size == 0 || record_size > 65535) return kFailed;
-  auto path = HostPath(name);
+  auto path = HostPath(name_);
   if (!path) return kFailed;
   file_ = create ? SharedFile::CreateEmpty(*path) : SharedFile::OpenExisting(*path, read_only);
   if (!file_) return kFailed;
@@ -93,6 +99,7 @@ Result RecordFile::Read(uint32_t record, std::span<uint8_t> out) {
 }
 
 Result RecordFile::Write(uint32_t record, std::span<const uint8_t> in) {
+  ForgetDiskFull();
   if (auto fault = TakeFault(FileStep::kWrite)) return *fault;
   if (!file_) return kNotOpen;
   if (read_only_) return kWriteFailed;

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/durability.h"
 #include "platform/fault.h"
 #include "platform/host_path.h"
 #include "platform/shared_file.h"
@@ -30,8 +31,9 @@ TextReader::~TextReader() {
 
 Result TextReader::Open(std::string_view name) {
   state_.reset();
+  name_.assign(name);
   if (auto fault = TakeFault(FileStep::kOpen)) return *fault;
-  auto path = HostPath(name);
+  auto path = HostPath(name_);
   if (!path) return kFailed;
   auto file = SharedFile::OpenExisting(*path);
   if (!file) return kFailed;
@@ -87,8 +89,9 @@ TextWriter::~TextWriter() {
 
 Result TextWriter::Create(std::string_view name) {
   if (state_) Close();
+  name_.assign(name);
   if (auto fault = TakeFault(FileStep::kCreate)) return *fault;
-  auto path = HostPath(name);
+  auto path = HostPath(name_);
   if (!path) return kFailed;
   auto file = SharedFile::CreateEmpty(*path);
   if (!file) return kFailed;
@@ -98,6 +101,7 @@ Result TextWriter::Create(std::string_view name) {
 }
 
 Result TextWriter::Write(std::string_view bytes) {
+  ForgetDiskFull();
   if (auto fault = TakeFault(FileStep::kWrite)) return *fault;
   if (!state_) return kNotOpen;
   std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -27,11 +27,10 @@ class CopyProgramTest : public MenuTest {
     db::SetDocLast(a, 5);
     db::SetStationRow(a, 0, db::StationRow{5, 5, state});
     PutAccess(0, a);
-    // The document's number is DOC.KV0 record 5, its entry the first.
-    PutBlock("DOC.KV0", 5, db::FreeBlock());
     db::AccessRecord list{};
     db::EncodePendingEntry(list, 0, db::PendingEntry{5, 5, 1, db::kStatusNew, db::kPendingMarker});
     PutAccess(1, list);
+    PutBlock("DOC.KV0", 5, db::FreeBlock());
   }
   void UseConfig(uint16_t skip, bool cr_only) {
     Configuration c = MarkedConfiguration();
@@ -109,6 +108,48 @@ TEST_F(CopyProgramTest, TextsOfTheNewDocument) {
     EXPECT_EQ(ChainText(), c.text) << c.work;
     EXPECT_EQ(Access(0), expected_access) << c.work;
     EXPECT_FALSE(ErrorFlag());
+  }
+}
+
+// The text that comes back must fit in DOC.KV0: the document's own record
+// takes its first block, every further block needs a free record up to
+// 32768. A text that does not fit is not copied: the document keeps its
+// title line and the text stays in the work file.
+TEST_F(CopyProgramTest, TextMustFitInTheDocumentFile) {
+  dir_.SkipDatabaseCheck("DOC.KV0 up to its last record laid out by hand");
+  const std::string fill(240, 'b');  // with the title line, one full block
+  struct Case {
+    uint16_t doc_last;
+    std::string work;
+    bool fits;
+  } cases[] = {
+      {db::kMapCoverage, fill, true},
+      {db::kMapCoverage, fill + "c", false},
+      {db::kMapCoverage - 1, fill + "c", true},
+      {db::kMapCoverage - 1, fill + fill + "ccccccc" + "c", false},
+  };
+  for (const Case& c : cases) {
+    SetUpWrittenDocument();
+    db::AccessRecord a = Access(0);
+    db::SetDocLast(a, c.doc_last);
+    PutAccess(0, a);
+    PutBlock("DOC.KV0", c.doc_last, db::FreeBlock());
+    Work(c.work);
+    const std::string before = Snapshot();
+    const std::string out = RunCopy("\n");
+    if (c.fits) {
+      EXPECT_EQ(out, kCopying) << c.doc_last << " " << c.work.size();
+      EXPECT_EQ(ChainText(), "Titel\r\n" + c.work);
+      continue;
+    }
+    EXPECT_EQ(out, kCopying + "Datenbank voll: Platz f\201r h\224chstens " +
+                       (c.doc_last == db::kMapCoverage ? "247" : "494") +
+                       " Zeichen\r\nDas Dokument beh\204lt nur seinen Titel; der Text steht in "
+                       "A:WORK0.TXT\r\nNotieren Sie die Fehlermeldung\r\nund dr\201cken Sie "
+                       "RETURN\r\n")
+        << c.doc_last << " " << c.work.size();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(FileBytes("WORK0.TXT"), c.work);
   }
 }
 
@@ -221,8 +262,9 @@ TEST_F(CopyProgramTest, WorkFileOfUnknownSizeIsAReadError) {
   ResetRunState();
   console_ = StringConsole("\n");
   SetConsole(&console_);
-  RecordFile not_open;
-  copydoc::WorkFileReader reader(not_open, "A:WORK0.TXT");
+  RecordFile not_open;  // keeps the name of the failed open
+  ASSERT_NE(not_open.Open("A:WORK0.TXT", db::kWorkRecordSize), kOk);
+  copydoc::WorkFileReader reader(not_open);
   EXPECT_EQ(reader.Next(), std::nullopt);
   EXPECT_TRUE(reader.ended());
   EXPECT_TRUE(ErrorFlag());

@@ -66,8 +66,20 @@ wait_prompt_line() {
     sleep 0.1
   done
 }
-keys() { tmx send-keys -t e2e "$@"; }
-type_line() { tmx send-keys -t e2e -l -- "$1"; tmx send-keys -t e2e Enter; }
+# Keys are sent once the program in the window reads keys one by one (the
+# line editor, nano, the shell's own editor): typed earlier, the terminal's
+# line mode would take and echo them itself.
+pane_tty=""
+wait_key_mode() {
+  [ -n "$pane_tty" ] || pane_tty="$(tmx display-message -p -t e2e '#{pane_tty}')"
+  local deadline=$((SECONDS + 15))
+  until stty -F "$pane_tty" -a 2>/dev/null | grep -q -- '-icanon'; do
+    [ $SECONDS -ge $deadline ] && fail "the program in the window does not read keys"
+    sleep 0.02
+  done
+}
+keys() { wait_key_mode; tmx send-keys -t e2e "$@"; }
+type_line() { wait_key_mode; tmx send-keys -t e2e -l -- "$1"; tmx send-keys -t e2e Enter; }
 
 # The program directory, as tools/start makes it, and the word processor.
 run="$work/run"
@@ -75,13 +87,13 @@ mkdir -p "$run/A" "$work/bin"
 "$bin/kvmkconf" --kv-bat "$run" >/dev/null || fail "kvmkconf failed"
 printf '#!/bin/sh\nexec nano --ignorercfiles "$@"\n' >"$work/bin/editor"
 chmod +x "$work/bin/editor"
-# A file for LESE: a letter and a long list. (Code page 437 with CR LF;
-# once LESE takes UTF-8 files this can be the UTF-8 text itself.)
+# A file for LESE, as written on this host: UTF-8 with LF line ends; a
+# letter and a long list.
 {
   printf 'Brief aus München\nDie Bäckerei am Rathausplatz öffnet um 6:30.\n%%%%%%%%%%'
   printf 'Lange Liste\n'
   for i in $(seq 1 60); do printf 'Listenzeile %02d\n' "$i"; done
-} | sed 's/$/\r/' | iconv -f UTF-8 -t CP437 >"$run/A/BRIEF.TXT"
+} >"$run/A/BRIEF.TXT"
 
 # The shell in the window records the terminal settings before and after.
 cat >"$work/session.sh" <<EOS
@@ -117,6 +129,7 @@ wait_for "Das neue Dokument hat die Nummer 5. RETURN drücken"
 keys Enter
 wait_for "GNU nano" "WORK0.TXT"
 type_line "Die Straße in Köln ist schön."
+wait_key_mode
 tmx send-keys -t e2e -l -- "Übermorgen um 12:30."
 keys C-o
 wait_for "File Name to Write"
@@ -167,6 +180,7 @@ wait_for "1 Dokument(e) erfüllt(en) alle Bedingungen"
 keys Up
 wait_prompt_line "Datenplatte: A. Befehl eingeben: f straße"
 keys Home Right Right Delete Delete Delete Delete Delete Delete
+wait_key_mode
 tmx send-keys -t e2e -l -- "schön"
 keys End
 wait_prompt_line "Datenplatte: A. Befehl eingeben: f schön"
@@ -182,13 +196,16 @@ wait_for "Genug gesehen? Antworten Sie dann mit J"
 keys C-c
 wait_prompt_line "Datenplatte: A. Befehl eingeben:"
 screen | grep -qF "Listenzeile 40" && fail "the listing went on after Ctrl-C"
-type_line "f münchen"
+type_line "f bäckerei"
 wait_for "1 Dokument(e) erfüllt(en) alle Bedingungen"
+type_line "z"
+wait_for "Brief aus München" "Die Bäckerei am Rathausplatz öffnet um 6:30."
 
 step="VERändern with nano"
 type_line "v 5"
 wait_for "GNU nano" "WORK0.TXT" "Die Straße in Köln ist schön."
 keys M-/
+wait_key_mode
 tmx send-keys -t e2e -l -- "Nachtrag Wolkenkratzer"
 keys C-o
 wait_for "File Name to Write"
@@ -229,6 +246,7 @@ cmp -s "$work/stty.before" "$work/stty.after" ||
 step="no word processor"
 keys C-l
 wait_gone "KV-EXIT=0"
+wait_key_mode
 tmx send-keys -t e2e -l -- "PATH=/nonexistent $bin/kv; echo KV-EXIT=\$?"
 keys Enter
 wait_for "INFOrmations-Abfrage"
@@ -256,6 +274,7 @@ wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
 step="the demo disk"
 keys C-l
 wait_gone "KV-EXIT="
+wait_key_mode
 tmx send-keys -t e2e -l -- "$src/tools/demo/make-demo $run $bin && $bin/kv; echo KV-EXIT=\$?"
 keys Enter
 wait_for "INFOrmations-Abfrage" "Datenplatte: D. Befehl eingeben:"

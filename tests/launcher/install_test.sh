@@ -2,8 +2,8 @@
 # Installs the build into a temporary prefix and uses the installed system as
 # a user would: the launcher from another directory, a program directory from
 # XDG_DATA_HOME, a piped session that prepares the disk, reads a file in,
-# updates the index and finds the document; then the terminal adaptation
-# through the launcher.
+# updates the index and finds the document; then the checker, the export, the
+# terminal adaptation and the demo disk through the launcher.
 #
 #   install_test.sh CMAKE BUILD_DIR VERSION
 set -euo pipefail
@@ -79,4 +79,9 @@ grep -qF 'You selected: DEC VT52' "$tmp/adapt.out" || fail "adapt: $(cat "$tmp/a
 # BELMORA_HOME names another program directory.
 printf 'b\n' | BELMORA_HOME=$tmp/other "$belmora" >/dev/null 2>&1 || fail "BELMORA_HOME start"
 [ -e "$tmp/other/KVSYS.COM" ] || fail "BELMORA_HOME not used"
+# The demo disk: made, current, searchable at once.
+printf 'i\nf kuchen\nb\nb\n' | BELMORA_HOME=$tmp/demo "$belmora" --demo >"$tmp/demo.out" 2>&1 ||
+  fail "belmora --demo: $(cat "$tmp/demo.out")"
+grep -qF 'Datenplatte: D. Befehl eingeben: f kuchen' "$tmp/demo.out" || fail "demo: $(cat "$tmp/demo.out")"
+grep -qF $'Dokument(e) erf\x81llt(en) alle Bedingungen' "$tmp/demo.out" || fail "demo: $(cat "$tmp/demo.out")"
 echo "install test passed"
