@@ -27,7 +27,9 @@ void MakeDataDiskFolders() {
 void WriteConfigRecord() {
   RecordFile file;
   if (!CheckOpen(kConfigFileName, file.Open(kConfigFileName, kConfigSize))) return;
-  CheckReadWrite(kConfigFileName, file.Write(0, Config().image));
+  if (CheckReadWrite(kConfigFileName, file.Write(0, Config().image))) {
+    CheckReadWrite(kConfigFileName, file.Sync());  // durable before KV.BAT relies on it
+  }
   CheckClose(kConfigFileName, file.Close());
 }
 

@@ -53,6 +53,9 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
     if (!reader.end_of_document() && !writer.Append(c)) return false;
   } while (!reader.end_of_document());
   if (!writer.Finish([&] { return files.WriteRegistration(); })) return false;
+  // What the line confirms is in the files before it is shown (durable at
+  // the end of the dialog).
+  if (!files.WriteOut(false)) return false;
 
   ClearLine(kProgressLine);
   Write(text::kDocument);

@@ -3,9 +3,11 @@
 #include <errno.h>
 #include <histedit.h>
 #include <poll.h>
+#include <signal.h>
 #include <termcap.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,7 @@ constexpr wchar_t kKeyRight = 0x06;   // ^F
 constexpr wchar_t kKeyHome = 0x01;    // ^A
 constexpr wchar_t kKeyEnd = 0x05;     // ^E
 constexpr wchar_t kKeyDelete = 0x04;  // ^D
+constexpr wchar_t kKeyCtrlC = 0x03;
 constexpr unsigned char kEscape = 0x1B;
 // Pushed after Ctrl-C has cleared a command line (^_, which no key of the
 // editor uses otherwise).
@@ -33,15 +36,22 @@ constexpr const char* kRestartKeyName = "\x1f";
 constexpr int kSequenceWaitMs = 50;
 constexpr size_t kMaxSequence = 16;
 
-// 1: a byte; 0: end of input, or nothing within `wait_ms` (>= 0); -1: error.
+// The terminal window changed its size (SIGWINCH, caught while an editor
+// exists); the editor learns the new size before the next key.
+volatile sig_atomic_t g_resized = 0;
+void OnResize(int) { g_resized = 1; }
+
+// 1: a byte; 0: end of input, or nothing within `wait_ms` (>= 0); -1: error;
+// 2: while waiting without limit, the window size changed or SIGINT came.
 int ReadByte(unsigned char& b, int wait_ms) {
   for (;;) {
-    if (wait_ms >= 0) {
-      struct pollfd p = {0, POLLIN, 0};
-      int r = ::poll(&p, 1, wait_ms);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return 0;
+    struct pollfd p = {0, POLLIN, 0};
+    int r = ::poll(&p, 1, wait_ms);
+    if (r < 0 && errno == EINTR) {
+      if (wait_ms < 0 && (g_resized || Interrupted())) return 2;
+      continue;
     }
+    if (r == 0) return 0;
     ssize_t n = ::read(0, &b, 1);
     if (n < 0 && errno == EINTR) continue;
     return n == 1 ? 1 : (n == 0 ? 0 : -1);
@@ -176,11 +186,12 @@ class EditLineEditor : public LineEditor {
       DieOfInterrupt();
     }
     if (self->command_) {
+      ClearInterrupt();
       const LineInfoW* li = el_wline(el);
       el_cursor(el, static_cast<int>(li->lastchar - li->cursor));
       li = el_wline(el);
       el_deletestr(el, static_cast<int>(li->cursor - li->buffer));
-      // Once the line is drawn empty, the read starts anew (kKeyRestart),
+      // Once the line is drawn empty, the read starts anew (the pushed key),
       // so that up begins again with the newest line.
       self->restart_ = true;
       el_push(el, kRestartKeyName);
@@ -200,11 +211,16 @@ class EditLineEditor : public LineEditor {
   }
 
   // Reads the next key for the editor; a character key beyond the line's
-  // room is refused with the bell.
+  // room, and up and down in an answer (the history holds commands), are
+  // refused with the bell.
   static int GetChar(EditLine* el, wchar_t* out) {
     EditLineEditor* self = Of(el);
     for (;;) {
       int r = self->NextKey(out);
+      if (r == 1 && !self->command_ && (*out == kKeyUp || *out == kKeyDown)) {
+        (void)!::write(1, "\a", 1);
+        continue;
+      }
       if (r != 1 || *out < 0x20 || *out == 0x7F) return r;
       const LineInfoW* li = el_wline(el);
       if (static_cast<size_t>(li->lastchar - li->buffer) < self->max_chars_) return 1;
@@ -214,8 +230,21 @@ class EditLineEditor : public LineEditor {
 
   int NextKey(wchar_t* out) {
     for (;;) {
+      // SIGINT before the editor had the terminal (Ctrl-C was still a
+      // signal then) counts as the Ctrl-C key.
+      if (Interrupted()) {
+        *out = kKeyCtrlC;
+        return 1;
+      }
       unsigned char b;
       int r = ReadByte(b, -1);
+      if (r == 2) {
+        if (g_resized) {
+          g_resized = 0;
+          el_resize(el_);
+        }
+        continue;
+      }
       if (r <= 0) return r;
       if (b == kEscape) {
         wchar_t key = ReadEscapeSequence();
@@ -273,6 +302,15 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal() {
   if (!TerminalIsDescribed(term)) return nullptr;
   auto editor = std::make_unique<EditLineEditor>();
   if (!editor->ok()) return nullptr;
+  struct sigaction old = {};
+  ::sigaction(SIGWINCH, nullptr, &old);
+  if (old.sa_handler == SIG_DFL) {
+    struct sigaction sa = {};
+    sa.sa_handler = OnResize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;  // other calls go on; the wait for a key sees it
+    ::sigaction(SIGWINCH, &sa, nullptr);
+  }
   return editor;
 }
 

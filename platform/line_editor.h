@@ -8,7 +8,8 @@
 //
 // The history is the file KVHIST.DAT in the program directory, shared by the
 // programs, kept to the last kHistoryLines command lines (as typed, in the
-// terminal's character set).
+// terminal's character set). An answer to a question is not kept, and up and
+// down do not walk the history there.
 #ifndef KV_PLATFORM_LINE_EDITOR_H_
 #define KV_PLATFORM_LINE_EDITOR_H_
 

@@ -9,6 +9,7 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "platform/durability.h"
 #include "search/display.h"
 #include "search/result_list.h"
 #include "search/session.h"
@@ -138,7 +139,10 @@ class SaveWriter {
         if (!Put(db::kTextEnd)) break;
       } while (fill_ != 1);
     }
+    // What was saved is durable, the new file's name too.
+    if (!ErrorFlag()) CheckReadWrite(name_, file_.Sync());
     CloseChecked(file_, name_);
+    if (!ErrorFlag()) CheckReadWrite(name_, SyncFolderOf(name_));
   }
 
  private:

@@ -75,13 +75,13 @@ mkdir -p "$run/A" "$work/bin"
 "$bin/kvmkconf" --kv-bat "$run" >/dev/null || fail "kvmkconf failed"
 printf '#!/bin/sh\nexec nano --ignorercfiles "$@"\n' >"$work/bin/editor"
 chmod +x "$work/bin/editor"
-# A file for LESE: a letter and a long list. (Code page 437 with CR LF;
-# once LESE takes UTF-8 files this can be the UTF-8 text itself.)
+# A file for LESE, as written on this host: UTF-8 with LF line ends; a
+# letter and a long list.
 {
   printf 'Brief aus München\nDie Bäckerei am Rathausplatz öffnet um 6:30.\n%%%%%%%%%%'
   printf 'Lange Liste\n'
   for i in $(seq 1 60); do printf 'Listenzeile %02d\n' "$i"; done
-} | sed 's/$/\r/' | iconv -f UTF-8 -t CP437 >"$run/A/BRIEF.TXT"
+} >"$run/A/BRIEF.TXT"
 
 # The shell in the window records the terminal settings before and after.
 cat >"$work/session.sh" <<EOS
@@ -182,8 +182,10 @@ wait_for "Genug gesehen? Antworten Sie dann mit J"
 keys C-c
 wait_prompt_line "Datenplatte: A. Befehl eingeben:"
 screen | grep -qF "Listenzeile 40" && fail "the listing went on after Ctrl-C"
-type_line "f münchen"
+type_line "f bäckerei"
 wait_for "1 Dokument(e) erfüllt(en) alle Bedingungen"
+type_line "z"
+wait_for "Brief aus München" "Die Bäckerei am Rathausplatz öffnet um 6:30."
 
 step="VERändern with nano"
 type_line "v 5"

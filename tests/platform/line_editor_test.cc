@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +25,13 @@ struct PtyRun {
   int status = 0;
 };
 
-// Runs the probe with `args` (after LINES MAX FLAGS "p") on a pseudo
+// The terminal's settings as its program set them (seen from the master).
+bool LineMode(int master) {
+  struct termios t;
+  return ::tcgetattr(master, &t) != 0 || (t.c_lflag & ICANON) != 0;
+}
+
+// Runs the probe with `args` (LINES MAX FLAGS, FLAGS with "p") on a pseudo
 // terminal; each chunk of `keys` is typed once the next prompt is there.
 PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& keys,
                      const char* locale = "C.UTF-8") {
@@ -57,11 +64,12 @@ PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std
       if (n <= 0) break;  // the probe has ended
       run.output.append(buf, static_cast<size_t>(n));
     }
+    // The editor writes the prompt again from the line start; the keys are
+    // typed once it has also taken the terminal out of line mode.
     size_t at = 0, count = 0;
-    while ((at = run.output.find("> ", at)) != std::string::npos) ++count, at += 2;
-    if (count > prompts_seen && typed < keys.size()) {
+    while ((at = run.output.find("\r> ", at)) != std::string::npos) ++count, at += 3;
+    if (count > prompts_seen && typed < keys.size() && !LineMode(master)) {
       prompts_seen = count;
-      ::usleep(20000);  // the editor has taken the terminal by now
       (void)!::write(master, keys[typed].data(), keys[typed].size());
       ++typed;
     }
@@ -112,7 +120,9 @@ TEST_F(LineEditorTest, CommandLinesAreKeptInTheSharedHistoryAnswersAreNot) {
   // A later program finds the lines in the history file.
   PtyRun second = RunOnTerminal({"1", "79", "cp"}, {kUp + "\r"});
   EXPECT_TRUE(Has(second, "[eins!]")) << second.output;
-  PtyRun answer = RunOnTerminal({"1", "79", "p"}, {"ja\r"});
+  // An answer neither comes from nor goes into the history.
+  PtyRun answer = RunOnTerminal({"1", "79", "p"}, {kUp + "ja\r"});
+  EXPECT_TRUE(Has(answer, "[ja]")) << answer.output;
   PtyRun after = RunOnTerminal({"1", "79", "cp"}, {kUp + "\r"});
   EXPECT_TRUE(Has(after, "[eins!]")) << after.output;
 }
