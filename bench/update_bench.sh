@@ -24,7 +24,7 @@ fi
 command -v sqlite3 >/dev/null || apt-get install -y sqlite3 >/dev/null
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kv kvmeny kvupd kvmkconf >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target kv kvmeny kvupd kvmkconf >/dev/null
 
 rm -rf "$work"
 mkdir -p "$work/prog/A" "$work/u8"
