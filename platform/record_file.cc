@@ -20,8 +20,11 @@ RecordFile::~RecordFile() {
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : file_(std::move(other.file_)), record_size_(other.record_size_) {
+    : file_(std::move(other.file_)),
+      record_size_(other.record_size_),
+      name_(std::move(other.name_)) {
   other.record_size_ = 0;
+  other.name_.clear();
 }
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
@@ -29,7 +32,9 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (file_ && file_.use_count() == 1) file_->CloseHost();
     file_ = std::move(other.file_);
     record_size_ = other.record_size_;
+    name_ = std::move(other.name_);
     other.record_size_ = 0;
+    other.name_.clear();
   }
   return *this;
 }
@@ -45,9 +50,10 @@ void RecordFile::Detach() {
 
 Result RecordFile::Attach(std::string_view name, uint32_t record_size, bool create) {
   Detach();
+  name_.assign(name);
   if (auto fault = TakeFault(create ? FileStep::kCreate : FileStep::kOpen)) return *fault;
   if (record_size == 0 || record_size > 65535) return kFailed;
-  auto path = HostPath(name);
+  auto path = HostPath(name_);
   if (!path) return kFailed;
   file_ = create ? SharedFile::CreateEmpty(*path) : SharedFile::OpenExisting(*path);
   if (!file_) return kFailed;

@@ -15,6 +15,10 @@
 // A write the disk has no room for fails at once with kWriteFailed (and
 // TakeDiskFull() then tells that the disk is full).
 //
+// A file keeps the name it was last opened or created with (name()), also
+// after a failed open and after Close(), so that every report about the file
+// prints the name the file was asked for.
+//
 // The destructor closes an open file without reporting.
 #ifndef KV_PLATFORM_RECORD_FILE_H_
 #define KV_PLATFORM_RECORD_FILE_H_
@@ -23,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/result.h"
@@ -66,6 +71,8 @@ class RecordFile {
 
   bool IsOpen() const { return file_ != nullptr; }
   uint32_t record_size() const { return record_size_; }
+  // The system name given to the last Open or Create ("" before the first).
+  const std::string& name() const { return name_; }
 
  private:
   // Lets go of the open file: closes it when this is its last handle.
@@ -74,6 +81,7 @@ class RecordFile {
 
   std::shared_ptr<SharedFile> file_;
   uint32_t record_size_ = 0;
+  std::string name_;
 };
 
 }  // namespace kv

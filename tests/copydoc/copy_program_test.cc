@@ -261,8 +261,9 @@ TEST_F(CopyProgramTest, WorkFileOfUnknownSizeIsAReadError) {
   ResetRunState();
   console_ = StringConsole("\n");
   SetConsole(&console_);
-  RecordFile not_open;
-  copydoc::WorkFileReader reader(not_open, "A:WORK0.TXT");
+  RecordFile not_open;  // keeps the name of the failed open
+  ASSERT_NE(not_open.Open("A:WORK0.TXT", db::kWorkRecordSize), kOk);
+  copydoc::WorkFileReader reader(not_open);
   EXPECT_EQ(reader.Next(), std::nullopt);
   EXPECT_TRUE(reader.ended());
   EXPECT_TRUE(ErrorFlag());
