@@ -42,6 +42,16 @@ inline constexpr uint8_t kKindMember = 'S';
 
 inline constexpr const char* kKeywordsFile = "KEYWORDS.KV0";
 
+// Orders two runs of 20 word characters as unsigned bytes, as memcmp()
+// does; inline, since the merge and the sort compare keys millions of times
+// in a chain of runs and most keys differ within their first characters.
+inline int CompareWordChars(const uint8_t* a, const uint8_t* b) {
+  for (size_t i = 0; i < kMaxWordChars; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
 struct WordRecord {
   std::array<uint8_t, kWordRecordSize> bytes{};
 
