@@ -3,11 +3,12 @@
 #include "common/config.h"
 #include "common/messages.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 
 namespace kv {
 
-std::string ReadLine(size_t maximum) {
-  std::string line = TheConsole().ReadLine(kMaxTypedChars);
+std::string ReadLine(size_t maximum, LineUse use) {
+  std::string line = TheConsole().ReadLine(kMaxTypedChars, use);
   if (line.size() > maximum) line.resize(maximum);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
@@ -36,7 +37,7 @@ std::string NormaliseCommand(std::string_view line) {
   return out;
 }
 
-std::string ReadCommand() { return NormaliseCommand(ReadLine(80)); }
+std::string ReadCommand(LineUse use) { return NormaliseCommand(ReadLine(80, use)); }
 
 int MatchKeyword(std::string_view line, std::string_view table) {
   std::string_view word = line.substr(0, line.find(' '));
@@ -64,6 +65,8 @@ int MatchKeyword(std::string_view line, std::string_view table) {
 bool IsYes(std::string_view answer) { return MatchKeyword(answer, msg::kYesNoTable) == 1; }
 
 bool InputEnded() { return TheConsole().AtEndOfInput(); }
+
+bool Cancelled() { return Interrupted(); }
 
 DiskSelection& Disk() {
   static DiskSelection disk;

@@ -6,18 +6,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace kv {
 
 inline constexpr size_t kMaxTypedChars = 79;
 
 // One console line: at most 79 typed characters, cut to `maximum`, trailing
 // blanks removed.
-std::string ReadLine(size_t maximum);
+// An answer (LineUse::kAnswer) unless told otherwise.
+std::string ReadLine(size_t maximum, LineUse use = LineUse::kAnswer);
 
 // ReadLine(80), then normalised: digits, "*", "?" and "~" kept; a blank kept only
 // after a kept non-blank; other characters replaced by their mapped character
 // when their class is 1, 2 or 10, else dropped.
-std::string ReadCommand();
+// A command typed at a prompt is read with LineUse::kCommand (history,
+// Ctrl-C clears the line); the answer to a question with kAnswer.
+std::string ReadCommand(LineUse use = LineUse::kAnswer);
 // The normalisation alone (for tests and for callers with a line in hand).
 std::string NormaliseCommand(std::string_view line);
 
@@ -33,6 +38,11 @@ bool IsYes(std::string_view answer);
 // True once the console's input has ended; programs then leave their loops
 // and dialogs as their end command would.
 bool InputEnded();
+
+// True after Ctrl-C, until the next command prompt: the running listing,
+// question or dialog stops, and the program returns to its prompt. Every
+// answer read meanwhile is the empty line.
+bool Cancelled();
 
 struct DiskSelection {
   uint8_t station = 0;

@@ -2,6 +2,7 @@
 
 #include "common/command.h"
 #include "common/config.h"
+#include "platform/interrupt.h"
 
 namespace kv {
 namespace {
@@ -16,6 +17,7 @@ void ResetRunState() {
   g_error = false;
   Config().image.fill(0);
   Disk() = DiskSelection{};
+  ClearInterrupt();
 }
 
 }  // namespace kv

@@ -12,7 +12,7 @@ void SetErrorFlag();
 void ClearErrorFlag();
 
 // Puts every piece of program-wide state of the common library back to its
-// start value (error flag, configuration, disk selection). For tests that run
+// start value (error flag, configuration, disk selection, Ctrl-C). For tests that run
 // several programs in one process.
 void ResetRunState();
 

@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "platform/directory.h"
+#include "platform/durability.h"
 
 namespace kv {
 
@@ -23,6 +24,7 @@ void ShowFileError(std::string_view message, std::string_view name, Result code)
   Write(name);
   WriteNumber(code, 4);
   WriteLine();
+  if (TakeDiskFull()) WriteLine(msg::kDiskFull);
   ErrorPause();
 }
 

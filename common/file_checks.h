@@ -2,7 +2,9 @@
 //
 // The shape of every report: message, file name, result code right-aligned in
 // 4 columns, CR LF; "Notieren Sie die Fehlermeldung" CR LF; "und druecken Sie
-// RETURN" and a wait for a line. Each report sets the error flag.
+// RETURN" and a wait for a line. Each report sets the error flag. When the
+// step failed because the disk is full, the line "Der Datentraeger ist voll"
+// stands between the first line and the pause.
 #ifndef KV_COMMON_FILE_CHECKS_H_
 #define KV_COMMON_FILE_CHECKS_H_
 

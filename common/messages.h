@@ -8,10 +8,10 @@
 
 namespace kv::msg {
 
-inline constexpr std::string_view kBannerTitle = "Belmora               ";        // 22
+inline constexpr std::string_view kBannerTitle = "Belmora               ";         // 22
 inline constexpr std::string_view kInstallBannerTitle = "Korvex  Ver 3.1       ";  // 22
-inline constexpr std::string_view kBannerDashes = "----------------------";       // 22
-inline constexpr std::string_view kMenuSubtitle = "                        ";     // 24
+inline constexpr std::string_view kBannerDashes = "----------------------";        // 22
+inline constexpr std::string_view kMenuSubtitle = "                        ";      // 24
 inline constexpr std::string_view kEnterCommand = "Befehl eingeben: ";
 inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
 inline constexpr std::string_view kArgumentRequired = "Zus\204tzliche Angabe erforderlich";
@@ -22,6 +22,9 @@ inline constexpr std::string_view kPromptSeparator = ". ";
 inline constexpr std::string_view kNoteTheError = "Notieren Sie die Fehlermeldung";
 inline constexpr std::string_view kPressReturn = "und dr\201cken Sie RETURN";
 inline constexpr std::string_view kReadWriteError = "Schreib/Lesefehler auf Datei: ";
+// The line after a file error report when the step failed because the disk
+// is full (the report's code is 3 then).
+inline constexpr std::string_view kDiskFull = "Der Datentr\204ger ist voll";
 inline constexpr std::string_view kCloseError = "Fehler bei Dateiabschluss: ";
 inline constexpr std::string_view kOpenError = "Fehler beim \231ffnen der Datei: ";
 inline constexpr std::string_view kYesNoTable = "JA$NEIN$$";

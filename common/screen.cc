@@ -31,10 +31,13 @@ void WriteNumber(long n, int width) {
 }
 
 void SendSequence(Sequence s) {
+  std::string out;
   for (uint8_t b : Config().SequenceSlot(s)) {
     if (b == kSequenceEnd) break;
-    WriteChar(b);
+    out.push_back(static_cast<char>(b));
   }
+  TheConsole().WriteControl(out);
+  if (s == Sequence::kClearScreen) TheConsole().MarkCursor(0);
 }
 
 void ClearScreen() { SendSequence(Sequence::kClearScreen); }
@@ -68,7 +71,8 @@ void SetCursor(uint8_t row, uint8_t column) {
         out.push_back(static_cast<char>(b));
     }
   }
-  Write(out);
+  TheConsole().WriteControl(out);
+  TheConsole().MarkCursor(column);
 }
 
 void ClearLine(uint8_t row) {

@@ -26,6 +26,14 @@ struct CopyRun {
   std::string work_name = WorkFileName();
   RecordFile access, term, dummy, work;
 
+  // The end of the copy: the text reaches the disk before the ACCESS header
+  // that points to it (each made durable).
+  void Commit() {
+    if (term.IsOpen()) CheckReadWrite(term_name, term.Sync());
+    if (!ErrorFlag() && dummy.IsOpen()) CheckReadWrite(dummy_name, dummy.Sync());
+    if (!ErrorFlag() && access.IsOpen()) CheckReadWrite(access_name, access.Sync());
+  }
+
   ~CopyRun() {
     CloseChecked(work, work_name);
     CloseChecked(term, term_name);
@@ -71,6 +79,7 @@ int RunCopyProgram() {
     OpenOrCreate256(run.dummy, run.dummy_name);
   }
   if (!ErrorFlag()) CopyDocument(run, header, row.term_record);
+  if (!ErrorFlag()) run.Commit();
   return 0;
 }
 

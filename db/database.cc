@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "common/file_checks.h"
+#include "platform/directory.h"
 #include "db/pending_list.h"
 
 namespace kv::db {
@@ -16,8 +17,21 @@ uint16_t TermLast(const AccessRecord& h) { return DecodeLE16(h, kTermLastAt); }
 void SetTermLast(AccessRecord& h, uint16_t v) { EncodeLE16(h, kTermLastAt, v); }
 uint16_t DocLast(const AccessRecord& h) { return DecodeLE16(h, kDocLastAt); }
 void SetDocLast(AccessRecord& h, uint16_t v) { EncodeLE16(h, kDocLastAt, v); }
+std::optional<uint16_t> CountToCommit(const AccessRecord& h) {
+  const uint16_t v = DecodeLE16(h, kCountToCommitAt);
+  if (v == 0) return std::nullopt;
+  return static_cast<uint16_t>(v - 1);
+}
+void SetCountToCommit(AccessRecord& h, std::optional<uint16_t> count) {
+  EncodeLE16(h, kCountToCommitAt, count ? static_cast<uint16_t>(*count + 1) : 0);
+}
 uint16_t RemainingEntries(const AccessRecord& h) { return DecodeLE16(h, kRemainingEntriesAt); }
 void SetRemainingEntries(AccessRecord& h, uint16_t v) { EncodeLE16(h, kRemainingEntriesAt, v); }
+
+bool DiskPrepared(std::string_view access_name) {
+  const auto size = FileSizeOf(access_name);
+  return size && *size >= kAccessRecordSize;
+}
 
 StationRow GetStationRow(const AccessRecord& h, uint8_t station) {
   const size_t at = kStationRowsAt + kStationRowSize * (station % kStations);

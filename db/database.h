@@ -8,7 +8,10 @@
 //        0    2 number of entries in the pending list
 //        2    2 last record in use in TERM.KV0 (4 after preparation)
 //        4    2 last record in use in DOC.KV0; no document number is higher
-//        6    4 not used
+//        6    2 count to commit: 0 at rest; while an update run commits its
+//               entries, 1 + the number of searchable documents that the
+//               database header is to hold (see CountToCommit below)
+//        8    2 not used
 //       10    2 pending entries left for a further update run
 //       12   40 eight station rows of 5 bytes; station s at 12 + 5 s
 //       52  460 not used
@@ -147,6 +150,16 @@ void SetDocLast(AccessRecord& header, uint16_t record);
 uint16_t RemainingEntries(const AccessRecord& header);
 void SetRemainingEntries(AccessRecord& header, uint16_t count);
 
+// The update run takes its entries off the pending list and raises the
+// number of searchable documents in two files. The new number travels with
+// the first of the two steps, in the same ACCESS header write that takes the
+// entries off, and is cleared once the database header holds it: a run that
+// stops between the two leaves it for the next start to finish, and a rerun
+// of the same entries never counts them twice. 0 = nothing to finish.
+inline constexpr size_t kCountToCommitAt = 6;
+std::optional<uint16_t> CountToCommit(const AccessRecord& header);
+void SetCountToCommit(AccessRecord& header, std::optional<uint16_t> count);
+
 enum StationState : uint8_t {
   kStationIdle = 0,
   kStationNewDocument = 1,
@@ -164,6 +177,12 @@ struct StationRow {
 // `station` is taken modulo 8.
 StationRow GetStationRow(const AccessRecord& header, uint8_t station);
 void SetStationRow(AccessRecord& header, uint8_t station, const StationRow& row);
+
+// A data disk is prepared when its ACCESS.KV0 holds the ACCESS header. The
+// preparation writes that file last, so a preparation cut off before its end
+// (ACCESS.KV0 missing, or created and still empty) leaves a disk that is not
+// prepared. `access_name` is the file's name on the disk ("A:ACCESS.KV0").
+bool DiskPrepared(std::string_view access_name);
 
 // The ACCESS header of a freshly prepared disk: counts 0, 4, 4, all else zero.
 AccessRecord PreparedAccessHeader();

@@ -110,8 +110,11 @@ bool TermChainWriter::Finish(const std::function<bool()>& register_text) {
   EncodeBlockHeader(block_, h);
   if (!WriteBlock(record_, block_, true)) return false;
   if (held_first_ && !WriteBlock(held_record_, *held_first_, false)) return false;
-  if (register_text && !register_text()) return false;
-  return copy_ != DummyCopy::kMenuBlocks || ToDummy(record_, block_);
+  // The last block's copy comes before the registration, so that a write
+  // that fails (a full disk) leaves the text unregistered, not registered
+  // and reported as failed.
+  if (copy_ == DummyCopy::kMenuBlocks && !ToDummy(record_, block_)) return false;
+  return !register_text || register_text();
 }
 
 bool TermChainWriter::WriteBlock(uint16_t record, const Block& block, bool last) {
@@ -120,7 +123,7 @@ bool TermChainWriter::WriteBlock(uint16_t record, const Block& block, bool last)
     case DummyCopy::kEveryBlock:
       return ToDummy(record, block);
     case DummyCopy::kMenuBlocks:
-      // The last block's copy comes after the registration (Finish).
+      // The last block's copy is made by Finish.
       return last || !MenuCopiesToDummy(record, false) || ToDummy(record, block);
   }
   return true;

@@ -103,9 +103,10 @@ class TermChainWriter {
   // record numbers is reported as a failed write of it (code 3).
   bool Append(uint8_t c);
   bool Append(std::string_view bytes);
-  // Writes the block being filled as the last one (next 0) and the held first
-  // block; then `register_text` (the caller's own writes), then what DUMMY1
-  // copy is left. False after a reported error, which ends the steps.
+  // Writes the block being filled as the last one (next 0), the held first
+  // block and what DUMMY1 copy is left; then `register_text` (the caller's
+  // own writes, which nothing written after them may fail). False after a
+  // reported error, which ends the steps.
   bool Finish(const std::function<bool()>& register_text);
 
  private:

@@ -1,16 +1,21 @@
 #include "driver/driver.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/batch_line.h"
+#include "driver/driver_texts.h"
 #include "driver/editor_text.h"
 #include "driver/host_process.h"
 #include "driver/input_end.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/host_path.h"
+#include "platform/interrupt.h"
 #include "platform/session_lock.h"
 #include "platform/text_file.h"
 
@@ -22,8 +27,16 @@ using driver::BatchLine;
 constexpr int kMaxEmptyHandOvers = 16;
 
 void Report(const std::string& line) {
-  TheConsole().Write("kv: " + line + "\r\n");
+  TheConsole().Write(std::string(driver::text::kPrefix) + line + "\r\n");
   TheConsole().Flush();
+}
+
+// At a terminal the report stays on the screen until RETURN (the next
+// program would clear it at once).
+void WaitForReturnAtTerminal() {
+  if (::isatty(0) != 1) return;
+  TheConsole().Write(driver::text::kPressReturn);
+  TheConsole().ReadLine(79);
 }
 
 // Whole text of the batch file NAME.BAT in the program directory.
@@ -55,22 +68,35 @@ struct Chain {
   std::vector<int> session_folders;
 };
 
+// Ctrl-C reached kv itself (between two programs, or at its wait for
+// RETURN): the chain stops before the next program.
+bool StoppedByCtrlC(Chain& chain) {
+  if (!Interrupted()) return false;
+  TheConsole().Write("\r\n");
+  Report(std::string(driver::text::kChainStoppedByCtrlC));
+  chain.interrupt_status = 128 + SIGINT;
+  return true;
+}
+
 Step RunProgram(Chain& chain, const std::string& upper, const std::string& word) {
   auto path = driver::FindInFolder(chain.own_folder, upper);
   if (!path) {
-    Report("program not found: " + word);
+    Report(driver::text::ProgramNotFound(word));
     return Step::kFail;
   }
   if (ReadsConsole(upper) && driver::StdinAtEnd()) return Step::kStop;
+  if (StoppedByCtrlC(chain)) return Step::kInterrupted;
   TheConsole().Flush();
   driver::ExitInfo info = driver::RunAndWait(*path, {driver::UpperAscii(word)});
   if (!info.started) {
-    Report("cannot start " + word);
+    Report(driver::text::CannotStart(word));
     return Step::kFail;
   }
   if (info.signal != 0) {
     chain.interrupt_status = 128 + info.signal;
-    Report(word + " stopped by signal " + std::to_string(info.signal));
+    Report(info.interrupted && info.signal == SIGINT
+               ? driver::text::StoppedByCtrlC(word)
+               : driver::text::StoppedBySignal(word, info.signal));
     return Step::kInterrupted;
   }
   // The program found another session at work and has said so.
@@ -81,7 +107,8 @@ Step RunProgram(Chain& chain, const std::string& upper, const std::string& word)
 Step RunWordProcessor(Chain& chain, const BatchLine& line) {
   auto command = driver::FindCommand(line.word);
   if (!command) {
-    Report("command not found: " + line.word);
+    Report(driver::text::WordProcessorNotFound(line.word));
+    WaitForReturnAtTerminal();
     return Step::kNext;
   }
   std::vector<std::string> args = {line.word};
@@ -89,25 +116,26 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
   if (!line.argument.empty()) {
     auto host = HostPath(line.argument);
     if (!host) {
-      Report("no such file or drive: " + line.argument);
+      Report(driver::text::NoSuchFileOrDisk(line.argument));
       return Step::kNext;
     }
     args.push_back(*host);
     convert = LocaleIsUtf8();
   }
   if (driver::StdinAtEnd()) return Step::kStop;
+  if (StoppedByCtrlC(chain)) return Step::kInterrupted;
   if (convert && !driver::ConvertForEditor(line.argument)) {
-    Report("cannot prepare " + line.argument + " for the word processor");
+    Report(driver::text::CannotPrepareForEditor(line.argument));
     return Step::kNext;
   }
   TheConsole().Flush();
   driver::ExitInfo info = driver::RunAndWait(*command, args, chain.session_folders);
   size_t replaced = 0;
   if (args.size() > 1 && !driver::TakeBackFromEditor(line.argument, convert, replaced)) {
-    Report("cannot take back " + line.argument + " from the word processor");
+    Report(driver::text::CannotTakeBackFromEditor(line.argument));
   }
   if (!info.started) {
-    Report("cannot start " + line.word);
+    Report(driver::text::CannotStart(line.word));
     return Step::kNext;
   }
   if (info.interrupted) {
@@ -136,7 +164,13 @@ int RunDriver() {
   for (;;) {
     auto text = ReadBatchFile(batch);
     if (!text) {
-      Report("batch file not found: " + batch + ".BAT");
+      if (batch == "KV") {
+        Report(std::string(driver::text::kNoProgramDirectory1));
+        Report(std::string(driver::text::kNoProgramDirectory2));
+        Report(std::string(driver::text::kNoProgramDirectory3));
+      } else {
+        Report(driver::text::BatchFileNotFound(batch + ".BAT"));
+      }
       return 1;
     }
     std::optional<std::string> next;
@@ -161,7 +195,7 @@ int RunDriver() {
     if (!next) return 0;
     empty_hand_overs = ran_something ? 0 : empty_hand_overs + 1;
     if (empty_hand_overs >= kMaxEmptyHandOvers) {
-      Report("batch files hand over to each other without running anything: " + *next + ".BAT");
+      Report(driver::text::EndlessHandOver(*next + ".BAT"));
       return 1;
     }
     batch = *next;

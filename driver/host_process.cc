@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "driver/batch_line.h"
+#include "platform/interrupt.h"
 
 extern char** environ;
 
@@ -153,9 +154,11 @@ void GuardTerminal() {
   struct sigaction sa = {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, nullptr);
   ::sigaction(SIGQUIT, &sa, nullptr);
   ::sigaction(SIGTERM, &sa, nullptr);
+  // Ctrl-C between two programs only raises a flag: the chain stops before
+  // the next program (RunDriver).
+  CatchInterrupts();
 }
 
 void RestoreTerminal() {

@@ -37,7 +37,9 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
                     const std::vector<int>& not_for_child = {});
 
 // Saves the terminal settings of stdin (when it is a terminal) and makes
-// Ctrl-C on the driver itself restore them before it ends.
+// SIGQUIT and SIGTERM on the driver itself restore them before it ends;
+// Ctrl-C on the driver is caught (platform/interrupt.h). While a program
+// runs, the driver ignores both; the program gets them.
 void GuardTerminal();
 void RestoreTerminal();
 

@@ -8,18 +8,28 @@
 #include "common/screen.h"
 #include "install/install_dialog.h"
 #include "platform/console.h"
+#include "platform/host_path.h"
 #include "platform/record_file.h"
 #include "platform/session_lock.h"
 
 namespace kv {
 namespace {
 
+// Every admitted data disk gets its folder, so that VOR finds the drive.
+void MakeDataDiskFolders() {
+  for (char drive = 'A'; drive <= 'P'; ++drive) {
+    if (Config().IsDataDisk(drive)) MakeDriveFolder(drive);
+  }
+}
+
 // Writes the configuration back as record 0 of the existing KVSYS.COM; the
 // rest of the file stays as it is.
 void WriteConfigRecord() {
   RecordFile file;
   if (!CheckOpen(kConfigFileName, file.Open(kConfigFileName, kConfigSize))) return;
-  CheckReadWrite(kConfigFileName, file.Write(0, Config().image));
+  if (CheckReadWrite(kConfigFileName, file.Write(0, Config().image))) {
+    CheckReadWrite(kConfigFileName, file.Sync());  // durable before KV.BAT relies on it
+  }
   CheckClose(kConfigFileName, file.Close());
 }
 
@@ -40,6 +50,7 @@ int RunInstallProgram() {
       SetErrorFlag();
     } else {
       WriteConfigRecord();
+      if (!ErrorFlag()) MakeDataDiskFolders();
     }
   }
   if (!ErrorFlag()) WriteDriverBatch();

@@ -116,7 +116,7 @@ void RunCommandLoop(MenuState& state) {
       ShowMessage(msg::kArgumentRequired);
       continue;
     }
-    if (NeedsDatabase(command) && !FileExists(DbName(db::kAccessFile))) {
+    if (NeedsDatabase(command) && !db::DiskPrepared(DbName(db::kAccessFile))) {
       ShowMessage(text::kNotPrepared);
       continue;
     }

@@ -31,7 +31,9 @@ void SelectDisk(std::string_view argument) {
   if (!CheckOpen(kConfigFileName, file.Open(kConfigFileName, kConfigSize))) return;
   if (CheckReadWrite(kConfigFileName, file.Read(0, Config().image))) {
     Config().image[kDefaultDiskAt] = static_cast<uint8_t>(drive);
-    CheckReadWrite(kConfigFileName, file.Write(0, Config().image));
+    if (CheckReadWrite(kConfigFileName, file.Write(0, Config().image))) {
+      CheckReadWrite(kConfigFileName, file.Sync());
+    }
   }
   CheckClose(kConfigFileName, file.Close());
   if (!ErrorFlag()) Disk().drive = drive;

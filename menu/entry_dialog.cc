@@ -57,6 +57,9 @@ bool NewDocumentCommand(EntryFiles& files, MenuState& state, bool copy, std::str
       return false;
     case NewDocumentOutcome::kRefused:
       return false;
+    case NewDocumentOutcome::kCancelled:
+      DrawDialogScreen();
+      return false;
     case NewDocumentOutcome::kError:
       return true;
   }

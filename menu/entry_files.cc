@@ -44,7 +44,21 @@ bool EntryFiles::WriteRegistration() {
          CheckReadWrite(access_name, access.Write(0, access_header));
 }
 
+bool EntryFiles::WriteOut(bool durable) {
+  struct Part {
+    RecordFile& file;
+    const std::string& name;
+  };
+  for (const Part& part : {Part{term, term_name}, Part{dummy, dummy_name}, Part{doc, doc_name},
+                           Part{access, access_name}}) {
+    if (!part.file.IsOpen()) continue;
+    if (!CheckReadWrite(part.name, durable ? part.file.Sync() : part.file.Flush())) return false;
+  }
+  return true;
+}
+
 void EntryFiles::CloseAll() {
+  if (!ErrorFlag()) WriteOut(true);
   CloseChecked(doc, doc_name);
   CloseChecked(source, source_name);
   CloseChecked(term, term_name);

@@ -23,7 +23,13 @@ struct EntryFiles {
   bool OpenDoc();           // and reads the database header
   bool OpenTermAndDummy();  // each created with records 0..4 zero when missing
   bool OpenAccess();
-  // Closes (with the close check) every file that is open.
+  // Writes what the dialog wrote to the files, in the order the database
+  // relies on: the texts (TERM.KV0, DUMMY1.KV0), the free-record map
+  // (DOC.KV0), then the entries that register the texts (ACCESS.KV0). With
+  // `durable` each is made durable too. False after a reported error.
+  bool WriteOut(bool durable);
+  // Makes everything durable (WriteOut) unless an error was reported, then
+  // closes (with the close check) every file that is open.
   void CloseAll();
 
   // A writer of the new text of document `owner` into TERM.KV0 from record

@@ -1,8 +1,10 @@
 #include <clocale>
 
 #include "menu/menu_program.h"
+#include "platform/interrupt.h"
 
 int main() {
   setlocale(LC_ALL, "");
+  kv::CatchInterrupts();  // Ctrl-C cancels the running command
   return kv::RunMenuProgram();
 }

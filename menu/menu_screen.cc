@@ -28,7 +28,7 @@ void ShowPromptLine() {
 
 std::string ReadPromptedCommand() {
   ShowPromptLine();
-  std::string line = ReadCommand();
+  std::string line = ReadCommand(LineUse::kCommand);
   ClearLine(kMessageLine);
   return line;
 }

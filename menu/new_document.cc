@@ -51,6 +51,7 @@ NewDocumentOutcome StartNewDocument(EntryFiles& files, bool copy, std::string_vi
 
   if (!files.OpenTermAndDummy()) return NewDocumentOutcome::kError;
   const std::string title = ReadDocumentTitle();
+  if (Cancelled()) return NewDocumentOutcome::kCancelled;
   std::string line = Config().LinePrefix() + title + "\r";
   if (!Config().LineEndCrOnly()) line += "\n";
 

@@ -10,10 +10,11 @@
 namespace kv::menu {
 
 enum class NewDocumentOutcome {
-  kStarted,   // registered, title stored, station row at state 1
-  kNotFound,  // KOPIE: no such indexed document; nothing registered
-  kRefused,   // no document number or record left; nothing registered
-  kError,     // reported, error flag set
+  kStarted,    // registered, title stored, station row at state 1
+  kNotFound,   // KOPIE: no such indexed document; nothing registered
+  kRefused,    // no document number or record left; nothing registered
+  kCancelled,  // Ctrl-C at the title; nothing registered
+  kError,      // reported, error flag set
 };
 
 // SCHREIB: `copy_from` empty. KOPIE: `copy_from` is the argument word.

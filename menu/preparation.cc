@@ -10,6 +10,7 @@
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
 #include "platform/directory.h"
+#include "platform/durability.h"
 
 namespace kv::menu {
 namespace {
@@ -54,26 +55,41 @@ void CreateDocFile(RecordFile& doc, const db::Block& header) {
 
 void CreateAccessFile() {
   const std::string name = DbName(db::kAccessFile);
-  Delete(db::kAccessFile);
   RecordFile access;
   Create512(access, name);
   if (ErrorFlag()) return;
-  CheckReadWrite(name, access.Write(0, db::PreparedAccessHeader()));
+  if (CheckReadWrite(name, access.Write(0, db::PreparedAccessHeader()))) {
+    CheckReadWrite(name, access.Sync());
+  }
   CloseChecked(access, name);
+  if (!ErrorFlag()) CheckReadWrite(name, SyncFolderOf(name));
+}
+
+// Makes a created file durable before it is closed.
+void SyncChecked(RecordFile& file, std::string_view fixed) {
+  if (!ErrorFlag() && file.IsOpen()) CheckReadWrite(DbName(fixed), file.Sync());
 }
 
 }  // namespace
 
+// The disk counts as prepared once ACCESS.KV0 holds its header (see
+// db::DiskPrepared), so the old ACCESS.KV0 goes first and the new one is
+// written last, after the other files are durable: a preparation cut off at
+// any point leaves a disk that is not prepared, and VOR can be done again.
 void PrepareDisk() {
   ShowBanner(text::kPreparationSubtitle);
   if (!Confirmed()) return;
 
   db::Block header{};
   db::SetDatabaseTitle(header, ReadDiskTitle());
+  if (Cancelled()) {  // Ctrl-C at the title: the disk stays as it was
+    DrawMenuScreen();
+    return;
+  }
 
   RecordFile doc, term, dummy;
+  Delete(db::kAccessFile);
   CreateDocFile(doc, header);
-  if (!ErrorFlag()) CreateAccessFile();
   if (!ErrorFlag()) {
     Delete(db::kTermFile);
     Delete(db::kDummy1File);
@@ -82,9 +98,14 @@ void PrepareDisk() {
   if (!ErrorFlag()) Create256(dummy, DbName(db::kDummy1File));
   if (!ErrorFlag()) Delete(db::kIndexFile);
 
+  SyncChecked(doc, db::kDocFile);
+  SyncChecked(term, db::kTermFile);
+  SyncChecked(dummy, db::kDummy1File);
   CloseChecked(doc, DbName(db::kDocFile));
   CloseChecked(term, DbName(db::kTermFile));
   CloseChecked(dummy, DbName(db::kDummy1File));
+  if (!ErrorFlag()) CheckReadWrite(DbName(db::kDocFile), SyncFolderOf(DbName(db::kDocFile)));
+  if (!ErrorFlag()) CreateAccessFile();
   if (!ErrorFlag()) DrawMenuScreen();
 }
 

@@ -53,6 +53,9 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
     if (!reader.end_of_document() && !writer.Append(c)) return false;
   } while (!reader.end_of_document());
   if (!writer.Finish([&] { return files.WriteRegistration(); })) return false;
+  // What the line confirms is in the files before it is shown (durable at
+  // the end of the dialog).
+  if (!files.WriteOut(false)) return false;
 
   ClearLine(kProgressLine);
   Write(text::kDocument);
@@ -80,7 +83,7 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
   WriteLine(text::kBeingRead);
   if (!files.OpenDoc() || !files.OpenTermAndDummy()) return false;
   bool go_on = true;
-  while (go_on && !reader.end_of_file()) {
+  while (go_on && !reader.end_of_file() && !Cancelled()) {
     go_on = ReadDocument(files, reader, name14, file_name_title);
   }
   ClearLine(kProgressLine);
@@ -104,6 +107,7 @@ void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
       return;
     }
     if (read == 0) file_name_title = AskFileNameAsTitle();
+    if (Cancelled()) return;  // Ctrl-C: no (further) file is read
     if (!ReadFile(files, *name14, file_name_title)) return;
   }
 }

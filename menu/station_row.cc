@@ -4,6 +4,7 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "db/database.h"
+#include "db/update_commit.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
 
@@ -18,7 +19,8 @@ bool UpdateStationRow(Change change) {
   OpenRead512(access, name);
   if (ErrorFlag()) return false;
   db::AccessRecord header{};
-  if (CheckReadWrite(name, access.Read(0, header))) {
+  if (CheckReadWrite(name, access.Read(0, header)) &&
+      db::FinishUpdateCommit(Disk().drive, access, header)) {
     db::StationRow row = db::GetStationRow(header, Disk().station);
     change(row);
     db::SetStationRow(header, Disk().station, row);
@@ -31,7 +33,7 @@ bool UpdateStationRow(Change change) {
 }  // namespace
 
 bool ClearStationRowAtStart() {
-  if (!FileExists(DbName(db::kAccessFile))) return false;
+  if (!db::DiskPrepared(DbName(db::kAccessFile))) return false;
   bool was_writing = false;
   const bool ok = UpdateStationRow([&](db::StationRow& row) {
     was_writing = row.state == db::kStationNewDocument;
@@ -41,7 +43,7 @@ bool ClearStationRowAtStart() {
 }
 
 void MarkStationRowListEdit() {
-  if (!FileExists(DbName(db::kAccessFile))) {
+  if (!db::DiskPrepared(DbName(db::kAccessFile))) {
     ShowMessage(text::kNotPrepared);
     return;
   }

@@ -4,13 +4,27 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/codepage.h"
+#include "platform/interrupt.h"
+#include "platform/line_editor.h"
 
 namespace kv {
 namespace {
 
 constexpr size_t kMaxStoredBytes = 1024;
+constexpr size_t kMaxLineText = 256;
+
+// What a line read at a terminal delivers: no control characters.
+std::string WithoutControls(std::string_view raw) {
+  std::string out;
+  for (char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) out.push_back(c);
+  }
+  return out;
+}
 
 // The real console on fd 0 / fd 1.
 class StdConsole : public Console {
@@ -19,6 +33,37 @@ class StdConsole : public Console {
   ~StdConsole() override { Flush(); }
 
   void Write(std::string_view bytes) override {
+    for (char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b == '\r' || b == '\n') {
+        line_text_.clear();
+      } else if (b >= 0x20 && b != 0x7F && line_text_.size() < kMaxLineText) {
+        line_text_.push_back(c);
+      }
+    }
+    Send(bytes);
+  }
+
+  void WriteControl(std::string_view bytes) override { Send(bytes); }
+
+  void MarkCursor(size_t column) override { line_text_.resize(column, ' '); }
+
+ protected:
+  std::string ReadConsoleLine(size_t max_chars, LineUse use) override {
+    Flush();
+    if (stdin_is_tty_) {
+      if (!editor_tried_) {
+        editor_tried_ = true;
+        editor_ = LineEditor::ForTerminal();
+        if (editor_) GuardTerminalSettings();
+      }
+      if (editor_) return EditLine(max_chars, use);
+    }
+    return ReadPlainLine(max_chars, use);
+  }
+
+ private:
+  void Send(std::string_view bytes) {
     if (LocaleIsUtf8()) {
       out_ += Cp437ToUtf8(bytes);
     } else {
@@ -27,14 +72,58 @@ class StdConsole : public Console {
     if (out_.size() >= 8192) Flush();
   }
 
-  std::string ReadLine(size_t max_chars) override {
-    Flush();
+  std::string EditLine(size_t max_chars, LineUse use) {
+    const bool utf8 = LocaleIsUtf8();
+    std::string prompt = line_text_;
+    if (utf8) {
+      prompt = Cp437ToUtf8(line_text_);
+    } else {
+      // Outside UTF-8 the editor may not take these bytes as characters; a
+      // stand-in of the same width keeps the cursor where it belongs.
+      for (char& c : prompt) {
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+      }
+    }
+    line_text_.clear();
+    // The editor writes the prompt again, from the start of the line.
+    static const char kToLineStart[] = "\r";
+    (void)!::write(1, kToLineStart, 1);
+    std::string raw;
+    switch (editor_->Read(prompt, use == LineUse::kCommand, max_chars, raw)) {
+      case LineEditor::Ended::kEndOfInput:
+        at_end_ = true;
+        return {};
+      case LineEditor::Ended::kInterrupted:
+        NoteInterrupt();
+        return {};
+      case LineEditor::Ended::kLine:
+        break;
+    }
+    raw = WithoutControls(raw);
+    if (use == LineUse::kCommand && raw.find_first_not_of(' ') != std::string::npos) {
+      editor_->Remember(raw);
+    }
+    std::string line = utf8 ? Utf8ToCp437(raw) : raw;
+    if (line.size() > max_chars) line.resize(max_chars);
+    return line;
+  }
+
+  std::string ReadPlainLine(size_t max_chars, LineUse use) {
     std::string raw;
     bool got_any = false;
     for (;;) {
       char c;
       ssize_t n = ::read(0, &c, 1);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        // Ctrl-C at a terminal without line editing: the terminal has
+        // dropped the line typed so far.
+        if (Interrupted() && stdin_is_tty_) {
+          if (use == LineUse::kAnswer) return {};
+          ClearInterrupt();
+          raw.clear();
+        }
+        continue;
+      }
       if (n <= 0) break;
       got_any = true;
       if (c == '\n') break;
@@ -53,9 +142,11 @@ class StdConsole : public Console {
       Write("\r\n");
       Flush();
     }
+    line_text_.clear();
     return line;
   }
 
+ public:
   bool AtEndOfInput() const override { return at_end_; }
 
   void Flush() override {
@@ -73,6 +164,9 @@ class StdConsole : public Console {
   bool stdin_is_tty_;
   bool at_end_ = false;
   std::string out_;
+  std::string line_text_;  // the text on the current screen line so far
+  bool editor_tried_ = false;
+  std::unique_ptr<LineEditor> editor_;
 };
 
 StdConsole& Standard() {
@@ -94,7 +188,33 @@ Console& TheConsole() { return g_installed != nullptr ? *g_installed : Standard(
 
 void SetConsole(Console* console) { g_installed = console; }
 
-std::string StringConsole::ReadLine(size_t max_chars) {
+std::string Console::ReadLine(size_t max_chars, LineUse use) {
+  if (use == LineUse::kCommand) {
+    ClearInterrupt();
+  } else if (Interrupted()) {
+    return {};
+  }
+  return ReadConsoleLine(max_chars, use);
+}
+
+std::string StringConsole::ReadConsoleLine(size_t max_chars, LineUse use) {
+  for (;;) {
+    std::string line = NextLine();
+    if (line.size() == 1 && line[0] == kCtrlC) {
+      if (use == LineUse::kCommand) continue;
+      NoteInterrupt();
+      return {};
+    }
+    if (line.size() > max_chars) line.resize(max_chars);
+    if (echo_ && !at_end_) {
+      output_ += line;
+      output_ += "\r\n";
+    }
+    return line;
+  }
+}
+
+std::string StringConsole::NextLine() {
   if (pos_ >= input_.size()) {
     at_end_ = true;
     return {};
@@ -109,11 +229,6 @@ std::string StringConsole::ReadLine(size_t max_chars) {
     pos_ = end + 1;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > max_chars) line.resize(max_chars);
-  if (echo_) {
-    output_ += line;
-    output_ += "\r\n";
-  }
   return line;
 }
 

@@ -7,6 +7,10 @@
 // line read is echoed as typed, followed by CR LF. With a UTF-8 locale bytes
 // 0x80..0xFF are converted from code page 437 to UTF-8 on output and typed
 // UTF-8 back to code page 437 on input; under LC_ALL=C bytes pass unchanged.
+// When stdin and stdout are a terminal, lines are read with the line editor
+// (platform/line_editor.h): editing keys, a history of command lines, and
+// Ctrl-C (see platform/interrupt.h); no escape sequence or other control
+// character reaches the line read.
 //
 // Tests install a StringConsole with SetConsole().
 #ifndef KV_PLATFORM_CONSOLE_H_
@@ -18,16 +22,31 @@
 
 namespace kv {
 
+// What a line read is for: a command typed at a prompt (kept in the history;
+// Ctrl-C clears it) or an answer to a question (Ctrl-C cancels the question
+// and whatever asked it).
+enum class LineUse { kAnswer, kCommand };
+
 class Console {
  public:
   virtual ~Console() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // Bytes that drive the terminal (the configured sequences): written like
+  // any other, but not text of the current screen line.
+  virtual void WriteControl(std::string_view bytes) { Write(bytes); }
+  // The cursor was put at `column` of a screen line.
+  virtual void MarkCursor(size_t /*column*/) {}
   // Reads one line (without its line end), keeping at most `max_chars`
   // characters of it; the rest of the line is consumed and dropped. At end of
   // input it returns an empty line and AtEndOfInput() becomes true.
-  virtual std::string ReadLine(size_t max_chars) = 0;
+  // A command read forgets an earlier Ctrl-C; an answer asked for after a
+  // Ctrl-C, before the next command read, is the empty line at once.
+  std::string ReadLine(size_t max_chars, LineUse use = LineUse::kAnswer);
   virtual bool AtEndOfInput() const = 0;
   virtual void Flush() = 0;
+
+ protected:
+  virtual std::string ReadConsoleLine(size_t max_chars, LineUse use) = 0;
 };
 
 // The console in use (a StdConsole unless a test installed another).
@@ -41,7 +60,6 @@ class StringConsole : public Console {
   explicit StringConsole(std::string input = {}, bool echo = true)
       : input_(std::move(input)), echo_(echo) {}
   void Write(std::string_view bytes) override { output_.append(bytes); }
-  std::string ReadLine(size_t max_chars) override;
   bool AtEndOfInput() const override { return at_end_; }
   void Flush() override {}
 
@@ -49,7 +67,17 @@ class StringConsole : public Console {
   void ClearOutput() { output_.clear(); }
   void AddInput(std::string_view more) { input_.append(more); }
 
+  // An input line that is the single byte 0x03 stands for Ctrl-C: at a
+  // command read it clears the line (the next line is read), at an answer it
+  // cancels.
+  static constexpr char kCtrlC = 0x03;
+
+ protected:
+  std::string ReadConsoleLine(size_t max_chars, LineUse use) override;
+
  private:
+  std::string NextLine();
+
   std::string input_;
   size_t pos_ = 0;
   bool echo_;

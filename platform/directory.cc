@@ -67,6 +67,14 @@ std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
   return names[index];
 }
 
+std::optional<uint64_t> FileSizeOf(std::string_view name) {
+  auto path = HostPath(name);
+  if (!path) return std::nullopt;
+  struct stat st;
+  if (::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 Result DeleteFile(std::string_view name) {
   if (auto fault = TakeFault(FileStep::kDelete)) return *fault;
   auto path = HostPath(name);
@@ -74,6 +82,7 @@ Result DeleteFile(std::string_view name) {
   struct stat st;
   if (::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
   ForgetHostFile(*path);
+  host_change::BeforeDelete(*path);
   return ::unlink(path->c_str()) == 0 ? kOk : kFailed;
 }
 
@@ -86,6 +95,7 @@ Result RenameFile(std::string_view from, std::string_view to) {
   if (::lstat(src->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFailed;
   if (*src == *dst) return kOk;
   ForgetHostFile(*dst);
+  host_change::BeforeRename(*src, *dst);
   return ::rename(src->c_str(), dst->c_str()) == 0 ? kOk : kFailed;
 }
 

@@ -3,6 +3,7 @@
 #define KV_PLATFORM_DIRECTORY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ namespace kv {
 // the name "NAME.EXT" (or "NAME").
 std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
                                            std::string_view ext3, size_t index);
+
+// Size in bytes of the existing file `name`; nullopt when there is none.
+// (No step of the fault seam: a look at the directory, like a search.)
+std::optional<uint64_t> FileSizeOf(std::string_view name);
 
 Result DeleteFile(std::string_view name);                       // 255 when missing or failing
 Result RenameFile(std::string_view from, std::string_view to);  // 255 on failure; replaces `to`

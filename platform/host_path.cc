@@ -172,6 +172,14 @@ std::optional<std::string> DriveFolder(char drive) {
   return folder;
 }
 
+bool MakeDriveFolder(char drive) {
+  drive = Upper(drive);
+  if (drive < 'A' || drive > 'P') return false;
+  if (auto mapped = MappedFolder(drive)) return IsDirectory(*mapped);
+  const std::string folder(1, drive);
+  return IsDirectory(folder) || ::mkdir(folder.c_str(), 0777) == 0;
+}
+
 std::optional<std::string> HostPath(std::string_view name) {
   auto parsed = ParseSystemName(name);
   if (!parsed) return std::nullopt;

@@ -46,6 +46,12 @@ std::optional<SystemName> ParseSystemName(std::string_view name);
 // absent (bad letter or folder missing).
 std::optional<std::string> DriveFolder(char drive);
 
+// Makes sure a drive letter has its folder: the folder X in the program
+// directory is created when missing; a letter that KVDRIVES.MAP points
+// elsewhere is left alone (its folder may be a medium not yet mounted).
+// True when the drive's folder exists afterwards.
+bool MakeDriveFolder(char drive);
+
 // Host path of an existing file with this system name (found case-insensitively,
 // or a long-named file by its short alias, see platform/folder_names.h),
 // or, when none exists, the path that a new file of this name gets (capital

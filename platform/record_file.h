@@ -12,6 +12,8 @@
 // (a text file written by an editor) yields the bytes that are there with
 // 0x1A filling the rest (result 0); a record wholly past the end gives
 // kEndOfFile. Writing past the end extends the file (a gap reads as zeros).
+// A write the disk has no room for fails at once with kWriteFailed (and
+// TakeDiskFull() then tells that the disk is full).
 //
 // The destructor closes an open file without reporting.
 #ifndef KV_PLATFORM_RECORD_FILE_H_
@@ -27,7 +29,7 @@
 
 namespace kv {
 
-class SharedFile;  // host file with its buffer; see record_file.cc
+class SharedFile;  // host file with its buffer; see shared_file.h
 
 class RecordFile {
  public:
@@ -49,6 +51,12 @@ class RecordFile {
 
   Result Read(uint32_t record, std::span<uint8_t> out);
   Result Write(uint32_t record, std::span<const uint8_t> in);
+  // Writes the buffered records to the host file (what a kill of the
+  // process then cannot lose); kWriteFailed when that failed.
+  Result Flush();
+  // Flushes the written records and makes them durable (see
+  // platform/durability.h); kWriteFailed when that failed.
+  Result Sync();
 
   // Size of the file in records, a partial last record counted as one.
   std::optional<uint32_t> SizeInRecords() const;

@@ -9,10 +9,20 @@
 // page and, for sequential work, the next few uncached pages in the same
 // system call; a page wholly past the end of the host file is made without
 // reading. Written bytes stay in their page (with its dirty range) until the
-// cache needs room, Flush(), the last handle letting go, or process exit;
-// the dirty ranges are then written in file order, neighbouring ones in one
-// system call. So alternating work on a few places of a file (a header
-// record and the end of a chain, say) costs no system call at all.
+// cache needs room, Flush(), Sync(), the last handle letting go, or process
+// exit; the dirty ranges are then written, first those that extend the file
+// and then those within it, each part in file order, neighbouring ones in
+// one system call. So alternating work on a few places of a file (a header
+// record and the end of a chain, say) costs no system call at all. At process
+// exit the files still holding written bytes are flushed in the order in
+// which the program first wrote to them since their last flush.
+//
+// Room on the disk is taken when a write first needs it, not when the bytes
+// are flushed: a write past the room the file has asks the host for the next
+// kRoomStep bytes at once (fallocate, keeping the file's size). So a full disk
+// fails the write that the program made, and a later flush of what was
+// accepted does not run out of room. (On a file system without fallocate the
+// room is not taken ahead and a full disk shows at the flush.)
 #ifndef KV_PLATFORM_SHARED_FILE_H_
 #define KV_PLATFORM_SHARED_FILE_H_
 
@@ -25,6 +35,10 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/fault.h"
 
 namespace kv {
 
@@ -58,10 +72,13 @@ class SharedFile {
     }
     return ReadAtPages(offset, out);
   }
-  // Writes at offset, extending the file; false on a host error.
+  // Writes at offset, extending the file; false on a host error or when the
+  // disk has no room for it (then DiskWasFull() tells so).
   bool WriteAt(uint64_t offset, std::span<const uint8_t> in) {
     // Most writes lie within the page used last, next to what it holds.
-    if (last_page_ != nullptr && fd_ >= 0 && writable_ && offset >= last_index_ * kPageSize) {
+    if (last_page_ != nullptr && fd_ >= 0 && writable_ && offset >= last_index_ * kPageSize &&
+        (offset + in.size() <= size_ ||
+         (offset + in.size() <= room_ && !host_change::g_disk_full_armed))) {
       const uint64_t in_page = offset - last_index_ * kPageSize;
       Page& page = *last_page_;
       if (in_page + in.size() <= kPageSize && in_page <= page.valid && !in.empty()) {
@@ -69,13 +86,7 @@ class SharedFile {
         const uint32_t hi = static_cast<uint32_t>(in_page + in.size());
         std::memcpy(page.data.get() + lo, in.data(), in.size());
         page.valid = std::max(page.valid, hi);
-        if (!page.dirty()) {
-          page.dirty_lo = lo;
-          page.dirty_hi = hi;
-        } else {
-          page.dirty_lo = std::min(page.dirty_lo, lo);
-          page.dirty_hi = std::max(page.dirty_hi, hi);
-        }
+        MarkDirty(page, lo, hi);
         page.last_use = ++use_clock_;
         size_ = std::max<uint64_t>(size_, offset + in.size());
         return true;
@@ -86,13 +97,21 @@ class SharedFile {
   // Writes dirty bytes to the host file; false on a host error (the error
   // stays reported until the file is closed).
   bool Flush();
+  // Flushes and makes the file's bytes durable (fsync, unless turned off by
+  // the environment); false on a host error.
+  bool Sync();
   // Flushes and closes the host file; false when either failed.
   bool CloseHost();
+
+  // Flushes every open file that holds written bytes, in the order the
+  // program first wrote to them since their last flush.
+  static void FlushAll();
 
  private:
   static constexpr uint32_t kPageSize = 16 * 1024;
   static constexpr size_t kMaxPages = 8;   // 128 KiB per open file
   static constexpr size_t kReadAhead = 4;  // pages read by one miss at most
+  static constexpr uint64_t kRoomStep = 64 * 1024;
 
   struct Page {
     std::unique_ptr<uint8_t[]> data;      // kPageSize bytes
@@ -103,8 +122,25 @@ class SharedFile {
   };
 
   SharedFile() = default;
+  // Widens the page's dirty range by [lo, hi); notes the file's place in
+  // the exit order when it is its first dirty range since the last flush.
+  void MarkDirty(Page& page, uint32_t lo, uint32_t hi) {
+    if (!page.dirty()) {
+      page.dirty_lo = lo;
+      page.dirty_hi = hi;
+    } else {
+      page.dirty_lo = std::min(page.dirty_lo, lo);
+      page.dirty_hi = std::max(page.dirty_hi, hi);
+    }
+    if (dirty_order_ == 0) dirty_order_ = NextDirtyOrder();
+  }
+  static uint64_t NextDirtyOrder();
   int64_t ReadAtPages(uint64_t offset, std::span<uint8_t> out);
   bool WriteAtPages(uint64_t offset, std::span<const uint8_t> in);
+  // Writes the dirty ranges of these pages in file order.
+  void WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty);
+  // Takes room on the disk for the file up to `end`; false when there is none.
+  bool TakeRoom(uint64_t end);
   // The page with this index, read from the host if need be; nullptr on a
   // host error.
   Page* GetPage(uint64_t index);
@@ -121,6 +157,9 @@ class SharedFile {
   ino_t ino_ = 0;
   uint64_t size_ = 0;       // logical size, written bytes included
   uint64_t host_size_ = 0;  // bytes the host file holds
+  uint64_t room_ = 0;       // bytes the disk has room for in this file
+  bool can_take_room_ = true;
+  uint64_t dirty_order_ = 0;  // 0 = nothing written since the last flush
   std::unordered_map<uint64_t, Page> pages_;
   uint64_t use_clock_ = 0;
   uint64_t last_index_ = 0;  // the page used last, checked first

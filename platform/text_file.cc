@@ -106,6 +106,11 @@ Result TextWriter::Write(std::string_view bytes) {
   return kOk;
 }
 
+Result TextWriter::Sync() {
+  if (!state_) return kNotOpen;
+  return state_->file->Sync() ? kOk : kWriteFailed;
+}
+
 Result TextWriter::Close() {
   if (!state_) return kFailed;
   auto fault = TakeFault(FileStep::kClose);

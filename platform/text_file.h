@@ -40,6 +40,7 @@ class TextWriter {
 
   Result Create(std::string_view name);  // replacing; 255 on failure
   Result Write(std::string_view bytes);  // kWriteFailed on error
+  Result Sync();                         // flushes, fsync; kWriteFailed on error
   Result Close();                        // flushes; 255 on failure
   bool IsOpen() const;
 

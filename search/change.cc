@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "platform/durability.h"
 #include "platform/text_file.h"
 #include "search/display.h"
 #include "search/result_list.h"
@@ -59,6 +60,7 @@ void WriteWorkFile(SearchSession& session, const FetchedDocument& document) {
     if (!ok || !chain.Next()) break;
   }
   if (ok && !ErrorFlag() && fill > 0) CheckReadWrite(session.work_name, work.Write(record, out));
+  if (!ErrorFlag()) CheckReadWrite(session.work_name, work.Sync());
   CloseChecked(work, session.work_name);
 }
 
@@ -119,6 +121,10 @@ uint16_t CommandChange(SearchSession& session) {
                     db::StationRow{document.number, 0, db::kStationChangedDocument});
   if (!WriteAccessHeader(session)) return 0;
   WriteWorkFile(session, document);
+  // The station row and the work file are durable before the word
+  // processor gets the text.
+  if (!ErrorFlag()) CheckReadWrite(session.access_name, session.access.Sync());
+  if (!ErrorFlag()) CheckReadWrite(session.work_name, SyncFolderOf(session.work_name));
   return ErrorFlag() ? 0 : document.number;
 }
 
@@ -131,12 +137,13 @@ void CommandDelete(SearchSession& session) {
   if (session.command.code == kCodeDeleteNumber) {
     const FetchedDocument document = FetchDocument(session);
     if (document.found) DeleteDocument(session, document.number);
-    return;
+  } else if (CursorRewind(session)) {
+    do {
+      DeleteDocument(session, session.cursor.document);
+    } while (!ErrorFlag() && CursorNext(session));
   }
-  if (!CursorRewind(session)) return;
-  do {
-    DeleteDocument(session, session.cursor.document);
-  } while (!ErrorFlag() && CursorNext(session));
+  // The deletions shown are durable.
+  if (!ErrorFlag()) CheckReadWrite(session.access_name, session.access.Sync());
 }
 
 void CopyBackWorkFile(SearchSession& session) {
@@ -197,6 +204,11 @@ void CopyBackWorkFile(SearchSession& session) {
     ok = CheckReadWrite(session.term_name, session.term.Write(record, block)) &&
          CheckReadWrite(session.dummy1_name, session.dummy1.Write(record, block));
   }
+  // The text is on the disk before the entry that points to it.
+  if (ok) {
+    ok = CheckReadWrite(session.term_name, session.term.Sync()) &&
+         CheckReadWrite(session.dummy1_name, session.dummy1.Sync());
+  }
   CheckClose(session.work_name, work.Close());
   if (!ok || ErrorFlag()) return;
 
@@ -210,6 +222,7 @@ void CopyBackWorkFile(SearchSession& session) {
                      slot.status == db::kStatusNew || slot.status == db::kStatusDroppedNew
                          ? db::kStatusNew
                          : db::kStatusChanged);
+  if (!ErrorFlag()) CheckReadWrite(session.access_name, session.access.Sync());
 }
 
 }  // namespace kv

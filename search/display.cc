@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/command.h"
 #include "common/config.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
@@ -39,10 +40,14 @@ class Pager {
     if (previous_ == kTab) column_ = ((column_ + 7) / 8) * 8;
     if (column_ >= kScreenColumns) column_ = 0;  // the terminal has wrapped
     if (column_ == 0) {
+      if (Cancelled()) {  // Ctrl-C: the listing ends here
+        go_on_ = false;
+        return false;
+      }
       if (lines_ == kLinesPerPage) {
         lines_ = 0;
         Write(kEnoughSeen);
-        if (AskYesNo()) {
+        if (AskYesNo() || Cancelled()) {
           go_on_ = false;
           return false;
         }

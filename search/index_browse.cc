@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "common/command.h"
 #include "common/screen.h"
 #include "db/index_format.h"
 #include "db/index_reader.h"
@@ -48,7 +49,7 @@ void CommandIndex(SearchSession& session) {
       return;
     }
     Write(kEnoughSeen);
-    if (AskYesNo()) return;
+    if (AskYesNo() || Cancelled()) return;
   }
 }
 

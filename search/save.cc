@@ -9,6 +9,7 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "platform/durability.h"
 #include "search/display.h"
 #include "search/result_list.h"
 #include "search/session.h"
@@ -70,6 +71,7 @@ class SaveWriter {
       WriteLine();
       Write(kAskNumber);
       const std::string reply = ReadCommand();
+      if (Cancelled()) return false;
       const std::optional<std::string> name = SaveFileName(reply);
       if (!name) {
         WriteLine(kWrongNumber);
@@ -82,10 +84,12 @@ class SaveWriter {
       Write(name_);
       WriteLine(kExistsExtend);
       if (AskYesNo()) return Extend();
+      if (Cancelled()) return false;
       WriteLine();
       Write(name_);
       WriteLine(kExistsReplace);
       if (AskYesNo()) return Create();
+      if (Cancelled()) return false;
       WriteLine();
       WriteLine(kOtherNumber);
       if (InputEnded()) return false;
@@ -135,7 +139,10 @@ class SaveWriter {
         if (!Put(db::kTextEnd)) break;
       } while (fill_ != 1);
     }
+    // What was saved is durable, the new file's name too.
+    if (!ErrorFlag()) CheckReadWrite(name_, file_.Sync());
     CloseChecked(file_, name_);
+    if (!ErrorFlag()) CheckReadWrite(name_, SyncFolderOf(name_));
   }
 
  private:
@@ -207,6 +214,7 @@ bool WriteLeadingText(SaveWriter& writer, const SaveOptions& options) {
   for (;;) {
     const std::string line = ReadCommand();
     if (InputEnded()) return true;
+    if (Cancelled()) return false;
     if (line.size() >= kEndOfLeadingText.size() && line.starts_with(kEndOfLeadingText)) {
       return true;
     }
@@ -225,6 +233,7 @@ bool RunDialog(SaveWriter& writer, SaveOptions& options) {
   options.separate = AskYesNo();
   options.skip_titles = AskLine(kAskSkipTitles);
   options.titles_only = !options.skip_titles && AskLine(kAskTitlesOnly);
+  if (Cancelled()) return false;
   writer.MarkLineEnd();
   WriteLine();
   return WriteLeadingText(writer, options) && !ErrorFlag();
@@ -275,7 +284,7 @@ void CommandSave(SearchSession& session) {
       const FetchedDocument document = FetchDocument(session);
       if (ErrorFlag()) break;
       if (document.found && !WriteDocument(session, writer, options, document)) break;
-    } while (CursorNext(session));
+    } while (!Cancelled() && CursorNext(session));
   }
   writer.Close();
 }

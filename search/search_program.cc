@@ -13,6 +13,7 @@
 #include "db/damage.h"
 #include "db/database.h"
 #include "db/index_format.h"
+#include "db/update_commit.h"
 #include "platform/directory.h"
 #include "platform/session_lock.h"
 #include "search/change.h"
@@ -116,6 +117,13 @@ void OpenDatabase(SearchSession& s) {
   OpenRead512(s.access, s.access_name);
   if (ErrorFlag() || !db::CheckWholeRecords(s.access, s.access_name)) return;
   if (!CheckReadWrite(s.access_name, s.access.Read(0, s.access_header))) return;
+  // An update whose commit was cut off is finished first (the database
+  // header then holds its count).
+  const bool commit_cut_off = db::CountToCommit(s.access_header).has_value();
+  if (!db::FinishUpdateCommit(Disk().drive, s.access, s.access_header)) return;
+  if (commit_cut_off && !CheckReadWrite(s.doc_name, s.doc.Read(db::kHeaderRecord, s.doc_header))) {
+    return;
+  }
   s.access_header_read = true;
   OpenRead256(s.term, s.term_name);
   if (ErrorFlag() || !db::CheckWholeRecords(s.term, s.term_name)) return;
@@ -190,7 +198,7 @@ uint8_t ReadCommandCode(SearchSession& s) {
   WriteLine();
   WritePrompt();
   s.command = CommandState{};
-  s.command.line = ReadCommand();
+  s.command.line = ReadCommand(LineUse::kCommand);
   const int match = MatchKeyword(s.command.line, kCommandTable);
   if (match < 0) {
     WriteLine(msg::kUnknownCommand);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/directory.h"
+#include "platform/durability.h"
 #include "platform/record_file.h"
 #include "platform/result.h"
 #include "termadapt/adapt_console.h"
@@ -58,8 +59,11 @@ bool WriteConfig(const std::string& name, const ConfigImage& image) {
   RecordFile file;
   if (Failed("reopening", name, file.Create(fresh, kConfigSize))) return false;
   bool ok = !Failed("writing", name, file.Write(0, image));
+  // The new file is durable before it takes the name, and the name after.
+  if (ok) ok = !Failed("writing", name, file.Sync());
   ok = !Failed("reclosing", name, file.Close()) && ok;
   if (ok) ok = !Failed("reclosing", name, RenameFile(fresh, name));
+  if (ok) ok = !Failed("writing", name, SyncFolderOf(name));
   if (!ok) DeleteFile(fresh);
   return ok;
 }

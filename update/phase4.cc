@@ -9,6 +9,7 @@
 #include "db/database.h"
 #include "db/pending_list.h"
 #include "platform/directory.h"
+#include "platform/durability.h"
 #include "update/document_store.h"
 
 namespace kv {
@@ -61,11 +62,20 @@ Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
 
 // INV.KV0 becomes DUMMY2.KV0 and NEWINV.KV0 becomes INV.KV0. When the second
 // rename fails, the previous index gets its name back, so that a rerun merges
-// into it rather than into no index at all.
+// into it rather than into no index at all. The new index is made durable
+// before it takes the name, and the names are made durable after.
 void ReplaceIndex(UpdateRun& run) {
   const std::string index_name = run.Name(db::kIndexFile);
   const std::string new_name = run.Name(kNewIndexFile);
   const std::string previous_name = run.Name(db::kDummy2File);
+  {
+    RecordFile new_index;
+    OpenRead512(new_index, new_name);
+    if (ErrorFlag()) return;
+    CheckReadWrite(new_name, new_index.Sync());
+    CloseChecked(new_index, new_name);
+    if (ErrorFlag()) return;
+  }
   const bool had_index = FileExists(index_name);
   if (had_index && RenameFile(index_name, previous_name) != kOk) {
     RenameFailed(index_name);
@@ -74,7 +84,9 @@ void ReplaceIndex(UpdateRun& run) {
   if (RenameFile(new_name, index_name) != kOk) {
     RenameFailed(new_name);
     if (had_index) RenameFile(previous_name, index_name);
+    return;
   }
+  CheckReadWrite(index_name, SyncFolderOf(index_name));
 }
 
 // ACCESS.KV0 starts afresh with the emptied header as its only record. The
@@ -88,9 +100,11 @@ void StartAccessAfresh(UpdateRun& run) {
   RecordFile fresh;
   Create512(fresh, fresh_name);
   if (!ErrorFlag()) CheckReadWrite(fresh_name, fresh.Write(0, run.access_header));
+  if (!ErrorFlag()) CheckReadWrite(fresh_name, fresh.Sync());
   if (!ErrorFlag()) CloseChecked(fresh, fresh_name);
   if (!ErrorFlag()) CloseChecked(run.access, access_name);
   if (!ErrorFlag() && RenameFile(fresh_name, access_name) != kOk) RenameFailed(fresh_name);
+  if (!ErrorFlag()) CheckReadWrite(access_name, SyncFolderOf(access_name));
   if (ErrorFlag()) {
     if (fresh.IsOpen()) fresh.Close();  // the failure is reported already
     DeleteFile(fresh_name);
@@ -129,9 +143,36 @@ bool WorkOffPendingList(UpdateRun& run) {
   if (fresh) {
     StartAccessAfresh(run);
   } else {
-    CheckReadWrite(run.Name(db::kAccessFile), run.access.Write(0, run.access_header));
+    const std::string access_name = run.Name(db::kAccessFile);
+    if (CheckReadWrite(access_name, run.access.Write(0, run.access_header))) {
+      CheckReadWrite(access_name, run.access.Sync());
+    }
   }
   return fresh;
+}
+
+// The last step of the commit: the count to commit is cleared, since the
+// database header holds it now. (Should this write be lost, the next start
+// writes the same count into the database header once more.)
+void ClearCountToCommit(UpdateRun& run) {
+  const std::string access_name = run.Name(db::kAccessFile);
+  db::SetCountToCommit(run.access_header, std::nullopt);
+  if (!run.access.IsOpen()) OpenRead512(run.access, access_name);
+  if (!ErrorFlag()) CheckReadWrite(access_name, run.access.Write(0, run.access_header));
+}
+
+// TERM.KV0 is not the five empty records it should be although no entry is
+// pending and its last record is 4: a run that started the pending list
+// afresh stopped before it had emptied the text files.
+bool TermLeftOver(UpdateRun& run) {
+  if (db::PendingCount(run.access_header) != 0 ||
+      db::TermLast(run.access_header) != db::kFirstDataRecord - 1) {
+    return false;
+  }
+  RecordFile term;
+  if (term.Open(run.Name(db::kTermFile), db::kBlockSize) != kOk) return false;
+  const auto records = term.SizeInRecords();
+  return records && *records != db::kFirstDataRecord;
 }
 
 }  // namespace
@@ -144,14 +185,12 @@ bool RunPhase4(UpdateRun& run) {
   RecordFile doc;
   RecordFile term;
   db::Block header{};
-  db::Block header_as_read{};
   bool term_used = false;
 
   do {
     OpenRead256(doc, doc_name);
     if (ErrorFlag()) break;
     if (!CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) break;
-    header_as_read = header;
     if (db::PendingCount(run.access_header) > 0) {
       OpenRead256(term, term_name);
       if (ErrorFlag()) break;
@@ -191,20 +230,25 @@ bool RunPhase4(UpdateRun& run) {
     db::SetUpdateFieldCopy(header, db::UpdateField(header));
   }
   if (term.IsOpen()) CloseChecked(term, term_name);
-  // The database header is written before the ACCESS header, which takes the
-  // run's entries off the pending list. Should the ACCESS step fail, the
-  // database header is put back as it was read, so that the rerun, which
-  // works off the same entries again, counts them once.
+  const bool term_left_over = !ErrorFlag() && TermLeftOver(run);
+  // The commit, in the order a kill or a power cut may cut it off: the texts
+  // and the free-record map reach the disk before the ACCESS header takes the
+  // run's entries off the pending list; that header carries the new number
+  // of documents, which then goes into the database header (the next start
+  // finishes this, should the run stop before); the text files are emptied
+  // last, once no entry refers to their texts any more.
   bool fresh_start = false;
-  if (!ErrorFlag()) CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header));
+  if (!ErrorFlag()) CheckReadWrite(doc_name, doc.Sync());
   if (!ErrorFlag()) {
+    db::SetCountToCommit(run.access_header, db::SearchableCount(header));
     fresh_start = WorkOffPendingList(run);
-    if (ErrorFlag()) CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header_as_read));
   }
+  if (!ErrorFlag() && CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header))) {
+    CheckReadWrite(doc_name, doc.Sync());
+  }
+  if (!ErrorFlag()) ClearCountToCommit(run);
   if (doc.IsOpen()) CloseChecked(doc, doc_name);
-  // The text files are emptied last: once the pending list has started
-  // afresh, no entry refers to their texts any more.
-  if (!ErrorFlag() && fresh_start && term_used) EmptyTermFiles(run);
+  if (!ErrorFlag() && ((fresh_start && term_used) || term_left_over)) EmptyTermFiles(run);
   return !ErrorFlag();
 }
 

@@ -9,6 +9,7 @@
 #include "common/screen.h"
 #include "db/damage.h"
 #include "db/database.h"
+#include "db/update_commit.h"
 #include "platform/console.h"
 #include "platform/session_lock.h"
 #include "update/phase1.h"
@@ -35,8 +36,9 @@ bool StartRun(UpdateRun& run) {
   OpenRead512(run.access, access_name);
   if (run.access.IsOpen()) {
     run.access_open = true;
-    if (db::CheckWholeRecords(run.access, access_name)) {
-      CheckReadWrite(access_name, run.access.Read(0, run.access_header));
+    if (db::CheckWholeRecords(run.access, access_name) &&
+        CheckReadWrite(access_name, run.access.Read(0, run.access_header))) {
+      db::FinishUpdateCommit(run.drive, run.access, run.access_header);
     }
   }
   return true;
@@ -66,7 +68,9 @@ void EndRun(UpdateRun& run) {
     db::Block header{};
     if (CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) {
       db::SetProgressMarker(header, static_cast<uint8_t>(run.phases_completed));
-      CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header));
+      if (CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header))) {
+        CheckReadWrite(doc_name, doc.Sync());
+      }
     }
     CloseChecked(doc, doc_name);
   }

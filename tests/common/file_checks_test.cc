@@ -90,6 +90,17 @@ TEST_F(FileChecksTest, Create256WritesFiveZeroRecordsAndStopsAtTheFirstFailure) 
   Create256(f, "A:DOC.KV0");
   EXPECT_EQ(StepCount(FileStep::kWrite), 3u);
   EXPECT_EQ(console_.output(), Report(msg::kReadWriteError, "A:DOC.KV0", "   3"));
+
+  // A real full disk: the failing write is named as such, the next report is not.
+  ClearFaults();
+  console_ = StringConsole("\n\n");
+  ArmDiskFull(3);
+  Create256(f, "A:DOC.KV0");
+  CheckReadWrite("A:DOC.KV0", kEndOfFile);
+  EXPECT_EQ(console_.output(),
+            "Schreib/Lesefehler auf Datei: A:DOC.KV0   3\r\n"
+            "Der Datentr\204ger ist voll\r\n" +
+                kPause + "\r\n" + Report(msg::kReadWriteError, "A:DOC.KV0", "   1"));
 }
 
 TEST_F(FileChecksTest, Create512ZeroedReportsAFailedCreationTwice) {

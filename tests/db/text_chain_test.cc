@@ -134,7 +134,7 @@ class TermWriterTest : public DbDirTest {
 
 // A text of three blocks from record 62 on (so 63 is the second block) under
 // both rules: the blocks, their links and where the copies go; with the
-// menu's rule the last block's copy follows the registration.
+// menu's rule too the last block's copy is made before the registration.
 TEST_F(TermWriterTest, BlocksLinksAndCopies) {
   for (const db::DummyCopy copy : {db::DummyCopy::kMenuBlocks, db::DummyCopy::kEveryBlock}) {
     db::SetTermLast(header_, 62);
@@ -164,7 +164,7 @@ TEST_F(TermWriterTest, BlocksLinksAndCopies) {
     EXPECT_EQ(DummyBlock(62) == TermBlock(62), every);
     EXPECT_EQ(DummyBlock(63), TermBlock(63));
     EXPECT_EQ(DummyBlock(64), TermBlock(64));
-    EXPECT_EQ(last_copied_at_registration, every);
+    EXPECT_TRUE(last_copied_at_registration);
     EXPECT_FALSE(ErrorFlag());
   }
 }

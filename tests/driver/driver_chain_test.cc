@@ -188,26 +188,32 @@ TEST_F(DriverChainTest, MissingWordProcessorIsReportedAndTheChainGoesOn) {
   RunResult r = Kv("E\nX\n");
   EXPECT_EQ(r.status, 0);
   const std::string menu = bin_ + "/kvmeny";
-  EXPECT_EQ(r.output, menu + " read E\nkv: command not found: NOSUCHED\r\nkvnew copies: old\n" +
-                          menu + " read X\n");
+  EXPECT_EQ(r.output,
+            menu +
+                " read E\nkv: Textverarbeitung \"NOSUCHED\" nicht gefunden; eine andere tr\204gt "
+                "KVINST ein (im Programmverzeichnis starten)\r\nkvnew copies: old\n" +
+                menu + " read X\n");
 }
 
 TEST_F(DriverChainTest, MissingProgramOrBatchFileStopsTheChain) {
   ::unlink((bin_ + "/kvupd").c_str());
   RunResult r = Kv("U\nX\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkv: program not found: KVUPD\r\n");
+  EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkv: Programm nicht gefunden: KVUPD\r\n");
   ::unlink("KV.BAT");
   r = Kv("X\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "kv: batch file not found: KV.BAT\r\n");
+  EXPECT_EQ(r.output,
+            "kv: Kein KV.BAT in diesem Verzeichnis. kv startet im Programmverzeichnis,\r\n"
+            "kv: das KVSYS.COM, KVTERM.DAT und KV.BAT (von KVINST) enth\204lt;\r\n"
+            "kv: tools/start legt eines an (run/).\r\n");
 }
 
 TEST_F(DriverChainTest, AProgramStoppedByCtrlCEndsTheChain) {
   WriteScript(bin_ + "/kvupd", "echo kvupd; kill -INT $$\n");
   RunResult r = Kv("U\nX\n");
   EXPECT_EQ(r.status, 130);
-  EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkvupd\nkv: KVUPD stopped by signal 2\r\n");
+  EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkvupd\nkv: KVUPD durch Strg-C unterbrochen\r\n");
 }
 
 TEST_F(DriverChainTest, BatchFilesThatOnlyHandOverAreStopped) {
@@ -215,7 +221,7 @@ TEST_F(DriverChainTest, BatchFilesThatOnlyHandOverAreStopped) {
   WriteFileBytes("KV0.BAT", "kv\r\n");
   RunResult r = Kv("");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("without running anything"), std::string::npos);
+  EXPECT_NE(r.output.find("ohne etwas zu starten: "), std::string::npos);
 }
 
 TEST_F(DriverChainTest, UnderUtf8TheEditorGetsUtf8AndTheFileComesBackInCodePage437) {
@@ -303,7 +309,6 @@ TEST(DriverRealProgramsTest, StartScriptLandsInTheMainMenu) {
   EXPECT_EQ(ReadFileBytes(run + "/KV.BAT"), "KVMENY\r\nKV0\r\n");
   EXPECT_EQ(ReadFileBytes(run + "/KV0.BAT"), "");
   EXPECT_EQ(ReadFileBytes(run + "/KVTERM.DAT"), ReadFileBytes(kBin + "/KVTERM.DAT"));
-  EXPECT_NE(ReadFileBytes(run + "/KVDRIVES.MAP").find("\nP=.\n"), std::string::npos);
   struct stat st;
   EXPECT_TRUE(::stat((run + "/A").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }

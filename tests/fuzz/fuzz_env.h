@@ -72,9 +72,13 @@ class FuzzConsole : public Console {
  public:
   explicit FuzzConsole(std::string input) : inner_(std::move(input), true) {}
   void Write(std::string_view bytes) override;
-  std::string ReadLine(size_t max_chars) override { return inner_.ReadLine(max_chars); }
   bool AtEndOfInput() const override { return inner_.AtEndOfInput(); }
   void Flush() override {}
+
+ protected:
+  std::string ReadConsoleLine(size_t max_chars, LineUse use) override {
+    return inner_.ReadLine(max_chars, use);
+  }
 
  private:
   StringConsole inner_;

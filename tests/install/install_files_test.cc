@@ -1,5 +1,8 @@
 // kvinst's file steps: a missing configuration, a configuration that cannot
-// be written back, and a KV.BAT that cannot be created.
+// be written back, a KV.BAT that cannot be created, and the folders of the
+// admitted disks.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +14,11 @@ namespace {
 
 const std::string kDialog =
     kBanner + kWordProcessorQuestion + Echo("xe") + "\r\n" + kDiskQuestion + Echo("b") + "\r\n";
+bool IsDirectoryOnHost(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 const std::string kPause = "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN" + Echo("");
 
 TEST_F(InstallTest, MissingConfigurationAsksNothingAndSendsNoSequence) {
@@ -46,6 +54,17 @@ TEST_F(InstallTest, FailedFileStepsAreReportedAndEndTheInstallation) {
     EXPECT_FALSE(HasDriverBatch());
     EXPECT_EQ(ConfigFile().substr(kWordProcessorAt, 3) == "\x02XE", c.config_written);
   }
+}
+
+TEST_F(InstallTest, AdmittedDisksGetTheirFoldersUnlessTheDriveMapPointsElsewhere) {
+  WriteFileBytes(dir_.Path("KVDRIVES.MAP"), "C=elsewhere/c\n");
+  EXPECT_EQ(Run("xe\nbcd\n"), kBanner + kWordProcessorQuestion + Echo("xe") + "\r\n" +
+                                  kDiskQuestion + Echo("bcd") + "\r\n" + kDone);
+  EXPECT_TRUE(IsDirectoryOnHost(dir_.Path("B")));
+  EXPECT_TRUE(IsDirectoryOnHost(dir_.Path("D")));
+  EXPECT_FALSE(IsDirectoryOnHost(dir_.Path("C")));
+  EXPECT_FALSE(IsDirectoryOnHost(dir_.Path("elsewhere")));
+  EXPECT_FALSE(IsDirectoryOnHost(dir_.Path("E")));
 }
 
 }  // namespace

@@ -147,9 +147,9 @@ TEST_F(DiskCommandsTest, PreparationStopsAtAFailedCreate) {
     bool access, term, dummy;
   } cases[] = {
       {1, "Fehler beim \231ffnen der Datei: A:DOC.KV0 255\r\n", false, false, false},
-      {2, "Fehler beim \231ffnen der Datei: A:ACCESS.KV0 255\r\n", false, false, false},
-      {3, "Fehler beim \231ffnen der Datei: A:TERM.KV0 255\r\n", true, false, false},
-      {4, "Fehler beim \231ffnen der Datei: A:DUMMY1.KV0 255\r\n", true, true, false},
+      {2, "Fehler beim \231ffnen der Datei: A:TERM.KV0 255\r\n", false, false, false},
+      {3, "Fehler beim \231ffnen der Datei: A:DUMMY1.KV0 255\r\n", false, true, false},
+      {4, "Fehler beim \231ffnen der Datei: A:ACCESS.KV0 255\r\n", false, true, true},
   };
   for (const Case& c : cases) {
     for (const char* f : {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0"}) {
@@ -172,11 +172,13 @@ TEST_F(DiskCommandsTest, PreparationStopsAtAFailedCreate) {
 
 // Every write and close of a preparation, failed in turn: one report, the
 // error flag, no menu afterwards, and an empty KV0.BAT. The files follow the
-// order of the steps: those before the failing file are complete, the failing
-// one exists, the later ones are not created, and the old index is deleted
-// only when the failure comes in the closes at the end.
+// order of the steps (ACCESS.KV0, which makes the disk prepared, last): those
+// before the failing file are complete, the failing one exists, the later
+// ones are not created, and the old index is deleted only when the failure
+// comes after the text files are made.
 TEST_F(DiskCommandsTest, PreparationReportsEveryFailedWriteAndClose) {
-  const char* const files[] = {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0"};
+  const char* const files[] = {"DOC.KV0", "TERM.KV0", "DUMMY1.KV0", "ACCESS.KV0"};
+  constexpr size_t kAccess = 3;
   auto empty_disk = [&] {
     for (const char* f : files) std::remove(Host(f).c_str());
     kv::test::WriteFileBytes(Host("INV.KV0"), "old index");
@@ -191,11 +193,11 @@ TEST_F(DiskCommandsTest, PreparationReportsEveryFailedWriteAndClose) {
     // The file of each failing step, by index into `files`, in their order.
     std::vector<size_t> order;
   } steps[] = {
-      // DOC.KV0: records 0 to 4 zero, then 0, 1, 4; ACCESS.KV0 record 0; TERM.KV0
-      // and DUMMY1.KV0 records 0 to 4.
-      {FileStep::kWrite, {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3}},
-      // ACCESS.KV0 after its record, then the three files left open.
-      {FileStep::kClose, {1, 0, 2, 3}},
+      // DOC.KV0: records 0 to 4 zero, then 0, 1, 4; TERM.KV0 and DUMMY1.KV0
+      // records 0 to 4; ACCESS.KV0 record 0.
+      {FileStep::kWrite, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3}},
+      // The three text files, then ACCESS.KV0 after its record.
+      {FileStep::kClose, {0, 1, 2, 3}},
   };
   for (const Step& st : steps) {
     ClearFaults();
@@ -227,19 +229,18 @@ TEST_F(DiskCommandsTest, PreparationReportsEveryFailedWriteAndClose) {
       }
       ASSERT_LT(failing, 4u) << n << ::testing::PrintToString(after);
       failed_files.push_back(failing);
-      // The closes of DOC.KV0, TERM.KV0 and DUMMY1.KV0 come after every file
-      // was made.
-      const bool in_final_closes = st.step == FileStep::kClose && failing != 1;
+      // The closes of the three text files come after all three were made.
+      const bool in_text_closes = st.step == FileStep::kClose && failing != kAccess;
       for (size_t f = 0; f < 4; ++f) {
         if (f == failing) {
           EXPECT_TRUE(Exists(files[f])) << n << " " << files[f];
-        } else if (f < failing || in_final_closes) {
+        } else if (f < failing || (in_text_closes && f != kAccess)) {
           EXPECT_EQ(FileBytes(files[f]), complete[f]) << n << " " << files[f];
         } else {
           EXPECT_FALSE(Exists(files[f])) << n << " " << files[f];
         }
       }
-      EXPECT_EQ(Exists("INV.KV0"), !in_final_closes) << n;
+      EXPECT_EQ(Exists("INV.KV0"), !in_text_closes && failing != kAccess) << n;
     }
     EXPECT_EQ(failed_files, st.order);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/error_flag.h"
+#include "platform/interrupt.h"
 #include "search/session.h"
 #include "tests/search/display_fixture.h"
 
@@ -149,6 +150,22 @@ TEST_F(DisplayTest, YesEndsTheWholeCommand) {
   const std::string out = Show(kCodeShow);
   EXPECT_EQ(out.find("Zweites"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 3), "J\r\n");
+}
+
+TEST_F(DisplayTest, CtrlCEndsTheWholeCommandAtTheQuestionOrAtTheNextLine) {
+  TwoDocuments();
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30; ++i) lines.push_back("Zeile");
+  db_.AddIndexed(5, Lines(lines));
+  db_.Input(std::string(1, StringConsole::kCtrlC) + "\n");
+  std::string out = Show(kCodeShow);
+  EXPECT_EQ(out.find("Zweites"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - kQuestion.size()), kQuestion);
+  // Ctrl-C while the listing is being written (SIGINT): it stops before
+  // the next screen line.
+  NoteInterrupt();
+  EXPECT_EQ(Show(kCodeShow), "\r\n");
+  ClearInterrupt();
 }
 
 TEST_F(DisplayTest, TabsCountToTheNextMultipleOfEightForTheWrap) {

@@ -24,6 +24,10 @@ TempProgramDir::TempProgramDir() { Init(DefaultConfiguration()); }
 TempProgramDir::TempProgramDir(const Configuration& config) { Init(config); }
 
 void TempProgramDir::Init(const Configuration& config) {
+  // The tests need no fsync system calls: what a power cut would keep is
+  // modelled by the fault seam, which takes the commit points as they are
+  // (see platform/fault.h). A test that sets the variable itself keeps it.
+  ::setenv("KV_NOFSYNC", "1", /*overwrite=*/0);
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) != nullptr) old_cwd_ = cwd;
   std::string base = std::filesystem::temp_directory_path().string() + "/kvtest.XXXXXX";

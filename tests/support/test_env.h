@@ -15,9 +15,10 @@ namespace kv::test {
 // A fresh temporary program directory for one test. The constructor creates
 // it, makes it the current directory, creates the drive folder "A", writes
 // KVSYS.COM (the delivered configuration, or `config` when given) and resets
-// the run state (kv::ResetRunState, kv::ClearFaults, kv::ReloadDriveMap). The
-// destructor returns to the previous directory, puts the standard console back
-// and removes the folder with everything in it.
+// the run state (kv::ResetRunState, kv::ClearFaults, kv::ReloadDriveMap); it
+// also turns the fsync system calls off (KV_NOFSYNC=1, unless set already).
+// The destructor returns to the previous directory, puts the standard console
+// back and removes the folder with everything in it.
 class TempProgramDir {
  public:
   TempProgramDir();

@@ -235,8 +235,12 @@ TEST_P(RunFaultTableTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
       const std::string out = console_.output();
       EXPECT_FALSE(test::FileExistsOnHost(dir_.Path("A/NEWACC.KV0"))) << where;
       const std::string access = Data("ACCESS.KV0");
+      // (A run that stops after taking its entries off may leave the count
+      // to commit for the next start.)
+      std::string committed = access;
+      if (committed.size() >= 8) committed[6] = committed[7] = '\0';
       EXPECT_TRUE(access == start.at("ACCESS.KV0") || access == after_phase1_access ||
-                  access == first_run_access)
+                  access == first_run_access || committed == first_run_access)
           << where << ": ACCESS.KV0 of " << access.size() << " bytes";
 
       // Deletions are not checked (a missing file is no error), nor is the

@@ -1,0 +1,447 @@
+#include "platform/shared_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/durability.h"
+#include "platform/fault.h"
+#include "platform/regular_file.h"
+
+namespace kv {
+namespace {
+
+using Key = std::pair<dev_t, ino_t>;
+
+std::map<Key, std::weak_ptr<SharedFile>>& Registry() {
+  // Never destroyed: the exit flush below may run after static destructors.
+  static auto* registry = new std::map<Key, std::weak_ptr<SharedFile>>();
+  return *registry;
+}
+
+void FlushAllAtExit() { SharedFile::FlushAll(); }
+
+uint64_t g_dirty_clock = 0;
+
+constexpr size_t kMaxIov = 64;
+
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Moves past `n` bytes of an iovec array.
+void Advance(std::vector<iovec>& iov, size_t& first, size_t n) {
+  while (n > 0 && first < iov.size()) {
+    if (n >= iov[first].iov_len) {
+      n -= iov[first].iov_len;
+      iov[first].iov_len = 0;
+      ++first;
+    } else {
+      iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + n;
+      iov[first].iov_len -= n;
+      n = 0;
+    }
+  }
+}
+
+// Reads up to `want` bytes at `off` into the buffers; `got` tells how many
+// came (fewer at the end of the file).
+bool PreadvAll(int fd, const iovec* buffers, size_t count, size_t want, uint64_t off, size_t& got) {
+  std::vector<iovec> iov(buffers, buffers + count);
+  // Only `want` bytes are asked for.
+  size_t left = want;
+  for (iovec& v : iov) {
+    v.iov_len = std::min(v.iov_len, left);
+    left -= v.iov_len;
+  }
+  got = 0;
+  size_t first = 0;
+  while (got < want) {
+    ssize_t r = ::preadv(fd, iov.data() + first, static_cast<int>(iov.size() - first),
+                         static_cast<off_t>(off + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+    Advance(iov, first, static_cast<size_t>(r));
+  }
+  return true;
+}
+
+// Each system call is one host change of the fault seam.
+bool PwritevAll(int fd, std::vector<iovec> iov, size_t total, uint64_t off) {
+  size_t done = 0;
+  size_t first = 0;
+  while (done < total) {
+    host_change::BeforeWrite(fd);
+    ssize_t r = ::pwritev(fd, iov.data() + first, static_cast<int>(iov.size() - first),
+                          static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (IsDiskFull(errno)) NoteDiskFull();
+      return false;
+    }
+    if (r == 0) return false;
+    done += static_cast<size_t>(r);
+    Advance(iov, first, static_cast<size_t>(r));
+  }
+  return true;
+}
+
+// Page buffers of files let go, kept for the next pages, so that a program
+// working through large files touches the same memory again instead of
+// growing and shrinking its heap.
+std::vector<std::unique_ptr<uint8_t[]>>& PagePool() {
+  static auto* pool = new std::vector<std::unique_ptr<uint8_t[]>>();
+  return *pool;
+}
+
+std::unique_ptr<uint8_t[]> NewPageBuffer(size_t size) {
+  auto& pool = PagePool();
+  if (pool.empty()) return std::unique_ptr<uint8_t[]>(new uint8_t[size]);
+  auto buffer = std::move(pool.back());
+  pool.pop_back();
+  return buffer;
+}
+
+void ReleasePageBuffer(std::unique_ptr<uint8_t[]> buffer) {
+  constexpr size_t kPoolLimit = 256;  // 4 MiB
+  if (buffer && PagePool().size() < kPoolLimit) PagePool().push_back(std::move(buffer));
+}
+
+}  // namespace
+
+uint64_t SharedFile::NextDirtyOrder() { return ++g_dirty_clock; }
+
+void SharedFile::FlushAll() {
+  std::vector<std::shared_ptr<SharedFile>> dirty;
+  for (auto& [key, weak] : Registry()) {
+    if (auto file = weak.lock(); file && file->dirty_order_ != 0) dirty.push_back(file);
+  }
+  std::sort(dirty.begin(), dirty.end(),
+            [](const auto& a, const auto& b) { return a->dirty_order_ < b->dirty_order_; });
+  for (auto& file : dirty) file->Flush();
+}
+
+SharedFile::~SharedFile() {
+  CloseHost();
+  DropPages();
+}
+
+std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool truncated) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  static bool exit_hook = (std::atexit(FlushAllAtExit), true);
+  (void)exit_hook;
+  Key key{st.st_dev, st.st_ino};
+  auto& registry = Registry();
+  auto it = registry.find(key);
+  if (it != registry.end()) {
+    auto existing = it->second.lock();
+    if (existing) {
+      if (truncated) {
+        // The file was just emptied: whatever the buffer held is gone.
+        ::close(existing->fd_);
+        existing->fd_ = fd;
+        existing->writable_ = true;
+        existing->failed_ = false;
+        existing->size_ = 0;
+        existing->host_size_ = 0;
+        existing->room_ = 0;
+        existing->dirty_order_ = 0;
+        existing->DropPages();
+      } else if (writable && !existing->writable_) {
+        ::close(existing->fd_);
+        existing->fd_ = fd;
+        existing->writable_ = true;
+      } else {
+        ::close(fd);
+      }
+      return existing;
+    }
+  }
+  std::shared_ptr<SharedFile> file(new SharedFile());
+  file->fd_ = fd;
+  file->writable_ = writable;
+  file->dev_ = st.st_dev;
+  file->ino_ = st.st_ino;
+  file->size_ = truncated ? 0 : static_cast<uint64_t>(st.st_size);
+  file->host_size_ = file->size_;
+  // Blocks the file holds (preallocated ones included) are its room.
+  file->room_ = std::max<uint64_t>(file->size_, static_cast<uint64_t>(st.st_blocks) * 512);
+  registry[key] = file;
+  return file;
+}
+
+std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path) {
+  bool writable = true;
+  int fd = OpenRegularFile(path, writable);
+  if (fd < 0) return nullptr;
+  return Register(fd, writable, false);
+}
+
+std::shared_ptr<SharedFile> SharedFile::CreateEmpty(const std::string& path) {
+  host_change::BeforeCreate(path);
+  int fd = CreateRegularFile(path);
+  if (fd < 0) return nullptr;
+  host_change::AfterCreate(fd);
+  return Register(fd, true, true);
+}
+
+void SharedFile::DropPages() {
+  for (auto& [index, page] : pages_) ReleasePageBuffer(std::move(page.data));
+  pages_.clear();
+  last_page_ = nullptr;
+}
+
+bool SharedFile::TakeRoom(uint64_t end) {
+  if (end > size_ && host_change::DiskFullNow()) {
+    NoteDiskFull();
+    return false;
+  }
+  if (end <= room_) return true;
+  if (!can_take_room_) {
+    room_ = end + kRoomStep;
+    return true;
+  }
+  const uint64_t want = (end + kRoomStep - 1) / kRoomStep * kRoomStep;
+  for (;;) {
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(room_),
+                    static_cast<off_t>(want - room_)) == 0) {
+      room_ = want;
+      return true;
+    }
+    if (errno == EINTR) continue;
+    break;
+  }
+  if (IsDiskFull(errno)) {
+    // Perhaps the exact room is still there.
+    if (want > end && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(room_),
+                                  static_cast<off_t>(end - room_)) == 0) {
+      room_ = end;
+      return true;
+    }
+    NoteDiskFull();
+    return false;
+  }
+  // The file system takes no room ahead: a full disk shows at the flush.
+  can_take_room_ = false;
+  room_ = end + kRoomStep;
+  return true;
+}
+
+bool SharedFile::MakeRoom(size_t count) {
+  if (pages_.size() + count <= kMaxPages) return true;
+  // Write everything back first, so that the dirty pages go out in file
+  // order and in as few system calls as possible; then the least recently
+  // used pages make the room.
+  if (!Flush()) return false;
+  while (!pages_.empty() && pages_.size() + count > kMaxPages) {
+    auto oldest = pages_.begin();
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+      if (it->second.last_use < oldest->second.last_use) oldest = it;
+    }
+    if (&oldest->second == last_page_) last_page_ = nullptr;
+    ReleasePageBuffer(std::move(oldest->second.data));
+    pages_.erase(oldest);
+  }
+  return true;
+}
+
+SharedFile::Page* SharedFile::GetPage(uint64_t index) {
+  if (last_page_ != nullptr && last_index_ == index) {
+    last_page_->last_use = ++use_clock_;
+    return last_page_;
+  }
+  auto it = pages_.find(index);
+  if (it == pages_.end()) {
+    // Read this page and the uncached pages after it that the host file
+    // holds, up to kReadAhead, in one call.
+    size_t count = 1;
+    while (count < kReadAhead && (index + count) * kPageSize < host_size_ &&
+           pages_.find(index + count) == pages_.end()) {
+      ++count;
+    }
+    if (!MakeRoom(count)) return nullptr;
+    std::vector<std::unique_ptr<uint8_t[]>> data(count);
+    std::vector<iovec> iov(count);
+    for (size_t i = 0; i < count; ++i) {
+      data[i] = NewPageBuffer(kPageSize);
+      iov[i].iov_base = data[i].get();
+      iov[i].iov_len = kPageSize;
+    }
+    const uint64_t start = index * kPageSize;
+    size_t got = 0;
+    if (start < host_size_) {
+      const uint64_t want = std::min<uint64_t>(uint64_t{count} * kPageSize, host_size_ - start);
+      if (!PreadvAll(fd_, iov.data(), count, static_cast<size_t>(want), start, got)) {
+        return nullptr;
+      }
+    }
+    // What the host file does not hold is made zero only when it is read
+    // or passed over by a write (a gap), so a page that is written whole is
+    // never cleared first.
+    for (size_t i = 0; i < count; ++i) {
+      const size_t page_lo = i * kPageSize;
+      const size_t filled = got > page_lo ? std::min<size_t>(got - page_lo, kPageSize) : 0;
+      Page& page = pages_[index + i];
+      page.data = std::move(data[i]);
+      page.valid = static_cast<uint32_t>(filled);
+      page.last_use = ++use_clock_;
+    }
+    it = pages_.find(index);
+  }
+  it->second.last_use = ++use_clock_;
+  last_index_ = index;
+  last_page_ = &it->second;
+  return last_page_;
+}
+
+int64_t SharedFile::ReadAtPages(uint64_t offset, std::span<uint8_t> out) {
+  if (fd_ < 0) return -1;
+  if (offset >= size_) return 0;
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - offset));
+  size_t done = 0;
+  while (done < n) {
+    const uint64_t at = offset + done;
+    Page* page = GetPage(at / kPageSize);
+    if (page == nullptr) return -1;
+    const size_t in_page = static_cast<size_t>(at % kPageSize);
+    const size_t take = std::min<size_t>(n - done, kPageSize - in_page);
+    if (in_page + take > page->valid) {  // a gap within the file
+      std::memset(page->data.get() + page->valid, 0, in_page + take - page->valid);
+      page->valid = static_cast<uint32_t>(in_page + take);
+    }
+    std::memcpy(out.data() + done, page->data.get() + in_page, take);
+    done += take;
+  }
+  return static_cast<int64_t>(n);
+}
+
+bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
+  if (fd_ < 0 || !writable_) return false;
+  if (in.empty()) return true;
+  if (!TakeRoom(offset + in.size())) return false;
+  size_t done = 0;
+  while (done < in.size()) {
+    const uint64_t at = offset + done;
+    Page* page = GetPage(at / kPageSize);
+    if (page == nullptr) return false;
+    const uint32_t in_page = static_cast<uint32_t>(at % kPageSize);
+    const uint32_t take =
+        static_cast<uint32_t>(std::min<size_t>(in.size() - done, kPageSize - in_page));
+    if (in_page > page->valid) {  // a gap before the written bytes
+      std::memset(page->data.get() + page->valid, 0, in_page - page->valid);
+    }
+    page->valid = std::max(page->valid, in_page + take);
+    std::memcpy(page->data.get() + in_page, in.data() + done, take);
+    MarkDirty(*page, in_page, in_page + take);
+    done += take;
+  }
+  size_ = std::max<uint64_t>(size_, offset + in.size());
+  return true;
+}
+
+bool SharedFile::Flush() {
+  if (fd_ < 0) return false;
+  dirty_order_ = 0;
+  std::vector<std::pair<uint64_t, Page*>> appended, in_place;
+  for (auto& [index, page] : pages_) {
+    if (!page.dirty()) continue;
+    const bool appends = index * kPageSize + page.dirty_lo >= host_size_;
+    (appends ? appended : in_place).emplace_back(index, &page);
+  }
+  // What extends the file goes out before what is rewritten in place, so
+  // that a record never reaches the file before a record it links to that
+  // lies past the file's end (a chain growing at the end of the file). Each
+  // part in file order.
+  WriteBack(appended);
+  WriteBack(in_place);
+  return !failed_;
+}
+
+void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty) {
+  std::sort(dirty.begin(), dirty.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Neighbouring dirty ranges (one ends at its page's end, the next starts
+  // at its page's start) go out in one call.
+  std::vector<iovec> iov;
+  size_t i = 0;
+  while (i < dirty.size()) {
+    const uint64_t start = dirty[i].first * kPageSize + dirty[i].second->dirty_lo;
+    size_t total = 0;
+    iov.clear();
+    size_t j = i;
+    for (;;) {
+      Page* page = dirty[j].second;
+      iov.push_back({page->data.get() + page->dirty_lo, page->dirty_hi - page->dirty_lo});
+      total += page->dirty_hi - page->dirty_lo;
+      const bool joins = j + 1 < dirty.size() && dirty[j + 1].first == dirty[j].first + 1 &&
+                         page->dirty_hi == kPageSize && dirty[j + 1].second->dirty_lo == 0 &&
+                         iov.size() < kMaxIov;
+      if (!joins) break;
+      ++j;
+    }
+    if (start + total > room_ && host_change::DiskFullNow()) {
+      NoteDiskFull();
+      failed_ = true;
+    } else if (PwritevAll(fd_, iov, total, start)) {
+      host_size_ = std::max<uint64_t>(host_size_, start + total);
+      room_ = std::max(room_, host_size_);
+    } else {
+      failed_ = true;
+    }
+    for (size_t k = i; k <= j; ++k) dirty[k].second->dirty_lo = dirty[k].second->dirty_hi = 0;
+    i = j + 1;
+  }
+}
+
+bool SharedFile::Sync() {
+  if (!Flush()) return false;
+  if (!host_change::BeforeFileSync(fd_) || !FsyncEnabled()) return true;
+  while (::fdatasync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    if (IsDiskFull(errno)) NoteDiskFull();
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool SharedFile::CloseHost() {
+  bool ok = false;
+  if (fd_ >= 0) {
+    ok = Flush();
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+  }
+  auto& registry = Registry();
+  auto it = registry.find(Key{dev_, ino_});
+  if (it != registry.end()) {
+    auto live = it->second.lock();
+    if (!live || live.get() == this) registry.erase(it);
+  }
+  return ok;
+}
+
+void ForgetHostFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return;
+  auto& registry = Registry();
+  auto it = registry.find(Key{st.st_dev, st.st_ino});
+  if (it == registry.end()) return;
+  if (auto file = it->second.lock()) file->Flush();
+  registry.erase(it);
+}
+
+}  // namespace kv

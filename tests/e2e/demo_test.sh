@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# tools/demo/make-demo in a fresh program directory, then a piped search
+# session on the demo disk: the sample documents are indexed with their
+# stop words, synonyms, numbers, hyphenated words and the hidden passage.
+#
+#   tests/e2e/demo_test.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+
+bin="$(cd "$1" && pwd)" src="$(cd "$2" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+mkdir -p "$work/run/A"
+"$bin/kvmkconf" --kv-bat "$work/run" >/dev/null || fail "kvmkconf failed"
+"$src/tools/demo/make-demo" "$work/run" "$bin" || fail "make-demo failed"
+
+# The number of documents FINDEN reports for each word (0: none).
+search() {
+  local input="I\n" word
+  for word in "$@"; do input+="$word\n"; done
+  input+="B\nB\n"
+  printf "$input" | (cd "$work/run" && "$bin/kv") |
+    sed -n 's/^\([0-9]*\) Dokument(e) erf.*/\1/p; s/^Kein Dokument erf.*/0/p'
+}
+got="$(search 'F APFELKUCHEN' 'U ZIMT' 'F 12:30' 'F 3.5' 'F VERBINDUNG' 'F HEBEN' \
+  'F VERTRAULICH' 'F DER' 'F GR\201SSE' 'SYN EIN' 'F GR\201SSE' | tr '\n' ' ')"
+[ "$got" = "2 1 1 1 1 1 0 0 0 2 " ] || fail "counts: $got"
+
+# Made again, the demo disk is replaced; a folder D that is not a demo disk is
+# left alone.
+"$src/tools/demo/make-demo" "$work/run" "$bin" >/dev/null || fail "make-demo failed the second time"
+rm -rf "$work/run/D"
+mkdir "$work/run/D" && echo mine >"$work/run/D/MEIN.TXT"
+"$src/tools/demo/make-demo" "$work/run" "$bin" 2>/dev/null && fail "a foreign disk D was taken"
+[ "$(cat "$work/run/D/MEIN.TXT")" = mine ] || fail "the foreign disk D was changed"
+echo passed

@@ -1,0 +1,179 @@
+#include "tests/support/crash_loop.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "platform/fault.h"
+#include "tests/support/crash_child.h"
+#include "tests/support/test_env.h"
+
+namespace kv::test {
+
+namespace fs = std::filesystem;
+
+FileTree TakeTree(const std::string& root) {
+  FileTree tree;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) {
+      tree[fs::relative(e.path(), root).string()] = ReadFileBytes(e.path().string());
+    }
+  }
+  return tree;
+}
+
+void PutTree(const std::string& root, const FileTree& tree) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) files.push_back(e.path());
+  }
+  for (const auto& f : files) fs::remove(f);
+  for (const auto& [path, bytes] : tree) {
+    fs::create_directories((fs::path(root) / path).parent_path());
+    WriteFileBytes((fs::path(root) / path).string(), bytes);
+  }
+}
+
+namespace {
+
+// Host changes of the session, counted in a child.
+uint32_t CountChanges(const std::function<void()>& session) {
+  int pipe_fd[2];
+  if (::pipe(pipe_fd) != 0) return 0;
+  RunInChild([&] {
+    ::close(pipe_fd[0]);
+    ClearFaults();
+    session();
+    const uint32_t n = HostChangeCount();
+    (void)!::write(pipe_fd[1], &n, sizeof n);
+    ::close(pipe_fd[1]);
+  });
+  ::close(pipe_fd[1]);
+  uint32_t n = 0;
+  if (::read(pipe_fd[0], &n, sizeof n) != sizeof n) n = 0;
+  ::close(pipe_fd[0]);
+  return n;
+}
+
+std::string Differences(const CrashLoop& loop, const FileTree& want, const FileTree& got) {
+  std::string out;
+  auto bytes = [&](const FileTree& tree, const std::string& name) -> std::optional<std::string> {
+    auto it = tree.find(name);
+    if (it == tree.end()) return std::nullopt;
+    return loop.normalize ? loop.normalize(name, it->second) : it->second;
+  };
+  for (const std::string& name : loop.compared) {
+    if (bytes(want, name) != bytes(got, name)) out += " " + name;
+  }
+  return out;
+}
+
+// "" when the tree as it stands matches `want` or one of the accepted trees;
+// otherwise the files that differ from `want`.
+std::string Mismatch(const CrashLoop& loop, const FileTree& want) {
+  const FileTree got = TakeTree(loop.root);
+  const std::string against_want = Differences(loop, want, got);
+  if (against_want.empty()) return "";
+  for (const FileTree& other : loop.accepted) {
+    if (Differences(loop, other, got).empty()) return "";
+  }
+  return against_want;
+}
+
+}  // namespace
+
+std::vector<std::string> SessionLog(const std::string& root, const std::function<void()>& session) {
+  const FileTree start = TakeTree(root);
+  const std::string log_file = root + "/../" + fs::path(root).filename().string() + ".log";
+  RunInChild([&] {
+    ClearFaults();
+    LogHostChanges(true);
+    session();
+    std::string all;
+    for (const std::string& line : HostChangeLog()) all += line + "\n";
+    WriteFileBytes(log_file, all);
+  });
+  PutTree(root, start);
+  std::vector<std::string> log;
+  const std::string all = ReadFileBytes(log_file);
+  fs::remove(log_file);
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = all.find('\n', at);
+    log.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return log;
+}
+
+uint32_t FindChange(const std::vector<std::string>& log, const std::string& what, uint32_t from) {
+  for (uint32_t n = std::max<uint32_t>(from, 1); n <= log.size(); ++n) {
+    if (log[n - 1].starts_with(what)) return n;
+  }
+  return 0;
+}
+
+CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>* only) {
+  CrashLoopResult result;
+  const FileTree start = TakeTree(loop.root);
+  result.steps = CountChanges(loop.session);
+  PutTree(loop.root, start);
+  RunInChild(loop.session);
+  RunInChild(loop.next);
+  const FileTree want = TakeTree(loop.root);
+  if (loop.check) {
+    const std::string problem = loop.check();
+    if (!problem.empty()) result.failures.push_back("uninterrupted: " + problem);
+  }
+  const uint32_t stride = CrashStride(loop.stride);
+  // The last change is always tried; the stride is spread from there back.
+  std::vector<uint32_t> steps;
+  if (only != nullptr) {
+    steps = *only;
+  } else {
+    for (uint32_t n = result.steps; n >= 1; n = n > stride ? n - stride : 0) steps.push_back(n);
+  }
+  for (const uint32_t n : steps) {
+    for (CrashKind kind : {CrashKind::kKill, CrashKind::kPowerCut}) {
+      const std::string where =
+          std::string(kind == CrashKind::kKill ? "kill" : "power cut") + " at " + std::to_string(n);
+      PutTree(loop.root, start);
+      ++result.tried;
+      const int status = RunInChild([&] {
+        ClearFaults();
+        ArmCrash(kind, n);
+        loop.session();
+      });
+      if (status != kCrashExitStatus) {
+        result.failures.push_back(where + ": the session ended with " + std::to_string(status));
+        continue;
+      }
+      RunInChild(loop.next);
+      std::string problem = Mismatch(loop, want);
+      if (!problem.empty()) problem = "differs:" + problem;
+      if (loop.check) {
+        const std::string checked = loop.check();
+        if (!checked.empty()) problem += (problem.empty() ? "" : "; ") + checked;
+      }
+      if (!problem.empty()) result.failures.push_back(where + ": " + problem);
+    }
+  }
+  PutTree(loop.root, want);
+  return result;
+}
+
+uint32_t CrashStride(uint32_t stride) {
+  const char* full = std::getenv("KV_CRASH_FULL");
+  return full != nullptr && std::strcmp(full, "1") == 0 ? 1 : std::max<uint32_t>(stride, 1);
+}
+
+void ReportCrashLoop(const std::string& name, const CrashLoopResult& result) {
+  std::printf("[ crash loop ] %s: %u host changes, %u crashes tried, %zu failed\n", name.c_str(),
+              result.steps, result.tried, result.failures.size());
+}
+
+}  // namespace kv::test
