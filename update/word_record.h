@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -43,13 +45,30 @@ inline constexpr uint8_t kKindMember = 'S';
 inline constexpr const char* kKeywordsFile = "KEYWORDS.KV0";
 
 // Orders two runs of 20 word characters as unsigned bytes, as memcmp()
-// does; inline, since the merge and the sort compare keys millions of times
-// in a chain of runs and most keys differ within their first characters.
+// does, inline and in three big-endian steps: the merge and the sort
+// compare keys millions of times in a chain of runs.
 inline int CompareWordChars(const uint8_t* a, const uint8_t* b) {
-  for (size_t i = 0; i < kMaxWordChars; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  static_assert(kMaxWordChars == 20);
+  const auto be64 = [](const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+  };
+  const auto be32 = [](const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v;
+  };
+  uint64_t x = be64(a), y = be64(b);
+  if (x == y) {
+    x = be64(a + 8);
+    y = be64(b + 8);
+    if (x == y) {
+      x = be32(a + 16);
+      y = be32(b + 16);
+    }
   }
-  return 0;
+  return x == y ? 0 : (x < y ? -1 : 1);
 }
 
 struct WordRecord {
