@@ -20,8 +20,9 @@
 # (default /tmp/kv-update-bench; a tmpfs folder measures without the disk)
 # holds the corpus, the program directory and the FTS5 database. FILES
 # (default 10) is the number of external files the corpus is split into for
-# LESE; RUNS (default 3) the number of runs of each side. KV_NOFSYNC=1 in
-# the environment turns the programs' fsyncs off.
+# LESE; RUNS (default 3) the number of runs of each side; JOBS (default all
+# cores) the parallel build jobs. KV_NOFSYNC=1 in the environment turns the
+# programs' fsyncs off.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus=${1:-fortunes}
@@ -44,7 +45,7 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kv kvmeny kvupd kvmkconf >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target kv kvmeny kvupd kvmkconf >/dev/null
 
 # The corpus is made once per WORK and kept; remove WORK to make it anew.
 src="$work/corpus-$corpus"
@@ -86,10 +87,14 @@ for i in $(seq 1 "$runs"); do
 done
 
 # The fixed cost of a run: kvupd alone on the finished database, nothing
-# pending (all four phases still run and rewrite the whole index).
-(cd "$work/prog" && for i in $(seq 1 "$runs"); do
-  LC_ALL=C /usr/bin/time -v "$build/bin/kvupd" >/dev/null 2>"$work/empty.time.$i"
-done)
+# pending (all four phases still run and rewrite the whole index), EMPTY_RUNS
+# (default 20) times in a row; the mean of one run.
+empty_runs=${EMPTY_RUNS:-20}
+(cd "$work/prog" &&
+  start=$(date +%s%N) &&
+  for i in $(seq 1 "$empty_runs"); do "$build/bin/kvupd" >/dev/null; done &&
+  echo $(( ($(date +%s%N) - start) / empty_runs )) >"$work/empty.ns" &&
+  LC_ALL=C /usr/bin/time -v "$build/bin/kvupd" >/dev/null 2>"$work/empty.time")
 
 steps=$(grep -ac 'Suchindex-' "$work/screen" || true)
 python3 - "$work" "$docs" "$steps" "$runs" "$corpus" <<'PY'
@@ -108,7 +113,9 @@ def measure(path):
 def series(name):
     return [measure("%s/%s.time.%d" % (work, name, i)) for i in range(1, runs + 1)]
 
-lese, upd, fts, empty = series("lese"), series("update"), series("fts"), series("empty")
+lese, upd, fts = series("lese"), series("update"), series("fts")
+empty_s = int(open(work + "/empty.ns").read()) / 1e9
+empty_rss = measure(work + "/empty.time")[1]
 med = lambda xs: statistics.median(xs)
 total = [a[0] + b[0] for a, b in zip(lese, upd)]
 ratio = [t / f[0] for t, f in zip(total, fts)]
@@ -117,16 +124,15 @@ doc = open(work + "/prog/A/DOC.KV0", "rb")
 doc.seek(256)
 doc1 = doc.read(256)
 searchable = doc1[12] + 256 * doc1[13]
-print("corpus %s: %d documents (searchable after the update: %d, pending left: %d, "
-      "update runs: %d, DOC.KV0 last record: %d); %d runs each, medians"
-      % (corpus, docs, searchable, access[0] + 256 * access[1], steps,
-         access[4] + 256 * access[5], runs))
-print("fsync: %s; WORK %s" % ("off (KV_NOFSYNC=1)" if os.environ.get("KV_NOFSYNC") == "1" else "on", work))
-print("kv   import (LESE, kvmeny):          %6.2f s   peak RSS %6d kB" % (med(x[0] for x in lese), max(x[1] for x in lese)))
-print("kv   update chain (kvupd, kvmeny):   %6.2f s   peak RSS %6d kB" % (med(x[0] for x in upd), max(x[1] for x in upd)))
-print("kv   total (import + chain):         %6.2f s" % med(total))
-print("FTS5 build (sqlite3, one process):   %6.2f s   peak RSS %6d kB" % (med(x[0] for x in fts), max(x[1] for x in fts)))
-print("ratio total / FTS5:                  %6.2f   (min %.2f, max %.2f; goal: at most 2.00)"
-      % (med(ratio), min(ratio), max(ratio)))
-print("one kvupd run, nothing pending:      %6.3f s   peak RSS %6d kB" % (med(x[0] for x in empty), max(x[1] for x in empty)))
+print("documents: %d (corpus %s; searchable after the update: %d, pending left: %d, "
+      "update runs: %d, DOC.KV0 last record: %d)"
+      % (docs, corpus, searchable, access[0] + 256 * access[1], steps, access[4] + 256 * access[5]))
+print("%d runs of each side, medians; fsync %s; WORK %s"
+      % (runs, "off (KV_NOFSYNC=1)" if os.environ.get("KV_NOFSYNC") == "1" else "on", work))
+print("kv   LESE (kvmeny):                %6.2f s   peak RSS %6d kB" % (med(x[0] for x in lese), max(x[1] for x in lese)))
+print("kv   update chain (kvupd, kvmeny): %6.2f s   peak RSS %6d kB" % (med(x[0] for x in upd), max(x[1] for x in upd)))
+print("kv   LESE + whole update chain:    %6.2f s" % med(total))
+print("FTS5 build (sqlite3, one process): %6.2f s   peak RSS %6d kB" % (med(x[0] for x in fts), max(x[1] for x in fts)))
+print("ratio kv / FTS5: %.2f (min %.2f, max %.2f; goal: at most 2.00)" % (med(ratio), min(ratio), max(ratio)))
+print("one kvupd run, nothing pending:    %6.4f s   peak RSS %6d kB" % (empty_s, empty_rss))
 PY
