@@ -17,7 +17,7 @@ files=${FILES:-4}
 
 if [ ! -x "$build/bin/kvmeny" ] || [ ! -x "$build/bin/kvmkconf" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target kvmeny kvmkconf >/dev/null
+  cmake --build "$build" -j"${JOBS:-$(nproc)}" --target kvmeny kvmkconf >/dev/null
 fi
 
 rm -rf "$work"

@@ -19,6 +19,7 @@
 //       reports against COUNTS (computed independently by search_counts.py)
 //       and against FTS5. Exit status 1 when a count differs.
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -329,8 +330,10 @@ double Total(const std::vector<double>& v) {
   return t;
 }
 
+// `side` "kv" or "fts" runs only that side's steps and prints only this
+// process's peak memory, so that each side's can be measured on its own.
 int Run(const std::string& dir, const std::string& queries_path, const std::string& counts_path,
-        const std::string& tokens_path) {
+        const std::string& tokens_path, const std::string& side = "") {
   std::vector<Step> steps;
   for (const std::string& line : SplitLines(ReadAll(queries_path))) {
     if (!line.empty()) steps.push_back(ParseStep(line));
@@ -347,43 +350,54 @@ int Run(const std::string& dir, const std::string& queries_path, const std::stri
 
   // The search program, in this process, on its own database.
   if (chdir(dir.c_str()) != 0) return 1;
-  ResetRunState();
-  StringConsole console;
-  SetConsole(&console);
-  if (!LoadConfiguration()) return 1;
-  SearchSession session;
-  StartUp(session);
   std::vector<double> kv_times;
   std::vector<long> kv_counts;
-  for (const Step& step : steps) {
-    console.ClearOutput();
-    console.AddInput(step.command + "\n");
-    const auto t0 = Clock::now();
-    ProcessCommand(session);
-    kv_times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    kv_counts.push_back(ReportedCount(console.output()));
-    if (LoopEnded(session)) {
-      SetConsole(nullptr);
-      std::fprintf(stderr, "search_bench: the session ended at \"%s\":\n%s\n", step.command.c_str(),
-                   console.output().c_str());
-      return 1;
+  if (side != "fts") {
+    ResetRunState();
+    StringConsole console;
+    SetConsole(&console);
+    if (!LoadConfiguration()) return 1;
+    SearchSession session;
+    StartUp(session);
+    for (const Step& step : steps) {
+      console.ClearOutput();
+      console.AddInput(step.command + "\n");
+      const auto t0 = Clock::now();
+      ProcessCommand(session);
+      kv_times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      kv_counts.push_back(ReportedCount(console.output()));
+      if (LoopEnded(session)) {
+        SetConsole(nullptr);
+        std::fprintf(stderr, "search_bench: the session ended at \"%s\":\n%s\n",
+                     step.command.c_str(), console.output().c_str());
+        return 1;
+      }
     }
+    console.AddInput("B\n");
+    ProcessCommand(session);
+    EndSearch(session);
+    SetConsole(nullptr);
   }
-  console.AddInput("B\n");
-  ProcessCommand(session);
-  EndSearch(session);
-  SetConsole(nullptr);
 
   // The same steps in FTS5.
-  const auto build0 = Clock::now();
-  Fts5 fts(tokens);
-  const double build_s = std::chrono::duration<double>(Clock::now() - build0).count();
   std::vector<double> fts_times;
   std::vector<long> fts_counts;
-  for (const Step& step : steps) {
-    const auto t0 = Clock::now();
-    fts_counts.push_back(fts.RunStep(step));
-    fts_times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  double build_s = 0;
+  if (side != "kv") {
+    const auto build0 = Clock::now();
+    Fts5 fts(tokens);
+    build_s = std::chrono::duration<double>(Clock::now() - build0).count();
+    for (const Step& step : steps) {
+      const auto t0 = Clock::now();
+      fts_counts.push_back(fts.RunStep(step));
+      fts_times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+  }
+  if (!side.empty()) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak RSS kB: %ld\n", usage.ru_maxrss);
+    return 0;
   }
 
   int wrong = 0, fts_differs = 0;
@@ -445,8 +459,9 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "prepare" && argc == 4) return kv::Prepare(argv[2], argv[3]);
   if (mode == "run" && argc == 6) return kv::Run(argv[2], argv[3], argv[4], argv[5]);
+  if (mode == "run" && argc == 7) return kv::Run(argv[2], argv[3], argv[4], argv[5], argv[6]);
   std::fprintf(stderr,
                "usage: search_bench prepare PROGDIR CORPUS\n"
-               "       search_bench run PROGDIR QUERIES COUNTS TOKENS\n");
+               "       search_bench run PROGDIR QUERIES COUNTS TOKENS [kv|fts]\n");
   return 2;
 }

@@ -15,7 +15,7 @@ work=${WORK:-/tmp/kv-search-bench}
 corpus_dir=/usr/share/games/fortunes/de
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON -DKV_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target search_bench >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target search_bench >/dev/null
 if ! dpkg -s libsqlite3-dev >/dev/null 2>&1; then
   apt-get install -y libsqlite3-dev >/dev/null
 fi

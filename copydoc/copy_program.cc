@@ -1,6 +1,8 @@
 #include "copydoc/copy_program.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/command.h"
 #include "common/config.h"
@@ -8,8 +10,10 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "copydoc/chain_copy.h"
+#include "copydoc/work_file_reader.h"
 #include "db/damage.h"
 #include "db/database.h"
+#include "db/room.h"
 #include "platform/session_lock.h"
 
 namespace kv {
@@ -17,6 +21,10 @@ namespace {
 
 constexpr std::string_view kCopying = "Dokument wird in die Datenbank kopiert. Bitte warten ...";
 constexpr std::string_view kDocumentDeleted = "Dokument gel\224scht";
+constexpr std::string_view kNoRoomFor = "Datenbank voll: Platz f\201r h\224chstens ";
+constexpr std::string_view kCharacters = " Zeichen";
+constexpr std::string_view kTitleOnly =
+    "Das Dokument beh\204lt nur seinen Titel; der Text steht in ";
 
 // The files of the run; each closed at the end only when it was opened.
 struct CopyRun {
@@ -24,7 +32,8 @@ struct CopyRun {
   std::string term_name = DbName(db::kTermFile);
   std::string dummy_name = DbName(db::kDummy1File);
   std::string work_name = WorkFileName();
-  RecordFile access, term, dummy, work;
+  std::string doc_name = DbName(db::kDocFile);
+  RecordFile access, term, dummy, work, doc;
 
   // The end of the copy: the text reaches the disk before the ACCESS header
   // that points to it (each made durable).
@@ -35,6 +44,7 @@ struct CopyRun {
   }
 
   ~CopyRun() {
+    CloseChecked(doc, doc_name);
     CloseChecked(work, work_name);
     CloseChecked(term, term_name);
     CloseChecked(dummy, dummy_name);
@@ -42,12 +52,59 @@ struct CopyRun {
   }
 };
 
-void CopyDocument(CopyRun& run, db::AccessRecord& header, uint16_t first) {
+// The length of the text the copy would store: the header bytes, the title
+// line of the title block and the body. nullopt after a reported error, or
+// when the title block is not one the copy would take (it reports that).
+std::optional<uint64_t> MeasureText(CopyRun& run, const db::AccessRecord& header, uint16_t first) {
+  if (first < db::kFirstDataRecord || first > db::TermLast(header)) return std::nullopt;
+  db::Block title_block{};
+  if (!CheckReadWrite(run.term_name, run.term.Read(first, title_block))) return std::nullopt;
+  uint64_t bytes = Config().LineEndCrOnly() ? 0 : 1;
+  for (uint8_t c : db::BlockText(title_block)) {
+    if (c == db::kTextEnd) break;
+    ++bytes;
+    if (c == '\r') break;
+  }
+  copydoc::WorkFileReader reader(run.work, run.work_name);
+  while (reader.Next()) ++bytes;
+  if (ErrorFlag()) return std::nullopt;
+  return bytes;
+}
+
+// The text fits in DOC.KV0 beside the other waiting texts. Otherwise says so,
+// waits for RETURN and answers false: the document keeps its title line.
+bool TextFits(CopyRun& run, const db::AccessRecord& header, const db::StationRow& row) {
+  const std::optional<uint64_t> bytes = MeasureText(run, header, row.term_record);
+  if (!bytes) return !ErrorFlag();  // the copy reports the damage
+  OpenRead256(run.doc, run.doc_name);
+  if (ErrorFlag()) return false;
+  int64_t room = 0;
+  std::vector<uint16_t> own;
+  if (!db::RoomForNewText(db::RoomFiles{run.doc, run.doc_name, run.term, run.term_name, run.access,
+                                        run.access_name},
+                          header, row.document, room) ||
+      !db::OwnChain(run.doc, run.doc_name, row.document, db::DocLast(header), false, own)) {
+    return false;
+  }
+  const uint32_t reused = static_cast<uint32_t>(own.size());
+  if (db::RecordsTaken(db::BlocksForText(*bytes), reused) <= room) return true;
+  Write(kNoRoomFor);
+  WriteNumber(static_cast<long>(db::TextBytesIn(room + reused)));
+  WriteLine(kCharacters);
+  Write(kTitleOnly);
+  WriteLine(run.work_name);
+  ErrorPause();
+  return false;
+}
+
+void CopyDocument(CopyRun& run, db::AccessRecord& header, const db::StationRow& row) {
   if (!FileExists(run.work_name)) {
     WriteLine(kDocumentDeleted);
     return;
   }
   if (!CheckOpen(run.work_name, run.work.Open(run.work_name, db::kWorkRecordSize))) return;
+  if (!TextFits(run, header, row)) return;
+  const uint16_t first = row.term_record;
   copydoc::CopyFiles files{run.term,   run.term_name,   run.dummy, run.dummy_name,
                            run.access, run.access_name, header};
   copydoc::CopyWorkFileToChain(files, run.work, run.work_name, first);
@@ -78,7 +135,7 @@ int RunCopyProgram() {
   if (!ErrorFlag() && db::CheckWholeRecords(run.term, run.term_name)) {
     OpenOrCreate256(run.dummy, run.dummy_name);
   }
-  if (!ErrorFlag()) CopyDocument(run, header, row.term_record);
+  if (!ErrorFlag()) CopyDocument(run, header, row);
   if (!ErrorFlag()) run.Commit();
   return 0;
 }

@@ -17,7 +17,8 @@ std::optional<uint16_t> ParseDocumentNumber(std::string_view argument) {
   return static_cast<uint16_t>(value);
 }
 
-Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n) {
+Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n, uint64_t& text_bytes) {
+  text_bytes = 0;
   if (n < db::kFirstDocumentNumber || n > db::IndexedMax(files.doc_header)) {
     return Copied::kNotFound;
   }
@@ -52,6 +53,7 @@ Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n) {
         ended = true;
         break;
       }
+      ++text_bytes;
       if (pos == out.size() && !flush()) return Copied::kError;
     }
     if (ended || !chain.Next()) break;

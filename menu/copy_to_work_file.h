@@ -20,8 +20,9 @@ enum class Copied { kDone, kNotFound, kError };
 // number and its record must be a first block (sequence 1). Creates the work
 // file and copies the chain's text into 128-byte records up to and with the
 // first 0x1A. A chain that leaves the file's used records or loops is
-// reported as damage.
-Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n);
+// reported as damage. `text_bytes` is the length of the text copied (without
+// the 0x1A).
+Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n, uint64_t& text_bytes);
 
 }  // namespace kv::menu
 

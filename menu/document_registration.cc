@@ -1,18 +1,40 @@
 #include "menu/document_registration.h"
 
+#include <string>
+
 #include "common/command.h"
 #include "common/file_checks.h"
 #include "db/free_map.h"
 #include "db/pending_list.h"
+#include "db/room.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
 
 namespace kv::menu {
 
-Registered RegisterDocument(EntryFiles& files, uint8_t state, NewDocument& out) {
+Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_bytes,
+                            NewDocument& out) {
   if (!files.OpenAccess()) return Registered::kError;
   db::AccessRecord header{};
   if (!CheckReadWrite(files.access_name, files.access.Read(0, header))) return Registered::kError;
+
+  // The number record and every further block of the text, after what the
+  // waiting texts will take.
+  if (!files.room) {
+    int64_t room = 0;
+    if (!db::RoomForNewText(db::RoomFiles{files.doc, files.doc_name, files.term, files.term_name,
+                                          files.access, files.access_name},
+                            header, 0, room)) {
+      return Registered::kError;
+    }
+    files.room = room;
+  }
+  const uint32_t blocks = db::BlocksForText(text_bytes);
+  if (*files.room < static_cast<int64_t>(blocks)) {
+    ShowMessage(std::string(text::kNoRoomFor) + std::to_string(db::TextBytesIn(*files.room)) +
+                std::string(text::kCharacters));
+    return Registered::kFull;
+  }
 
   const uint16_t k = db::PendingCount(header);
   if (k == 0xFFFF) {
@@ -61,6 +83,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, NewDocument& out) 
   files.access_header = header;
   files.pending = pending;
   files.pending_record = slot.record;
+  *files.room -= blocks;
   out = NewDocument{number, *first};
   return Registered::kDone;
 }

@@ -5,6 +5,7 @@
 #define KV_MENU_ENTRY_FILES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "db/database.h"
@@ -50,6 +51,9 @@ struct EntryFiles {
   // The ACCESS.KV0 record that holds the entry of the document being entered.
   db::AccessRecord pending{};
   uint32_t pending_record = 0;
+  // DOC.KV0 records left for new texts after the waiting ones: counted at
+  // the dialog's first registration, lowered by every document registered.
+  std::optional<int64_t> room;
 };
 
 }  // namespace kv::menu

@@ -34,10 +34,14 @@ std::string ReadDocumentTitle() {
 
 NewDocumentOutcome StartNewDocument(EntryFiles& files, bool copy, std::string_view copy_from) {
   if (!files.OpenDoc()) return NewDocumentOutcome::kError;
+  // KOPIE: the copy as the word processor gets it, behind the new title
+  // line, must fit; a new text, its title line (the document copy program
+  // checks the text that comes back).
+  uint64_t text_bytes = 0;
   if (copy) {
     const std::optional<uint16_t> source = ParseDocumentNumber(copy_from);
     if (!source) return NewDocumentOutcome::kNotFound;
-    switch (CopyDocumentToWorkFile(files, *source)) {
+    switch (CopyDocumentToWorkFile(files, *source, text_bytes)) {
       case Copied::kDone:
         break;
       case Copied::kNotFound:
@@ -45,8 +49,6 @@ NewDocumentOutcome StartNewDocument(EntryFiles& files, bool copy, std::string_vi
       case Copied::kError:
         return NewDocumentOutcome::kError;
     }
-  } else {
-    DeleteFile(WorkFileName());  // the word processor starts on an empty document
   }
 
   if (!files.OpenTermAndDummy()) return NewDocumentOutcome::kError;
@@ -56,7 +58,7 @@ NewDocumentOutcome StartNewDocument(EntryFiles& files, bool copy, std::string_vi
   if (!Config().LineEndCrOnly()) line += "\n";
 
   NewDocument doc;
-  switch (RegisterDocument(files, db::kStationNewDocument, doc)) {
+  switch (RegisterDocument(files, db::kStationNewDocument, text_bytes + line.size(), doc)) {
     case Registered::kDone:
       break;
     case Registered::kFull:
@@ -64,6 +66,10 @@ NewDocumentOutcome StartNewDocument(EntryFiles& files, bool copy, std::string_vi
     case Registered::kError:
       return NewDocumentOutcome::kError;
   }
+  // SCHREIB: the word processor starts on an empty document. Only now: a
+  // text that the document copy program could not take in stays in the work
+  // file while the database refuses new documents.
+  if (!copy) DeleteFile(WorkFileName());
   db::TermChainWriter writer = files.NewTextWriter(doc.first_record, doc.number);
   if (!writer.Append(line) || !writer.Finish([&] { return files.WriteRegistration(); }))
     return NewDocumentOutcome::kError;

@@ -1,5 +1,6 @@
 #include "menu/read_external_files.h"
 
+#include <optional>
 #include <string>
 
 #include "common/command.h"
@@ -30,11 +31,30 @@ bool AskFileNameAsTitle() {
   return yes;
 }
 
+// The length of the text the next document of `reader` gives, read ahead
+// on a copy of the reader (the reader itself stays where it is).
+uint64_t MeasureDocument(const ExternalReader& reader, size_t title_line) {
+  ExternalReader ahead = reader;
+  ahead.StartDocument();
+  uint64_t bytes = Config().HeaderSkip() + title_line;
+  for (uint16_t k = Config().HeaderSkip(); k > 0; --k) ahead.Next();
+  do {
+    ahead.Next();
+    if (!ahead.end_of_document()) ++bytes;
+  } while (!ahead.end_of_document());
+  return bytes;
+}
+
 // One document of the file. False when reading is to stop (error or full).
 bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& name14,
                   bool file_name_title) {
+  const std::string title_line =
+      file_name_title ? Config().LinePrefix() + name14.substr(2) + "\r\n" : std::string();
   NewDocument doc;
-  if (RegisterDocument(files, db::kStationIdle, doc) != Registered::kDone) return false;
+  if (RegisterDocument(files, db::kStationIdle, MeasureDocument(reader, title_line.size()), doc) !=
+      Registered::kDone) {
+    return false;
+  }
   db::StationRow row = db::GetStationRow(files.access_header, Disk().station);
   row.document = 0;
   db::SetStationRow(files.access_header, Disk().station, row);
@@ -44,10 +64,7 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
   for (uint16_t k = Config().HeaderSkip(); k > 0; --k) {
     if (!writer.Append(reader.Next())) return false;
   }
-  if (file_name_title) {
-    const std::string line = Config().LinePrefix() + name14.substr(2) + "\r\n";
-    if (!writer.Append(line)) return false;
-  }
+  if (!writer.Append(title_line)) return false;
   do {
     const uint8_t c = reader.Next();
     if (!reader.end_of_document() && !writer.Append(c)) return false;

@@ -37,6 +37,7 @@ Result SyncFolderOf(std::string_view name) {
 }
 
 void NoteDiskFull() { g_disk_full = true; }
+void ForgetDiskFull() { g_disk_full = false; }
 
 bool TakeDiskFull() {
   const bool was = g_disk_full;

@@ -23,7 +23,10 @@ Result SyncFolderOf(std::string_view name);
 
 // Set by the host layer when a write failed because the disk is full; the
 // report of the failure takes it (true once, then false until the next).
+// Each record or text write starts by forgetting an earlier one, so a
+// failure that went unreported does not name a later one.
 void NoteDiskFull();
+void ForgetDiskFull();
 bool TakeDiskFull();
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/durability.h"
 #include "platform/fault.h"
 #include "platform/host_path.h"
 #include "platform/shared_file.h"
@@ -84,6 +85,7 @@ Result RecordFile::Read(uint32_t record, std::span<uint8_t> out) {
 }
 
 Result RecordFile::Write(uint32_t record, std::span<const uint8_t> in) {
+  ForgetDiskFull();
   if (auto fault = TakeFault(FileStep::kWrite)) return *fault;
   if (!file_) return kNotOpen;
   uint64_t offset = static_cast<uint64_t>(record) * record_size_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/durability.h"
 #include "platform/fault.h"
 #include "platform/host_path.h"
 #include "platform/shared_file.h"
@@ -98,6 +99,7 @@ Result TextWriter::Create(std::string_view name) {
 }
 
 Result TextWriter::Write(std::string_view bytes) {
+  ForgetDiskFull();
   if (auto fault = TakeFault(FileStep::kWrite)) return *fault;
   if (!state_) return kNotOpen;
   std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/messages.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "db/room.h"
 #include "platform/durability.h"
 #include "platform/text_file.h"
 #include "search/display.h"
@@ -23,6 +25,9 @@ constexpr std::string_view kReallyDelete = "Wollen Sie Dokumente wirklich l\224s
 constexpr std::string_view kNotDeleted = "L\224schung nicht durchgef\201hrt";
 constexpr std::string_view kNotTakenBack =
     "Der ge\204nderte Text konnte nicht \201bernommen werden";
+
+constexpr std::string_view kNoRoomFor = "Datenbank voll: Platz f\201r h\224chstens ";
+constexpr std::string_view kCharacters = " Zeichen";
 
 constexpr uint8_t kStation = 0;
 
@@ -74,6 +79,41 @@ void DeleteDocument(SearchSession& session, uint16_t document) {
   Write(kDocument);
   WriteNumber(document);
   WriteLine(kDeleted);
+}
+
+// The changed text of `document` in the work file fits in DOC.KV0 beside
+// the other waiting texts. Otherwise says so and answers false. False also
+// after a reported error.
+bool ChangedTextFits(SearchSession& session, uint16_t document) {
+  TextReader work;
+  if (!CheckOpen(session.work_name, work.Open(session.work_name))) return false;
+  uint64_t bytes = 0;
+  for (;;) {
+    uint8_t byte = 0;
+    const Result r = work.Next(byte);
+    if (r == kEndOfFile) break;
+    if (!CheckReadWrite(session.work_name, r)) break;
+    if (byte == db::kTextEnd) break;
+    ++bytes;
+  }
+  CheckClose(session.work_name, work.Close());
+  if (ErrorFlag()) return false;
+  int64_t room = 0;
+  std::vector<uint16_t> own;
+  if (!db::RoomForNewText(db::RoomFiles{session.doc, session.doc_name, session.term,
+                                        session.term_name, session.access, session.access_name},
+                          session.access_header, document, room) ||
+      !db::OwnChain(session.doc, session.doc_name, document, db::DocLast(session.access_header),
+                    false, own)) {
+    return false;
+  }
+  const uint32_t reused = static_cast<uint32_t>(own.size());
+  if (db::RecordsTaken(db::BlocksForText(bytes), reused) <= room) return true;
+  Write(kNoRoomFor);
+  WriteNumber(static_cast<long>(db::TextBytesIn(room + reused)));
+  WriteLine(kCharacters);
+  WriteLine(kNotTakenBack);
+  return false;
 }
 
 // The block being filled during the copy back.
@@ -156,6 +196,16 @@ void CopyBackWorkFile(SearchSession& session) {
       row.document > db::DocLast(session.access_header) ||
       row.state != db::kStationChangedDocument) {
     WriteLine(kNotTakenBack);
+    return;
+  }
+
+  if (!ChangedTextFits(session, row.document)) {
+    if (ErrorFlag()) return;
+    // Nothing is taken over: the document keeps its text, the changed one
+    // stays in the work file, and the document may be changed again.
+    row.document = 0;
+    db::SetStationRow(session.access_header, kStation, row);
+    WriteAccessHeader(session);
     return;
   }
 

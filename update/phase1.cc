@@ -1,5 +1,6 @@
 #include "update/phase1.h"
 
+#include <span>
 #include <string>
 
 #include "common/config.h"
@@ -9,6 +10,7 @@
 #include "db/damage.h"
 #include "db/database.h"
 #include "db/pending_list.h"
+#include "db/room.h"
 #include "platform/directory.h"
 #include "update/stop_words.h"
 #include "update/synonyms.h"
@@ -87,6 +89,35 @@ bool CheckEntryRecords(const RunEntry& entry, RecordFile& term, const std::strin
       return true;
   }
   db::ReportDamagedFile(doc_name);
+  return false;
+}
+
+constexpr std::string_view kFullBefore = "Datenbank voll: es fehlen ";
+constexpr std::string_view kFullAfter = " freie S\204tze in der Datei: ";
+constexpr std::string_view kMakeRoom = "Dokumente l\224schen und nochmal \232berarbeiten";
+
+// The run's texts find their DOC.KV0 records when phase 4 copies them.
+// Otherwise the run stops here, before anything of the index or of the
+// documents has changed, so that the search still works on the index as it
+// stands (and LOESCHEN can make room).
+bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
+  const std::string doc_name = run.Name(db::kDocFile);
+  const std::string term_name = run.Name(db::kTermFile);
+  const std::string access_name = run.Name(db::kAccessFile);
+  uint32_t missing = 0;
+  if (!db::RunRecordsMissing(db::RoomFiles{doc, doc_name, term, term_name, run.access, access_name},
+                             run.access_header, std::span(run.entries.data(), run.entry_count),
+                             missing)) {
+    return false;
+  }
+  if (missing == 0) return true;
+  WriteLine();
+  Write(kFullBefore);
+  WriteNumber(static_cast<long>(missing));
+  Write(kFullAfter);
+  WriteLine(doc_name);
+  WriteLine(kMakeRoom);
+  ErrorPause();
   return false;
 }
 
@@ -204,6 +235,7 @@ bool RunPhase1(UpdateRun& run) {
         db::ReportDamagedFile(run.Name(db::kAccessFile));
         break;
       }
+      if (!RunTextsFit(run, doc, term)) break;
     }
     ProcessEntries(run, stop_words, words, term, doc);
     if (ErrorFlag()) break;

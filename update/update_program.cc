@@ -58,6 +58,21 @@ void ShowUpdateBanner() {
 
 }  // namespace
 
+namespace {
+
+// The marker the run leaves. A run that failed in phase 2 or 3 has changed
+// neither the index nor the texts (the new index is only a work file until
+// phase 4), so it leaves 0 as a failure in phase 1 does: the search goes on
+// with the index as it stands, LOESCHEN can make room, and the next run
+// begins with phase 1 all the same. Only a failure in phase 4, which may
+// have replaced a part of the database, keeps the search locked.
+uint8_t MarkerAtEnd(const UpdateRun& run) {
+  if (ErrorFlag() && run.phases_completed < 3) return 0;
+  return static_cast<uint8_t>(run.phases_completed);
+}
+
+}  // namespace
+
 void EndRun(UpdateRun& run) {
   if (run.access_open) CloseChecked(run.access, run.Name(db::kAccessFile));
   run.access_open = false;
@@ -67,7 +82,7 @@ void EndRun(UpdateRun& run) {
   if (doc.IsOpen()) {
     db::Block header{};
     if (CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) {
-      db::SetProgressMarker(header, static_cast<uint8_t>(run.phases_completed));
+      db::SetProgressMarker(header, MarkerAtEnd(run));
       if (CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header))) {
         CheckReadWrite(doc_name, doc.Sync());
       }
@@ -80,6 +95,11 @@ void EndRun(UpdateRun& run) {
     // The error pause met the end of the input: nobody is there to see a
     // further run fail the same way, so the chain stops instead of looping.
     WriteReturnBatch(kStopChain);
+  } else if (ErrorFlag()) {
+    // A run that ended with an error report is not started again: it would
+    // most likely fail the same way. The menu comes back, and the next
+    // UEBERarbeiten goes on with the entries still waiting.
+    WriteReturnBatch(kUpdateBackToMenu);
   } else {
     WriteReturnBatch(kUpdateRunAgain);
   }

@@ -27,6 +27,10 @@ class CopyProgramTest : public MenuTest {
     db::SetDocLast(a, 5);
     db::SetStationRow(a, 0, db::StationRow{5, 5, state});
     PutAccess(0, a);
+    db::AccessRecord list{};
+    db::EncodePendingEntry(list, 0, db::PendingEntry{5, 5, 1, db::kStatusNew, db::kPendingMarker});
+    PutAccess(1, list);
+    PutBlock("DOC.KV0", 5, db::FreeBlock());
   }
   void UseConfig(uint16_t skip, bool cr_only) {
     Configuration c = MarkedConfiguration();
@@ -104,6 +108,47 @@ TEST_F(CopyProgramTest, TextsOfTheNewDocument) {
     EXPECT_EQ(ChainText(), c.text) << c.work;
     EXPECT_EQ(Access(0), expected_access) << c.work;
     EXPECT_FALSE(ErrorFlag());
+  }
+}
+
+// The text that comes back must fit in DOC.KV0: the document's own record
+// takes its first block, every further block needs a free record up to
+// 32768. A text that does not fit is not copied: the document keeps its
+// title line and the text stays in the work file.
+TEST_F(CopyProgramTest, TextMustFitInTheDocumentFile) {
+  const std::string fill(240, 'b');  // with the title line, one full block
+  struct Case {
+    uint16_t doc_last;
+    std::string work;
+    bool fits;
+  } cases[] = {
+      {db::kMapCoverage, fill, true},
+      {db::kMapCoverage, fill + "c", false},
+      {db::kMapCoverage - 1, fill + "c", true},
+      {db::kMapCoverage - 1, fill + fill + "ccccccc" + "c", false},
+  };
+  for (const Case& c : cases) {
+    SetUpWrittenDocument();
+    db::AccessRecord a = Access(0);
+    db::SetDocLast(a, c.doc_last);
+    PutAccess(0, a);
+    PutBlock("DOC.KV0", c.doc_last, db::FreeBlock());
+    Work(c.work);
+    const std::string before = Snapshot();
+    const std::string out = RunCopy("\n");
+    if (c.fits) {
+      EXPECT_EQ(out, kCopying) << c.doc_last << " " << c.work.size();
+      EXPECT_EQ(ChainText(), "Titel\r\n" + c.work);
+      continue;
+    }
+    EXPECT_EQ(out, kCopying + "Datenbank voll: Platz f\201r h\224chstens " +
+                       (c.doc_last == db::kMapCoverage ? "247" : "494") +
+                       " Zeichen\r\nDas Dokument beh\204lt nur seinen Titel; der Text steht in "
+                       "A:WORK0.TXT\r\nNotieren Sie die Fehlermeldung\r\nund dr\201cken Sie "
+                       "RETURN\r\n")
+        << c.doc_last << " " << c.work.size();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(FileBytes("WORK0.TXT"), c.work);
   }
 }
 

@@ -66,8 +66,20 @@ wait_prompt_line() {
     sleep 0.1
   done
 }
-keys() { tmx send-keys -t e2e "$@"; }
-type_line() { tmx send-keys -t e2e -l -- "$1"; tmx send-keys -t e2e Enter; }
+# Keys are sent once the program in the window reads keys one by one (the
+# line editor, nano, the shell's own editor): typed earlier, the terminal's
+# line mode would take and echo them itself.
+pane_tty=""
+wait_key_mode() {
+  [ -n "$pane_tty" ] || pane_tty="$(tmx display-message -p -t e2e '#{pane_tty}')"
+  local deadline=$((SECONDS + 15))
+  until stty -F "$pane_tty" -a 2>/dev/null | grep -q -- '-icanon'; do
+    [ $SECONDS -ge $deadline ] && fail "the program in the window does not read keys"
+    sleep 0.02
+  done
+}
+keys() { wait_key_mode; tmx send-keys -t e2e "$@"; }
+type_line() { wait_key_mode; tmx send-keys -t e2e -l -- "$1"; tmx send-keys -t e2e Enter; }
 
 # The program directory, as tools/start makes it, and the word processor.
 run="$work/run"
@@ -117,6 +129,7 @@ wait_for "Das neue Dokument hat die Nummer 5. RETURN drücken"
 keys Enter
 wait_for "GNU nano" "WORK0.TXT"
 type_line "Die Straße in Köln ist schön."
+wait_key_mode
 tmx send-keys -t e2e -l -- "Übermorgen um 12:30."
 keys C-o
 wait_for "File Name to Write"
@@ -167,6 +180,7 @@ wait_for "1 Dokument(e) erfüllt(en) alle Bedingungen"
 keys Up
 wait_prompt_line "Datenplatte: A. Befehl eingeben: f straße"
 keys Home Right Right Delete Delete Delete Delete Delete Delete
+wait_key_mode
 tmx send-keys -t e2e -l -- "schön"
 keys End
 wait_prompt_line "Datenplatte: A. Befehl eingeben: f schön"
@@ -191,6 +205,7 @@ step="VERändern with nano"
 type_line "v 5"
 wait_for "GNU nano" "WORK0.TXT" "Die Straße in Köln ist schön."
 keys M-/
+wait_key_mode
 tmx send-keys -t e2e -l -- "Nachtrag Wolkenkratzer"
 keys C-o
 wait_for "File Name to Write"
@@ -231,6 +246,7 @@ cmp -s "$work/stty.before" "$work/stty.after" ||
 step="no word processor"
 keys C-l
 wait_gone "KV-EXIT=0"
+wait_key_mode
 tmx send-keys -t e2e -l -- "PATH=/nonexistent $bin/kv; echo KV-EXIT=\$?"
 keys Enter
 wait_for "INFOrmations-Abfrage"
@@ -258,6 +274,7 @@ wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
 step="the demo disk"
 keys C-l
 wait_gone "KV-EXIT="
+wait_key_mode
 tmx send-keys -t e2e -l -- "$src/tools/demo/make-demo $run $bin && $bin/kv; echo KV-EXIT=\$?"
 keys Enter
 wait_for "INFOrmations-Abfrage" "Datenplatte: D. Befehl eingeben:"

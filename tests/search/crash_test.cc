@@ -104,6 +104,12 @@ class SearchCrashTest : public ProgramDirTest {
   }
 };
 
+// VERaendern hands a text to the word processor: the station row and the
+// work file; cut off, the menu's next start clears the row.
+TEST_F(SearchCrashTest, ChangeHandedToTheWordProcessor) {
+  Expect("VER", [] { RunProgram(RunSearchProgram, "F eins\n\nV\n"); });
+}
+
 TEST_F(SearchCrashTest, CopyBackAfterAChange) {
   RunInChild([] { RunProgram(RunSearchProgram, "F eins\n\nV\n"); });
   ASSERT_TRUE(FileExistsOnHost(dir_.Path("A/WORK0.TXT")));
@@ -129,6 +135,32 @@ TEST_F(SearchCrashTest, CopyBackCutOffBetweenItsTextAndItsEntry) {
   }
   ASSERT_GE(only.size(), 2u);
   Expect("copy back, its text and entry writes", copy_back, &only);
+}
+
+// ABSPeichern changes no database file; a crash leaves its save file missing,
+// empty, or whole.
+TEST_F(SearchCrashTest, Saving) {
+  auto save = [] { RunProgram(RunSearchProgram, "F eins\n\nA\n7\nN\nN\nN\nN\nB\n"); };
+  const FileTree start = TakeTree(dir_.path());
+  RunInChild(save);
+  const std::string whole = ReadFileBytes(dir_.Path("A/SAVE0007.KV0"));
+  ASSERT_NE(whole.find("Zweites eins"), std::string::npos);
+  PutTree(dir_.path(), start);
+  CrashLoop loop;
+  loop.root = dir_.path();
+  loop.session = save;
+  loop.next = NextStep;
+  loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0"};
+  const std::string path = dir_.Path("A/SAVE0007.KV0");
+  loop.check = [path, whole] {
+    if (!FileExistsOnHost(path)) return std::string();
+    const std::string bytes = ReadFileBytes(path);
+    return bytes.empty() || bytes == whole ? std::string() : "a save file written in part";
+  };
+  const CrashLoopResult result = RunCrashLoop(loop);
+  ReportCrashLoop("ABSPeichern", result);
+  EXPECT_GT(result.steps, 0u);
+  EXPECT_EQ(result.failures, std::vector<std::string>{});
 }
 
 TEST_F(SearchCrashTest, Deletion) {

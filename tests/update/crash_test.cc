@@ -1,7 +1,7 @@
 // The update chain killed, or its power cut, at every host change of its
 // first, a middle and its last run; after each, the update is started again
 // until it ends, and the database must be the one of the chain without a
-// crash, byte for byte.
+// crash, byte for byte. Also the disk full from each write of a run on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // Damage the update finds where it reads it: a database built by whole
 // update runs, damaged in one place, then a further run with a changed and a
 // new document waiting. The run reports the damage (code 16) and leaves the
-// database files as they were; only the progress marker tells how far it
-// came.
+// database files as they were but for the progress marker, which is 0: the
+// search goes on with the index as it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,7 +103,7 @@ TEST_F(DamageTest, EachDamageIsReportedAndChangesNothing) {
     const char* what;
     std::function<void()> damage;
     const char* reported;  // the file named in the report
-    int marker;            // the phases that ended before the damage was met
+    int marker;            // the marker left: 0, as no damage is met in phase 4
   } cases[] = {
       {"a pending entry naming another document's record",
        [&] {
@@ -139,15 +139,15 @@ TEST_F(DamageTest, EachDamageIsReportedAndChangesNothing) {
        },
        "DOC.KV0", 0},
       {"the root swapped with a leaf", [&] { SwapIndexRecords(IndexRecords() - 1, 3); }, "INV.KV0",
-       2},
-      {"record 0 swapped with a leaf", [&] { SwapIndexRecords(0, 3); }, "INV.KV0", 2},
+       0},
+      {"record 0 swapped with a leaf", [&] { SwapIndexRecords(0, 3); }, "INV.KV0", 0},
       {"a continuation block followed by another entry's",
        [&] {
          const uint32_t first = FirstOfType(kBlockContinuation);
          const uint32_t next_leaf = FirstOfType(kBlockLeaf, first);
          SwapIndexRecords(first, FirstOfType(kBlockContinuation, next_leaf));
        },
-       "INV.KV0", 2},
+       "INV.KV0", 0},
   };
   ASSERT_EQ(BlockType(IndexRecord(3)), kBlockLeaf);
   const std::map<std::string, std::string> good = Files();

@@ -266,8 +266,12 @@ TEST_F(Phase4Test, PendingEntryForAnAdministrationRecordIsDamage) {
 }
 
 // DOC.KV0 has reached the highest record the map covers and holds no free
-// record: the growing text cannot be stored. The report is clear, the old
-// text stays, and once records are free a rerun finishes.
+// record: the growing text cannot be stored. The run stops before it changes
+// anything (marker 0: the search goes on with the index as it stands), the
+// report says how many records are missing, the chain goes back to the
+// menu, and once records are free a rerun finishes: the deletions, newest,
+// are taken first, and of three freed records in a group without a map one
+// becomes the map block.
 TEST_F(Phase4Test, NoFreeRecordForAGrowingText) {
   const uint16_t d = test::AddIndexedDocument("Titel eins\r\n");  // 5
   std::vector<uint16_t> spare;
@@ -280,12 +284,20 @@ TEST_F(Phase4Test, NoFreeRecordForAGrowingText) {
   const std::string text = TextOf("lang", 3);
   test::ChangeDocument(d, text);
 
+  const std::string doc_before = test::ReadFileBytes(dir_.Path("A/DOC.KV0"));
+  const std::string index_before = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
   const std::string out = Run();
-  EXPECT_NE(out.find("Datenbank voll: kein freier Satz in der Datei: A:DOC.KV0\r\n"
+  EXPECT_NE(out.find("Datenbank voll: es fehlen 2 freie S\204tze in der Datei: A:DOC.KV0\r\n"
+                     "Dokumente l\224schen und nochmal \232berarbeiten\r\n"
                      "Notieren Sie die Fehlermeldung\r\n"),
-            std::string::npos);
-  EXPECT_EQ(Marker(), 3);
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Phase 2"), std::string::npos);
+  EXPECT_EQ(Marker(), 0);
+  EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/INV.KV0")), index_before);
+  EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")).substr(512), doc_before.substr(512));
   EXPECT_EQ(ChainText(d), "Titel eins\r\n");
+  EXPECT_EQ(test::ReadFileBytes(dir_.Path("KV1.BAT")), "KVMENY\r\nKV0\r\n");
   EXPECT_EQ(db::PendingCount(test::ReadAccessHeader()), 1);
   EXPECT_EQ(db::DocLast(test::ReadAccessHeader()), db::kMapCoverage);
 

@@ -276,9 +276,11 @@ TEST_P(RunFaultTableTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
         EXPECT_NE(out.substr(line, pause - line).find(ReportOf(kind)), std::string::npos)
             << where << "\n"
             << out;
-        // The marker: the phases that ended cleanly. The end of the run
-        // writes it: a failure before that write leaves the 1 of phase 1.
-        int marker = stage == kStart ? 0 : stage - kPhase1;
+        // The marker: 0 after a failure before phase 4 (index and texts
+        // untouched, the search goes on), 3 after one in phase 4. The end of
+        // the run writes it: a failure before that write leaves the 1 of
+        // phase 1.
+        int marker = stage <= kPhase3 ? 0 : stage - kPhase1;
         if (stage == kEnd) {
           const bool before_marker = kind == FileStep::kOpen || kind == FileStep::kRead ||
                                      (kind == FileStep::kWrite && nth == ends[kPhase4][k] + 1);

@@ -84,7 +84,8 @@ TEST_F(UpdateProgramTest, MissingConfigurationStopsTheChain) {
 }
 
 // The disk was never prepared beyond DOC.KV0: the error, the banner, no
-// phase, marker 0, and the update is started again.
+// phase, marker 0, and the chain goes back to the menu instead of starting
+// the update again.
 TEST_F(UpdateProgramTest, MissingAccessFileRunsNoPhase) {
   test::PrepareDataDisk();
   db::Block header = test::ReadDocRecord(1);
@@ -93,7 +94,7 @@ TEST_F(UpdateProgramTest, MissingAccessFileRunsNoPhase) {
   ASSERT_EQ(::unlink(dir_.Path("A/ACCESS.KV0").c_str()), 0);
   EXPECT_EQ(Run(), "Fehler beim \231ffnen der Datei: A:ACCESS.KV0 255\r\n" + kPause + kBanner);
   EXPECT_EQ(Marker(), 0);
-  EXPECT_EQ(Kv1(), "KV0\r\n");
+  EXPECT_EQ(Kv1(), "KVMENY\r\nKV0\r\n");
   EXPECT_FALSE(test::SystemFileExists("A:KEYWORDS.KV0"));
 }
 
@@ -135,7 +136,8 @@ TEST_F(UpdateProgramTest, WordInTwoGroupsStopsAfterPhase2) {
             std::string::npos);
   EXPECT_EQ(out.find("Phase 3"), std::string::npos);
   EXPECT_TRUE(ErrorFlag());
-  EXPECT_EQ(Marker(), 1);
+  // Nothing of the index or the texts changed: the search goes on.
+  EXPECT_EQ(Marker(), 0);
   EXPECT_FALSE(test::SystemFileExists("A:INV.KV0"));
   EXPECT_FALSE(test::SystemFileExists("A:NEWINV.KV0"));
   EXPECT_EQ(Kv1(), kBackToMenu);
