@@ -4,9 +4,11 @@
 # documents into SQLite FTS5 with the sqlite3 shell in one process, one
 # transaction, with SQLite's default durability (rollback journal,
 # synchronous FULL). The two sides run in turn, RUNS times each; the medians
-# of import, chain, total, FTS5 and the ratio are printed, with the peak
-# memory of each program (/usr/bin/time -v), and the fixed cost of one
-# update run with nothing pending (kvupd alone, on the finished database).
+# of import, chain, total, FTS5 and the ratio are printed, with the CPU time
+# (user + system, which a shared machine disturbs less than the wall time)
+# and the peak memory of each program (/usr/bin/time -v), and the fixed
+# cost of one update run with nothing pending (kvupd alone, on the finished
+# database).
 #
 #   bench/update_bench.sh [fortunes|limit]
 #
@@ -108,7 +110,8 @@ def measure(path):
     for part in elapsed.split(":"):
         seconds = seconds * 60 + float(part)
     rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
-    return seconds, rss
+    cpu = sum(float(re.search(r"%s time \(seconds\): (\S+)" % k, text).group(1)) for k in ("User", "System"))
+    return seconds, rss, cpu
 
 def series(name):
     return [measure("%s/%s.time.%d" % (work, name, i)) for i in range(1, runs + 1)]
@@ -133,6 +136,9 @@ print("kv   LESE (kvmeny):                %6.2f s   peak RSS %6d kB" % (med(x[0]
 print("kv   update chain (kvupd, kvmeny): %6.2f s   peak RSS %6d kB" % (med(x[0] for x in upd), max(x[1] for x in upd)))
 print("kv   LESE + whole update chain:    %6.2f s" % med(total))
 print("FTS5 build (sqlite3, one process): %6.2f s   peak RSS %6d kB" % (med(x[0] for x in fts), max(x[1] for x in fts)))
+print("CPU (user + system): LESE %.2f s, chain %.2f s, total %.2f s; FTS5 %.2f s; ratio %.2f"
+      % (med(x[2] for x in lese), med(x[2] for x in upd), med(a[2] + b[2] for a, b in zip(lese, upd)),
+         med(x[2] for x in fts), med((a[2] + b[2]) / f[2] for a, b, f in zip(lese, upd, fts))))
 print("ratio kv / FTS5: %.2f (min %.2f, max %.2f; goal: at most 2.00)" % (med(ratio), min(ratio), max(ratio)))
 print("one kvupd run, nothing pending:    %6.4f s   peak RSS %6d kB" % (empty_s, empty_rss))
 PY
