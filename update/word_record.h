@@ -25,13 +25,13 @@
 #include <string_view>
 
 #include "common/bytes.h"
+#include "db/tokenizer.h"
 
 namespace kv {
 
 inline constexpr uint32_t kWordRecordSize = 24;
 inline constexpr size_t kWordLengthAt = 0;
 inline constexpr size_t kWordCharsAt = 1;
-inline constexpr size_t kMaxWordChars = 20;
 inline constexpr size_t kWordDocumentAt = 21;
 inline constexpr size_t kWordKindAt = 23;
 static_assert(kWordCharsAt + kMaxWordChars == kWordDocumentAt);

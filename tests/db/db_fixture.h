@@ -19,7 +19,7 @@
 #include "platform/fault.h"
 #include "platform/record_file.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 class DbDirTest : public ::testing::Test {
  protected:
@@ -80,6 +80,6 @@ class DbDirTest : public ::testing::Test {
   kv::StringConsole console_;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test
 
 #endif  // KV_TESTS_DB_DB_FIXTURE_H_

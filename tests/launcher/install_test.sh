@@ -21,7 +21,8 @@ prefix=$tmp/prefix
 belmora=$prefix/bin/belmora
 for f in bin/belmora libexec/belmora/kv libexec/belmora/kvmeny libexec/belmora/kvupd libexec/belmora/kvmain \
   libexec/belmora/kvinst libexec/belmora/kvadapt share/belmora/KVSYS.COM share/belmora/KV.BAT \
-  share/belmora/KVTERM.DAT share/doc/belmora/handbuch.md share/man/man1/belmora.1 share/man/man1/kv.1; do
+  share/belmora/KVTERM.DAT share/doc/belmora/handbuch.md share/man/man1/belmora.1.gz share/man/man1/kv.1.gz \
+  share/man/man1/kvcheck.1.gz share/man/man1/kvexport.1.gz; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 

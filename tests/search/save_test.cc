@@ -51,7 +51,7 @@ class SaveTest : public ::testing::Test {
     return FileExistsOnHost(db_.dir().Path("A/" + std::string(name)));
   }
 
-  TestDatabase db_;
+  SessionDatabase db_;
 };
 
 TEST_F(SaveTest, DialogOfANewFile) {

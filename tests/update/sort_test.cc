@@ -21,7 +21,7 @@
 #include "update/run_state.h"
 #include "update/word_record.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using Records = std::vector<WordRecord>;
@@ -282,4 +282,4 @@ TEST_F(SortTest, FileErrorsAreReportedAndWorkFilesDeleted) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test
