@@ -50,9 +50,12 @@ void Checker::CheckAccessHeader() {
   }
   if (doc_last < db::kFirstDataRecord - 1) {
     Report(db::kAccessFile, 0, "letzter DOC-Satz " + Number(doc_last) + " liegt unter 4");
-  } else if (doc_.size() != uint32_t{doc_last} + 1) {
+  } else if (doc_.size() < uint32_t{doc_last} + 1) {
+    // (Records past the last one are what an entry cut off by a kill or a
+    // power cut left there: free, the next entry writes over them; see
+    // CheckPlacement.)
     Report(db::kAccessFile, 0,
-           "letzter DOC-Satz " + Number(doc_last) + ", DOC.KV0 hat aber " +
+           "letzter DOC-Satz " + Number(doc_last) + ", DOC.KV0 hat aber nur " +
                Number(static_cast<uint32_t>(doc_.size())) + " S\204tze");
   }
 }

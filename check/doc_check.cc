@@ -220,10 +220,23 @@ void Checker::CheckDirectory() {
   }
 }
 
-// Every record from 5 on has exactly one place.
+// Every record from 5 on has exactly one place. Records past the last DOC
+// record of the ACCESS header are beyond what the database has handed out:
+// an entry that a kill or a power cut cut off may have left blocks there,
+// which the next entry writes over. They are free, unless a chain reaches
+// them.
 void Checker::CheckPlacement() {
   const uint32_t size = static_cast<uint32_t>(doc_.size());
+  const uint32_t doc_last = db::DocLast(access_header_);
   for (uint32_t r = db::kFirstDataRecord; r < size; ++r) {
+    if (r > doc_last) {
+      if (chain_of_[r] != 0) {
+        Report(db::kDocFile, r,
+               "Block von Dokument " + Number(chain_of_[r]) + " hinter dem letzten DOC-Satz " +
+                   Number(doc_last));
+      }
+      continue;
+    }
     bool in_use = true;
     if (db::MapCovers(r)) {
       const db::Block* map = group_map_.empty() ? nullptr : group_map_[db::GroupOf(r)];

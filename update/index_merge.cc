@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
@@ -18,7 +17,8 @@ namespace {
 
 void SetKey(MergeKey& key, std::span<const uint8_t> word) {
   key.length = std::min(word.size(), kMaxWordChars);
-  for (size_t i = 0; i < kMaxWordChars; ++i) key.chars[i] = i < key.length ? word[i] : 0x20;
+  key.chars.fill(0x20);
+  std::copy_n(word.begin(), key.length, key.chars.begin());
 }
 
 void SetEndKey(MergeKey& key) {
@@ -27,7 +27,17 @@ void SetEndKey(MergeKey& key) {
 }
 
 int Compare(const MergeKey& a, const MergeKey& b) {
-  return std::memcmp(a.chars.data(), b.chars.data(), kMaxWordChars);
+  return CompareWordChars(a.chars.data(), b.chars.data());
+}
+
+// Compare() of the key that SetKey() makes of `word` with `b`, without
+// making it.
+int CompareWord(std::span<const uint8_t> word, const MergeKey& b) {
+  for (size_t i = 0; i < kMaxWordChars; ++i) {
+    const uint8_t c = i < word.size() ? word[i] : 0x20;
+    if (c != b.chars[i]) return c < b.chars[i] ? -1 : 1;
+  }
+  return 0;
 }
 
 bool IsSynonymKind(uint8_t kind) { return kind == kKindMainWord || kind == kKindMember; }
@@ -193,9 +203,7 @@ std::span<const uint8_t> OldIndexReader::WholeEntriesBelow(const MergeKey& limit
         DecodeBE16(data, after + kLeafCountAfterKey) != nbytes / kPostingSize) {
       break;
     }
-    MergeKey key;
-    SetKey(key, data.subspan(at + 1, key_length));
-    if (Compare(key, limit) >= 0) break;
+    if (CompareWord(data.subspan(at + 1, key_length), limit) >= 0) break;
     if (!AllBelowEnd(data, after + kLeafPayloadAfterKey, next)) break;
     at = next;
   }

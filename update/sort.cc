@@ -1,7 +1,5 @@
 #include "update/sort.h"
 
-#include <cstring>
-
 #include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
@@ -32,8 +30,7 @@ bool Less(const WordRecord& a, const WordRecord& b) { return CompareWordRecords(
 }  // namespace
 
 int CompareWordRecords(const WordRecord& a, const WordRecord& b) {
-  const int chars =
-      std::memcmp(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt, kMaxWordChars);
+  const int chars = CompareWordChars(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt);
   if (chars != 0) return chars;
   const int da = DocumentKey(a);
   const int db = DocumentKey(b);

@@ -180,6 +180,34 @@ TEST_F(CheckTest, PendingWorkIsSound) {
   EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
 }
 
+// A kill or a power cut during an entry may leave blocks past the last DOC
+// record of the ACCESS header; the next entry writes over them. They are
+// free, unless a chain reaches them.
+TEST_F(CheckTest, BlocksPastTheLastRecordAreFreeUnlessAChainReachesThem) {
+  RecordFile access;
+  ASSERT_EQ(access.Open("A:ACCESS.KV0", db::kAccessRecordSize), kOk);
+  db::AccessRecord header{};
+  ASSERT_EQ(access.Read(0, header), kOk);
+  ASSERT_EQ(access.Close(), kOk);
+  const uint16_t last = db::DocLast(header);
+  // What an entry writes first: the free block of the record it takes.
+  const db::Block left = db::FreeBlock();
+  RecordFile doc;
+  ASSERT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
+  ASSERT_EQ(doc.Write(last + 1, left), kOk);
+  ASSERT_EQ(doc.Write(last + 2, left), kOk);
+  ASSERT_EQ(doc.Close(), kOk);
+  CheckReport report = CheckDatabase('A');
+  EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
+
+  const std::vector<uint16_t> a = LongChain(0);
+  SetNext(a[2], static_cast<uint16_t>(last + 2));
+  report = CheckDatabase('A');
+  EXPECT_TRUE(Reported(report, "A:DOC.KV0", last + 2u, "hinter dem letzten DOC-Satz"))
+      << Lines(report);
+  dir_.ExpectDatabaseProblems({"hinter dem letzten DOC-Satz", "in der Kette von Dokument"});
+}
+
 struct Damage {
   const char* name;
   // Damages the database; returns the file, record and text expected.
