@@ -271,6 +271,35 @@ wait_for "Weiter mit RETURN"
 keys C-c
 wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
 
+step="Ctrl-C at the count of replaced characters"
+# The chain stops, but the text written in the word processor is in the
+# database: the document copy still runs.
+keys C-l
+wait_gone "KV-EXIT=130"
+wait_key_mode
+tmx send-keys -t e2e -l -- "$bin/kv; echo KV-EXIT=\$?"
+keys Enter
+# The last run stopped inside the entry dialog: the menu goes back into it.
+wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
+type_line "s"
+wait_for "Geben Sie den Titel des neuen Dokuments ein:"
+type_line "Preisliste"
+wait_for "RETURN drücken"
+keys Enter
+wait_for "GNU nano" "WORK0.TXT"
+wait_key_mode
+tmx send-keys -t e2e -l -- "Kaffee kostet 3 €"
+keys C-o
+wait_for "File Name to Write"
+keys Enter
+wait_for "Wrote"
+keys C-x
+wait_for "1 Zeichen ohne Entsprechung im Zeichensatz wurde ersetzt. RETURN drücken"
+keys C-c
+wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
+(cd "$run" && "$bin/kvexport" --to "$work/all.txt" >/dev/null) || fail "kvexport failed"
+grep -qF "Kaffee kostet 3 EUR" "$work/all.txt" || fail "the text is not in the database: $(cat "$work/all.txt")"
+
 step="the demo disk"
 keys C-l
 wait_gone "KV-EXIT="
