@@ -7,12 +7,14 @@
 // per problem, then a summary line. -s leaves out the comparison of the
 // index with the words of the texts. Exit status: 0 no problem, 1 problems
 // found, 2 nothing to check (no database, a file that cannot be read, wrong
-// arguments).
+// arguments, or a session at work on the disk: its files may be changing, so
+// the check would not tell the truth; the system's in-use line says where).
 #include <cctype>
 #include <string_view>
 
 #include "check/database_check.h"
 #include "platform/console.h"
+#include "platform/session_lock.h"
 
 int main(int argc, char** argv) {
   kv::check::CheckOptions options;
@@ -33,6 +35,11 @@ int main(int argc, char** argv) {
   kv::Console& console = kv::TheConsole();
   if (usage || drive == 0) {
     console.Write("Aufruf: kvcheck [-s] LAUFWERK (A bis P)\r\n");
+    console.Flush();
+    return 2;
+  }
+  kv::SessionGuard session;
+  if (!session.Claim(drive)) {
     console.Flush();
     return 2;
   }

@@ -1,6 +1,8 @@
 // The database check on databases built by whole update runs: a sound one
 // passes, and each kind of damage is reported with its file and record.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -426,6 +428,14 @@ TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
   EXPECT_EQ(run("B").first, 2);
   EXPECT_EQ(run("B").second, "Keine Datenbank auf Laufwerk B\r\nLaufwerk B: nicht gepr\201ft\r\n");
   EXPECT_EQ(run("").first, 2);
+  // A session at work on the disk: its files may be changing under the check.
+  const int folder = ::open(dir_.Path("A").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  const auto [status, out] = run("A");
+  ::close(folder);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("Das System wird schon benutzt"), std::string::npos) << out;
 }
 
 }  // namespace
