@@ -206,7 +206,7 @@ bool WriteLeadingText(SaveWriter& writer, const SaveOptions& options) {
   WriteLine();
   WriteLine(kAskLeading1);
   WriteLine(kAskLeading2);
-  if (!AskYesNo()) return true;
+  if (!AskYesNo()) return !Cancelled();
   if (options.separate && !writer.Separator()) return false;
   WriteLine();
   WriteLine(kLeadingHelp1);
@@ -230,8 +230,11 @@ bool RunDialog(SaveWriter& writer, SaveOptions& options) {
   Write(kAskSeparate1);
   Write(Config().SeparatorLabel());
   WriteLine(kAskSeparate2);
+  // Ctrl-C at any question ends the dialog there: nothing is saved.
   options.separate = AskYesNo();
+  if (Cancelled()) return false;
   options.skip_titles = AskLine(kAskSkipTitles);
+  if (Cancelled()) return false;
   options.titles_only = !options.skip_titles && AskLine(kAskTitlesOnly);
   if (Cancelled()) return false;
   writer.MarkLineEnd();
