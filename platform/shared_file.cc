@@ -244,9 +244,12 @@ bool SharedFile::MakeRoom(size_t count) {
   if (pages_.size() + count <= kMaxPages) return true;
   // Write everything back first, so that the dirty pages go out in file
   // order and in as few system calls as possible; then the least recently
-  // used pages make the room.
+  // used pages make the room: room for half the cache at least, so that a
+  // file written from start to end goes out several pages a call instead of
+  // one page each time a page is begun.
   if (!Flush()) return false;
-  while (!pages_.empty() && pages_.size() + count > kMaxPages) {
+  const size_t keep = std::min(kMaxPages / 2, kMaxPages - std::min(kMaxPages, count));
+  while (!pages_.empty() && pages_.size() > keep) {
     auto oldest = pages_.begin();
     for (auto it = pages_.begin(); it != pages_.end(); ++it) {
       if (it->second.last_use < oldest->second.last_use) oldest = it;

@@ -13,7 +13,9 @@
 // exit; the dirty ranges are then written, first those that extend the file
 // and then those within it, each part in file order, neighbouring ones in
 // one system call. So alternating work on a few places of a file (a header
-// record and the end of a chain, say) costs no system call at all. At process
+// record and the end of a chain, say) costs no system call at all. A full
+// cache writes back all it holds and lets go of its least recently used half,
+// so a file written from start to end goes out several pages a call. At process
 // exit the files still holding written bytes are flushed in the order in
 // which the program first wrote to them since their last flush.
 //

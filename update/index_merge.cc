@@ -1,7 +1,9 @@
 #include "update/index_merge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
@@ -30,11 +32,28 @@ int Compare(const MergeKey& a, const MergeKey& b) {
   return CompareWordChars(a.chars.data(), b.chars.data());
 }
 
-// Compare() of the key that SetKey() makes of `word` with `b`, without
-// making it.
-int CompareWord(std::span<const uint8_t> word, const MergeKey& b) {
+// Compare() of the key that SetKey() makes of the `length` characters at
+// the start of `bytes` with `b`, without making it.
+int CompareWord(std::span<const uint8_t> bytes, size_t length, const MergeKey& b) {
+  // Keys mostly differ within their first 8 characters: those in one
+  // big-endian step, the characters past the word made blanks, when 8
+  // bytes can be read where the word stands.
+  if (bytes.size() >= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, bytes.data(), sizeof x);
+    std::memcpy(&y, b.chars.data(), sizeof y);
+    if constexpr (std::endian::native == std::endian::little) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+    }
+    if (length < 8) {
+      const uint64_t kept = length == 0 ? 0 : ~uint64_t{0} << (8 * (8 - length));
+      x = (x & kept) | (0x2020202020202020ull & ~kept);
+    }
+    if (x != y) return x < y ? -1 : 1;
+  }
   for (size_t i = 0; i < kMaxWordChars; ++i) {
-    const uint8_t c = i < word.size() ? word[i] : 0x20;
+    const uint8_t c = i < length ? bytes[i] : 0x20;
     if (c != b.chars[i]) return c < b.chars[i] ? -1 : 1;
   }
   return 0;
@@ -203,7 +222,7 @@ std::span<const uint8_t> OldIndexReader::WholeEntriesBelow(const MergeKey& limit
         DecodeBE16(data, after + kLeafCountAfterKey) != nbytes / kPostingSize) {
       break;
     }
-    if (CompareWord(data.subspan(at + 1, key_length), limit) >= 0) break;
+    if (CompareWord(data.subspan(at + 1), key_length, limit) >= 0) break;
     if (!AllBelowEnd(data, after + kLeafPayloadAfterKey, next)) break;
     at = next;
   }
