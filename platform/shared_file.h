@@ -137,8 +137,9 @@ class SharedFile {
   static uint64_t NextDirtyOrder();
   int64_t ReadAtPages(uint64_t offset, std::span<uint8_t> out);
   bool WriteAtPages(uint64_t offset, std::span<const uint8_t> in);
-  // Writes the dirty ranges of these pages in file order.
-  void WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty);
+  // Writes the dirty ranges of these pages: in file order, or from the end
+  // of the file towards its start (`from_end`).
+  void WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool from_end);
   // Takes room on the disk for the file up to `end`; false when there is none.
   bool TakeRoom(uint64_t end);
   // The page with this index, read from the host if need be; nullptr on a
