@@ -146,6 +146,25 @@ TEST_F(CrashSeamTest, RecordsThatExtendAFileReachItBeforeRecordsWithin) {
   EXPECT_EQ(bytes.substr(80000), "tttt");
 }
 
+// A header at the file's start counts records further on (a pending list
+// growing into a later page): rewritten in place, the records go first.
+TEST_F(CrashSeamTest, AHeaderRewrittenInPlaceReachesTheFileAfterTheRecordsItCounts) {
+  test::WriteFileBytes(dir_.Path("A/X.KV0"), std::string(80004, '.'));
+  const int status = test::RunInChild([] {
+    RecordFile f;
+    f.Open("A:X.KV0", 4);
+    f.Write(0, Rec('h'));      // the header: the count
+    f.Write(20000, Rec('e'));  // the entry it counts, four pages on
+    ArmCrash(CrashKind::kKill, 2);
+    f.Close();
+  });
+  EXPECT_EQ(status, kCrashExitStatus);
+  const std::string bytes = Bytes("A/X.KV0");
+  ASSERT_EQ(bytes.size(), 80004u);
+  EXPECT_EQ(bytes.substr(0, 4), "....");
+  EXPECT_EQ(bytes.substr(80000), "eeee");
+}
+
 TEST_F(CrashSeamTest, FullDiskFailsTheWriteThatNeedsRoomUntilRoomIsFreed) {
   RecordFile f;
   ASSERT_EQ(f.Create("A:X.KV0", 4), kOk);
