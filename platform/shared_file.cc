@@ -356,6 +356,21 @@ bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
 bool SharedFile::Flush() {
   if (fd_ < 0) return false;
   dirty_order_ = 0;
+  // The head of the file goes out last, on its own, also when it shares its
+  // page with records after it: a write that a kill cuts short has reached
+  // the file only up to some offset, and the head must not be ahead of the
+  // records it counts.
+  Page* head = nullptr;
+  uint32_t head_lo = 0;
+  if (auto first = pages_.find(0); first != pages_.end()) {
+    Page& page = first->second;
+    if (page.dirty() && page.dirty_lo < kHeadBytes && page.dirty_hi > kHeadBytes &&
+        page.dirty_lo < host_size_) {
+      head = &page;
+      head_lo = page.dirty_lo;
+      page.dirty_lo = kHeadBytes;
+    }
+  }
   std::vector<std::pair<uint64_t, Page*>> appended, in_place;
   for (auto& [index, page] : pages_) {
     if (!page.dirty()) continue;
@@ -372,6 +387,12 @@ bool SharedFile::Flush() {
   // reaches the file before the records it speaks of.
   WriteBack(appended, false);
   WriteBack(in_place, true);
+  if (head != nullptr) {
+    head->dirty_lo = head_lo;
+    head->dirty_hi = kHeadBytes;
+    std::vector<std::pair<uint64_t, Page*>> last{{0, head}};
+    WriteBack(last, true);
+  }
   return !failed_;
 }
 

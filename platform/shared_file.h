@@ -109,6 +109,9 @@ class SharedFile {
 
  private:
   static constexpr uint32_t kPageSize = 16 * 1024;
+  // The head of a file: the database files keep there the header records
+  // that count and point at the records after them.
+  static constexpr uint32_t kHeadBytes = 512;
   static constexpr size_t kMaxPages = 8;   // 128 KiB per open file
   static constexpr size_t kReadAhead = 4;  // pages read by one miss at most
   static constexpr uint64_t kRoomStep = 64 * 1024;

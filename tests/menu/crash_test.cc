@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/access_in_use.h"
 #include "tests/support/crash_child.h"
 #include "tests/support/crash_loop.h"
 #include "tests/support/test_env.h"
@@ -84,6 +85,7 @@ class MenuCrashTest : public MenuTest {
     loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0", "KV0.BAT"};
     const std::string root = dir_.path();
     loop.normalize = [root](const std::string& path, const std::string& bytes) {
+      if (path == "A/ACCESS.KV0") return test::AccessInUse(bytes);
       if (path != "A/DOC.KV0" && path != "A/TERM.KV0") return bytes;
       return InUse(path, bytes, kv::test::ReadFileBytes(root + "/A/ACCESS.KV0"));
     };
