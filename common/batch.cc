@@ -15,11 +15,11 @@ namespace {
 // Creates `name` anew with `lines`, each ended by CR LF.
 void WriteBatch(std::string_view name, const std::vector<std::string>& lines) {
   TextWriter file;
-  if (!CheckOpen(name, file.Create(name))) return;
+  if (!CheckOpen(file, file.Create(name))) return;
   for (const std::string& line : lines) {
-    if (!CheckReadWrite(name, file.Write(line + "\r\n"))) break;
+    if (!CheckReadWrite(file, file.Write(line + "\r\n"))) break;
   }
-  CheckClose(name, file.Close());
+  CheckClose(file, file.Close());
 }
 
 std::string WordProcessorLine(const std::string& file) {

@@ -87,9 +87,9 @@ std::optional<std::string> FindMatchingFile(std::string_view pattern, char defau
 
 bool FileExists(std::string_view name) { return FindMatchingFile(name, 0, 0).has_value(); }
 
-void OpenRead256(RecordFile& file, std::string_view name) { CheckOpen(name, file.Open(name, 256)); }
+void OpenRead256(RecordFile& file, std::string_view name) { CheckOpen(file, file.Open(name, 256)); }
 
-void OpenRead512(RecordFile& file, std::string_view name) { CheckOpen(name, file.Open(name, 512)); }
+void OpenRead512(RecordFile& file, std::string_view name) { CheckOpen(file, file.Open(name, 512)); }
 
 void OpenOrCreate256(RecordFile& file, std::string_view name) {
   if (FileExists(name)) {
@@ -100,23 +100,23 @@ void OpenOrCreate256(RecordFile& file, std::string_view name) {
 }
 
 void Create256(RecordFile& file, std::string_view name) {
-  if (!CheckOpen(name, file.Create(name, 256))) return;
+  if (!CheckOpen(file, file.Create(name, 256))) return;
   std::array<uint8_t, 256> zero{};
   for (uint32_t r = 0; r < 5; ++r) {
-    if (!CheckReadWrite(name, file.Write(r, zero))) return;
+    if (!CheckReadWrite(file, file.Write(r, zero))) return;
   }
 }
 
-void Create512(RecordFile& file, std::string_view name) { CheckOpen(name, file.Create(name, 512)); }
+void Create512(RecordFile& file, std::string_view name) { CheckOpen(file, file.Create(name, 512)); }
 
 void Create512Zeroed(RecordFile& file, std::string_view name) {
   Create512(file, name);
   std::array<uint8_t, 512> zero{};
-  CheckReadWrite(name, file.Write(0, zero));
+  CheckReadWrite(file, file.Write(0, zero));
 }
 
-void CloseChecked(RecordFile& file, std::string_view name) {
-  if (file.IsOpen()) CheckClose(name, file.Close());
+void CloseChecked(RecordFile& file) {
+  if (file.IsOpen()) CheckClose(file, file.Close());
 }
 
 }  // namespace kv

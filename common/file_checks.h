@@ -8,6 +8,7 @@
 #ifndef KV_COMMON_FILE_CHECKS_H_
 #define KV_COMMON_FILE_CHECKS_H_
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,27 @@ bool CheckOpen(std::string_view name, Result code);
 void CheckClose(std::string_view name, Result code);
 // Non-zero -> "Schreib/Lesefehler auf Datei: " report, false.
 bool CheckReadWrite(std::string_view name, Result code);
+
+// An open file that keeps its name (RecordFile, TextReader, TextWriter).
+template <typename File>
+concept NamedFile = requires(const File& file) {
+  { file.name() } -> std::convertible_to<std::string_view>;
+};
+
+// The same checks about a file: the report prints the name the file was
+// opened or created with.
+template <NamedFile File>
+bool CheckOpen(const File& file, Result code) {
+  return CheckOpen(std::string_view(file.name()), code);
+}
+template <NamedFile File>
+void CheckClose(const File& file, Result code) {
+  CheckClose(std::string_view(file.name()), code);
+}
+template <NamedFile File>
+bool CheckReadWrite(const File& file, Result code) {
+  return CheckReadWrite(std::string_view(file.name()), code);
+}
 
 // True when a file matches `name` ("X:" drive prefix allowed; "?" any
 // character, "*" as the last character of the name or extension part any
@@ -62,7 +84,7 @@ void OpenOrCreate256(RecordFile& file, std::string_view name);
 void Create512Zeroed(RecordFile& file, std::string_view name);
 
 // Closes and checks (CheckClose) when the file is open.
-void CloseChecked(RecordFile& file, std::string_view name);
+void CloseChecked(RecordFile& file);
 
 }  // namespace kv
 

@@ -10,20 +10,19 @@
 #include "db/text_chain.h"
 
 namespace kv::copydoc {
-void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, const std::string& work_name,
-                         uint16_t first) {
+void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, uint16_t first) {
   // The title block lies behind the administration records and within the
   // part of TERM.KV0 in use.
   if (first < db::kFirstDataRecord || first > db::TermLast(files.header)) {
-    db::ReportDamagedFile(files.access_name);
+    db::ReportDamagedFile(files.access);
     return;
   }
   db::Block title_block{};
-  if (!CheckReadWrite(files.term_name, files.term.Read(first, title_block))) return;
+  if (!CheckReadWrite(files.term, files.term.Read(first, title_block))) return;
 
-  WorkFileReader reader(work, work_name);
+  WorkFileReader reader(work);
   db::TermChainWriter chain(
-      db::TermFiles{files.term, files.term_name, files.dummy, files.dummy_name, files.header},
+      db::TermFiles{files.term, files.term.name(), files.dummy, files.dummy.name(), files.header},
       first, title_block, db::DummyCopy::kEveryBlock, true);
 
   // Header bytes of the word processor's file: none written when the file
@@ -51,8 +50,7 @@ void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, const std::string& 
     if (!chain.Append(*c)) return;
   }
   if (ErrorFlag()) return;
-  chain.Finish(
-      [&] { return CheckReadWrite(files.access_name, files.access.Write(0, files.header)); });
+  chain.Finish([&] { return CheckReadWrite(files.access, files.access.Write(0, files.header)); });
 }
 
 }  // namespace kv::copydoc

@@ -13,19 +13,15 @@ namespace kv::copydoc {
 
 struct CopyFiles {
   RecordFile& term;
-  const std::string& term_name;
   RecordFile& dummy;
-  const std::string& dummy_name;
   RecordFile& access;
-  const std::string& access_name;
   db::AccessRecord& header;  // in memory; written at the finish
 };
 
 // Copies header bytes, the stored title line and the body of `work` behind
 // TERM.KV0 record `first` (the title block). Stops at a reported error; a
 // work file that ends inside the header bytes writes nothing.
-void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, const std::string& work_name,
-                         uint16_t first);
+void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, uint16_t first);
 
 }  // namespace kv::copydoc
 

@@ -38,17 +38,17 @@ struct CopyRun {
   // The end of the copy: the text reaches the disk before the ACCESS header
   // that points to it (each made durable).
   void Commit() {
-    if (term.IsOpen()) CheckReadWrite(term_name, term.Sync());
-    if (!ErrorFlag() && dummy.IsOpen()) CheckReadWrite(dummy_name, dummy.Sync());
-    if (!ErrorFlag() && access.IsOpen()) CheckReadWrite(access_name, access.Sync());
+    if (term.IsOpen()) CheckReadWrite(term, term.Sync());
+    if (!ErrorFlag() && dummy.IsOpen()) CheckReadWrite(dummy, dummy.Sync());
+    if (!ErrorFlag() && access.IsOpen()) CheckReadWrite(access, access.Sync());
   }
 
   ~CopyRun() {
-    CloseChecked(doc, doc_name);
-    CloseChecked(work, work_name);
-    CloseChecked(term, term_name);
-    CloseChecked(dummy, dummy_name);
-    CloseChecked(access, access_name);
+    CloseChecked(doc);
+    CloseChecked(work);
+    CloseChecked(term);
+    CloseChecked(dummy);
+    CloseChecked(access);
   }
 };
 
@@ -58,14 +58,14 @@ struct CopyRun {
 std::optional<uint64_t> MeasureText(CopyRun& run, const db::AccessRecord& header, uint16_t first) {
   if (first < db::kFirstDataRecord || first > db::TermLast(header)) return std::nullopt;
   db::Block title_block{};
-  if (!CheckReadWrite(run.term_name, run.term.Read(first, title_block))) return std::nullopt;
+  if (!CheckReadWrite(run.term, run.term.Read(first, title_block))) return std::nullopt;
   uint64_t bytes = Config().LineEndCrOnly() ? 0 : 1;
   for (uint8_t c : db::BlockText(title_block)) {
     if (c == db::kTextEnd) break;
     ++bytes;
     if (c == '\r') break;
   }
-  copydoc::WorkFileReader reader(run.work, run.work_name);
+  copydoc::WorkFileReader reader(run.work);
   while (reader.Next()) ++bytes;
   if (ErrorFlag()) return std::nullopt;
   return bytes;
@@ -80,10 +80,10 @@ bool TextFits(CopyRun& run, const db::AccessRecord& header, const db::StationRow
   if (ErrorFlag()) return false;
   int64_t room = 0;
   std::vector<uint16_t> own;
-  if (!db::RoomForNewText(db::RoomFiles{run.doc, run.doc_name, run.term, run.term_name, run.access,
-                                        run.access_name},
+  if (!db::RoomForNewText(db::RoomFiles{run.doc, run.doc.name(), run.term, run.term.name(),
+                                        run.access, run.access.name()},
                           header, row.document, room) ||
-      !db::OwnChain(run.doc, run.doc_name, row.document, db::DocLast(header), false, own)) {
+      !db::OwnChain(run.doc, row.document, db::DocLast(header), false, own)) {
     return false;
   }
   const uint32_t reused = static_cast<uint32_t>(own.size());
@@ -102,12 +102,11 @@ void CopyDocument(CopyRun& run, db::AccessRecord& header, const db::StationRow& 
     WriteLine(kDocumentDeleted);
     return;
   }
-  if (!CheckOpen(run.work_name, run.work.Open(run.work_name, db::kWorkRecordSize))) return;
+  if (!CheckOpen(run.work, run.work.Open(run.work_name, db::kWorkRecordSize))) return;
   if (!TextFits(run, header, row)) return;
   const uint16_t first = row.term_record;
-  copydoc::CopyFiles files{run.term,   run.term_name,   run.dummy, run.dummy_name,
-                           run.access, run.access_name, header};
-  copydoc::CopyWorkFileToChain(files, run.work, run.work_name, first);
+  copydoc::CopyFiles files{run.term, run.dummy, run.access, header};
+  copydoc::CopyWorkFileToChain(files, run.work, first);
 }
 
 }  // namespace
@@ -123,16 +122,16 @@ int RunCopyProgram() {
 
   CopyRun run;
   OpenRead512(run.access, run.access_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(run.access, run.access_name)) return 0;
+  if (ErrorFlag() || !db::CheckWholeRecords(run.access)) return 0;
   db::AccessRecord header{};
-  if (!CheckReadWrite(run.access_name, run.access.Read(0, header))) return 0;
+  if (!CheckReadWrite(run.access, run.access.Read(0, header))) return 0;
   const db::StationRow row = db::GetStationRow(header, Disk().station);
   if (row.state != db::kStationNewDocument) return 0;
 
   ClearScreen();
   WriteLine(kCopying);
   OpenOrCreate256(run.term, run.term_name);
-  if (!ErrorFlag() && db::CheckWholeRecords(run.term, run.term_name)) {
+  if (!ErrorFlag() && db::CheckWholeRecords(run.term)) {
     OpenOrCreate256(run.dummy, run.dummy_name);
   }
   if (!ErrorFlag()) CopyDocument(run, header, row);

@@ -12,7 +12,7 @@ std::optional<uint8_t> WorkFileReader::Next() {
       // empty text.
       records_ = file_.SizeInRecords();
       if (!records_) {
-        CheckReadWrite(name_, kNotOpen);
+        CheckReadWrite(file_, kNotOpen);
         ended_ = true;
         return std::nullopt;
       }
@@ -21,7 +21,7 @@ std::optional<uint8_t> WorkFileReader::Next() {
       ended_ = true;
       return std::nullopt;
     }
-    if (!CheckReadWrite(name_, file_.Read(next_record_, record_))) {
+    if (!CheckReadWrite(file_, file_.Read(next_record_, record_))) {
       ended_ = true;
       return std::nullopt;
     }

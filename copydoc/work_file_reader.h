@@ -13,7 +13,7 @@ namespace kv::copydoc {
 
 class WorkFileReader {
  public:
-  WorkFileReader(RecordFile& file, std::string name) : file_(file), name_(std::move(name)) {}
+  explicit WorkFileReader(RecordFile& file) : file_(file) {}
 
   // The next byte; nullopt once the text has ended (at the first 0x1A, which
   // is not returned, or after the last record) or after a reported read
@@ -23,7 +23,6 @@ class WorkFileReader {
 
  private:
   RecordFile& file_;
-  std::string name_;
   db::WorkRecord record_{};
   uint32_t next_record_ = 0;
   std::optional<uint32_t> records_;

@@ -10,9 +10,11 @@ void ReportDamagedFile(std::string_view name) {
   ShowFileError(msg::kReadWriteError, name, kDamagedRecord);
 }
 
-bool CheckWholeRecords(const RecordFile& file, std::string_view name) {
+void ReportDamagedFile(const RecordFile& file) { ReportDamagedFile(file.name()); }
+
+bool CheckWholeRecords(const RecordFile& file) {
   if (!file.IsOpen() || file.WholeRecords()) return true;
-  ReportDamagedFile(name);
+  ReportDamagedFile(file);
   return false;
 }
 

@@ -11,11 +11,13 @@
 namespace kv::db {
 
 void ReportDamagedFile(std::string_view name);
+// The same report about an open file, with the name it was opened with.
+void ReportDamagedFile(const RecordFile& file);
 
 // A database file (ACCESS.KV0, DOC.KV0, TERM.KV0, INV.KV0) holds whole
 // records: one cut in the middle of a record has lost data and is damage
 // (reported, false). Text files keep their 0x1A fill instead.
-bool CheckWholeRecords(const RecordFile& file, std::string_view name);
+bool CheckWholeRecords(const RecordFile& file);
 
 }  // namespace kv::db
 

@@ -230,6 +230,16 @@ bool AppendPendingEntry(RecordFile& access, std::string_view name, uint16_t k,
 // Rewrites the existing entry k in place (read, change, write back).
 bool RewritePendingEntry(RecordFile& access, std::string_view name, uint16_t k,
                          const PendingEntry& entry);
+// The same, the reports showing the name `access` was opened with.
+inline bool ReadPendingEntry(RecordFile& access, uint16_t k, PendingEntry& out) {
+  return ReadPendingEntry(access, access.name(), k, out);
+}
+inline bool AppendPendingEntry(RecordFile& access, uint16_t k, const PendingEntry& entry) {
+  return AppendPendingEntry(access, access.name(), k, entry);
+}
+inline bool RewritePendingEntry(RecordFile& access, uint16_t k, const PendingEntry& entry) {
+  return RewritePendingEntry(access, access.name(), k, entry);
+}
 
 // ---- DOC.KV0 administration records ---------------------------------------------
 

@@ -47,6 +47,21 @@ MapStatus FreeRecord(RecordFile& doc, std::string_view doc_name, Block& director
 MapStatus TakeFreeRecord(RecordFile& doc, std::string_view doc_name, Block& directory, uint16_t& n,
                          uint16_t& last, uint16_t highest = kMapCoverage);
 
+// The same, the reports showing the name `doc` was opened with.
+inline MapStatus ReadDirectory(RecordFile& doc, Block& directory) {
+  return ReadDirectory(doc, doc.name(), directory);
+}
+inline MapStatus WriteDirectory(RecordFile& doc, const Block& directory) {
+  return WriteDirectory(doc, doc.name(), directory);
+}
+inline MapStatus FreeRecord(RecordFile& doc, Block& directory, uint16_t n) {
+  return FreeRecord(doc, doc.name(), directory, n);
+}
+inline MapStatus TakeFreeRecord(RecordFile& doc, Block& directory, uint16_t& n, uint16_t& last,
+                                uint16_t highest = kMapCoverage) {
+  return TakeFreeRecord(doc, doc.name(), directory, n, last, highest);
+}
+
 }  // namespace kv::db
 
 #endif  // KV_DB_FREE_MAP_H_

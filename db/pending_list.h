@@ -20,6 +20,9 @@ class NewestFirst {
  public:
   // `access` is open and outlives the walk; `name` is shown in reports.
   NewestFirst(RecordFile& access, std::string_view name, uint16_t count, size_t most);
+  // The same, the reports showing the name `access` was opened with.
+  NewestFirst(RecordFile& access, uint16_t count, size_t most)
+      : NewestFirst(access, access.name(), count, most) {}
 
   // Reads the next entry (newest first) into `entry` and its position into
   // `k`. False when the walk is done and after a reported read error; an
@@ -54,6 +57,11 @@ bool PlausiblePendingEntry(const PendingEntry& entry, uint16_t k, const AccessRe
 // 0 for none) is that record. False after a reported read error.
 bool LoadAppendRecord(RecordFile& access, std::string_view name, uint16_t k, AccessRecord& record,
                       uint32_t loaded = 0);
+// The same, the report showing the name `access` was opened with.
+inline bool LoadAppendRecord(RecordFile& access, uint16_t k, AccessRecord& record,
+                             uint32_t loaded = 0) {
+  return LoadAppendRecord(access, access.name(), k, record, loaded);
+}
 
 }  // namespace kv::db
 

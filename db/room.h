@@ -98,6 +98,11 @@ bool CountTermChain(RecordFile& term, std::string_view term_name, uint16_t first
 // read error.
 bool OwnChain(RecordFile& doc, std::string_view doc_name, uint16_t document, uint16_t doc_last,
               bool removing, std::vector<uint16_t>& records);
+// The same, the reports showing the name `doc` was opened with.
+inline bool OwnChain(RecordFile& doc, uint16_t document, uint16_t doc_last, bool removing,
+                     std::vector<uint16_t>& records) {
+  return OwnChain(doc, doc.name(), document, doc_last, removing, records);
+}
 
 // Records a new text may still take: what DocRoom gives, minus what the
 // texts of the pending entries (new and changed documents) will take. An

@@ -34,6 +34,8 @@ class ChainReader {
   // `file` is open with 256-byte records and outlives the reader; `name` is
   // the name the reports show.
   ChainReader(RecordFile& file, std::string_view name);
+  // The same, the reports showing the name `file` was opened with.
+  explicit ChainReader(RecordFile& file) : ChainReader(file, file.name()) {}
 
   // Starts a text at record `first` (0: no text): Next() reads that record.
   void Start(uint16_t first);

@@ -11,26 +11,24 @@ namespace kv::db {
 bool FinishUpdateCommit(char drive, RecordFile& access, AccessRecord& access_header) {
   const std::optional<uint16_t> count = CountToCommit(access_header);
   if (!count) return true;
-  const std::string prefix = std::string(1, drive) + ":";
-  const std::string access_name = prefix + std::string(kAccessFile);
-  const std::string doc_name = prefix + std::string(kDocFile);
+  const std::string doc_name = std::string(1, drive) + ":" + std::string(kDocFile);
   RecordFile doc;
   OpenRead256(doc, doc_name);
   if (ErrorFlag()) return false;
   Block header{};
-  if (CheckReadWrite(doc_name, doc.Read(kHeaderRecord, header))) {
+  if (CheckReadWrite(doc, doc.Read(kHeaderRecord, header))) {
     SetSearchableCount(header, *count);
     SetIndexedMax(header, DocLast(access_header));
     SetIndexedMaxCopy(header, IndexedMax(header));
     SetUpdateFieldCopy(header, UpdateField(header));
-    if (CheckReadWrite(doc_name, doc.Write(kHeaderRecord, header))) {
-      CheckReadWrite(doc_name, doc.Sync());
+    if (CheckReadWrite(doc, doc.Write(kHeaderRecord, header))) {
+      CheckReadWrite(doc, doc.Sync());
     }
   }
-  CloseChecked(doc, doc_name);
+  CloseChecked(doc);
   if (ErrorFlag()) return false;
   SetCountToCommit(access_header, std::nullopt);
-  return CheckReadWrite(access_name, access.Write(0, access_header));
+  return CheckReadWrite(access, access.Write(0, access_header));
 }
 
 }  // namespace kv::db

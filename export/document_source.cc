@@ -18,7 +18,7 @@ struct Current {
 };
 
 // The first pending entry of each document, as the search program finds it.
-bool ReadPending(RecordFile& access, const std::string& name, const db::AccessRecord& header,
+bool ReadPending(RecordFile& access, const db::AccessRecord& header,
                  std::map<uint16_t, Current>& out, std::string& error) {
   db::AccessRecord record{};
   uint32_t loaded = 0;
@@ -26,7 +26,7 @@ bool ReadPending(RecordFile& access, const std::string& name, const db::AccessRe
     const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(k));
     if (at.record != loaded) {
       if (const Result r = access.Read(at.record, record); r != kOk) {
-        error = "cannot read " + name + Code(r);
+        error = "cannot read " + access.name() + Code(r);
         return false;
       }
       loaded = at.record;
@@ -41,9 +41,9 @@ bool ReadPending(RecordFile& access, const std::string& name, const db::AccessRe
 // The text of the chain whose first block, read already, lies at `record`,
 // walked by the database layer's chain reader (which reports a failed read
 // or a damaged chain itself).
-bool ReadChain(RecordFile& file, const std::string& name, uint16_t record, const db::Block& block,
-               std::string& text, std::string& error) {
-  db::ChainReader chain(file, name);
+bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::string& text,
+               std::string& error) {
+  db::ChainReader chain(file);
   chain.StartAt(record, block);
   text.clear();
   const db::Block* current = &block;
@@ -55,7 +55,7 @@ bool ReadChain(RecordFile& file, const std::string& name, uint16_t record, const
     current = &chain.block();
   }
   if (chain.failed()) {
-    error = name + " cannot be read or is damaged";
+    error = file.name() + " cannot be read or is damaged";
     return false;
   }
   return true;
@@ -63,12 +63,11 @@ bool ReadChain(RecordFile& file, const std::string& name, uint16_t record, const
 
 struct Database {
   RecordFile access, doc, term;
-  std::string access_name, doc_name, term_name;
 };
 
 bool Open(RecordFile& file, const std::string& name, uint32_t size, std::string& error) {
   if (file.Open(name, size) == kOk) return true;
-  error = "cannot open " + name;
+  error = "cannot open " + file.name();
   return false;
 }
 
@@ -78,23 +77,22 @@ bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDoc
                    std::string& error) {
   Database db;
   const std::string prefix{drive, ':'};
-  db.access_name = prefix + std::string(db::kAccessFile);
-  db.doc_name = prefix + std::string(db::kDocFile);
-  db.term_name = prefix + std::string(db::kTermFile);
-  if (!Open(db.access, db.access_name, db::kAccessRecordSize, error) ||
-      !Open(db.doc, db.doc_name, db::kBlockSize, error)) {
+  if (!Open(db.access, prefix + std::string(db::kAccessFile), db::kAccessRecordSize, error) ||
+      !Open(db.doc, prefix + std::string(db::kDocFile), db::kBlockSize, error)) {
     return false;
   }
   db::AccessRecord header{};
   if (const Result r = db.access.Read(0, header); r != kOk) {
-    error = "cannot read " + db.access_name + Code(r);
+    error = "cannot read " + db.access.name() + Code(r);
     return false;
   }
   std::map<uint16_t, Current> pending;
-  if (!ReadPending(db.access, db.access_name, header, pending, error)) return false;
+  if (!ReadPending(db.access, header, pending, error)) return false;
   const bool any_in_term = std::any_of(pending.begin(), pending.end(),
                                        [](const auto& p) { return p.second.term_record != 0; });
-  if (any_in_term && !Open(db.term, db.term_name, db::kBlockSize, error)) return false;
+  if (any_in_term && !Open(db.term, prefix + std::string(db::kTermFile), db::kBlockSize, error)) {
+    return false;
+  }
 
   const uint16_t last = std::min<uint16_t>(to, db::DocLast(header));
   for (uint32_t n = std::max<uint16_t>(from, db::kFirstDocumentNumber); n <= last; ++n) {
@@ -104,20 +102,19 @@ bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDoc
     if (current.deleted) continue;
     const bool in_term = current.term_record != 0;
     RecordFile& file = in_term ? db.term : db.doc;
-    const std::string& name = in_term ? db.term_name : db.doc_name;
     const uint16_t record = in_term ? current.term_record : number;
     db::Block block{};
     const Result r = file.Read(record, block);
     if (r == kEndOfFile) continue;
     if (r != kOk) {
-      error = "cannot read " + name + Code(r);
+      error = "cannot read " + file.name() + Code(r);
       return false;
     }
     const db::BlockHeader h = db::DecodeBlockHeader(block);
     if (h.sequence != 1 || h.type != db::kTypeText || h.owner != number) continue;
     StoredDocument d;
     d.number = number;
-    if (!ReadChain(file, name, record, block, d.text, error)) return false;
+    if (!ReadChain(file, record, block, d.text, error)) return false;
     out.push_back(std::move(d));
   }
   return true;
@@ -132,7 +129,7 @@ bool ReadSaveFile(const std::string& name, std::string& text, std::string& error
     const Result r = file.Read(n, record);
     if (r == kEndOfFile) return true;
     if (r != kOk) {
-      error = "cannot read " + name + Code(r);
+      error = "cannot read " + file.name() + Code(r);
       return false;
     }
     const auto end = std::find(record.begin(), record.end(), db::kTextEnd);

@@ -26,11 +26,11 @@ void MakeDataDiskFolders() {
 // rest of the file stays as it is.
 void WriteConfigRecord() {
   RecordFile file;
-  if (!CheckOpen(kConfigFileName, file.Open(kConfigFileName, kConfigSize))) return;
-  if (CheckReadWrite(kConfigFileName, file.Write(0, Config().image))) {
-    CheckReadWrite(kConfigFileName, file.Sync());  // durable before KV.BAT relies on it
+  if (!CheckOpen(file, file.Open(kConfigFileName, kConfigSize))) return;
+  if (CheckReadWrite(file, file.Write(0, Config().image))) {
+    CheckReadWrite(file, file.Sync());  // durable before KV.BAT relies on it
   }
-  CheckClose(kConfigFileName, file.Close());
+  CheckClose(file, file.Close());
 }
 
 }  // namespace

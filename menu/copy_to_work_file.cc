@@ -23,12 +23,11 @@ Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n, uint64_t& text_byte
     return Copied::kNotFound;
   }
   db::Block block{};
-  if (!CheckReadWrite(files.doc_name, files.doc.Read(n, block))) return Copied::kError;
+  if (!CheckReadWrite(files.doc, files.doc.Read(n, block))) return Copied::kError;
   if (db::DecodeBlockHeader(block).sequence != 1) return Copied::kNotFound;
 
-  files.source_name = WorkFileName();
   RecordFile& work = files.source;
-  if (!CheckOpen(files.source_name, work.Create(files.source_name, db::kWorkRecordSize))) {
+  if (!CheckOpen(work, work.Create(WorkFileName(), db::kWorkRecordSize))) {
     return Copied::kError;
   }
 
@@ -37,13 +36,13 @@ Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n, uint64_t& text_byte
   size_t pos = 0;
   uint32_t out_record = 0;
   auto flush = [&]() {
-    const bool ok = CheckReadWrite(files.source_name, work.Write(out_record++, out));
+    const bool ok = CheckReadWrite(work, work.Write(out_record++, out));
     out.fill(db::kTextEnd);
     pos = 0;
     return ok;
   };
 
-  db::ChainReader chain(files.doc, files.doc_name);
+  db::ChainReader chain(files.doc);
   chain.StartAt(n, block);
   bool ended = false;
   while (!ended && !chain.failed()) {
@@ -62,7 +61,7 @@ Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n, uint64_t& text_byte
   // The record that holds the end, or one of 0x1A alone when the text ended
   // with its chain on a record boundary.
   if (!flush()) return Copied::kError;
-  CloseChecked(work, files.source_name);
+  CloseChecked(work);
   return ErrorFlag() ? Copied::kError : Copied::kDone;
 }
 

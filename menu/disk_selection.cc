@@ -28,14 +28,14 @@ void SelectDisk(std::string_view argument) {
   }
 
   RecordFile file;
-  if (!CheckOpen(kConfigFileName, file.Open(kConfigFileName, kConfigSize))) return;
-  if (CheckReadWrite(kConfigFileName, file.Read(0, Config().image))) {
+  if (!CheckOpen(file, file.Open(kConfigFileName, kConfigSize))) return;
+  if (CheckReadWrite(file, file.Read(0, Config().image))) {
     Config().image[kDefaultDiskAt] = static_cast<uint8_t>(drive);
-    if (CheckReadWrite(kConfigFileName, file.Write(0, Config().image))) {
-      CheckReadWrite(kConfigFileName, file.Sync());
+    if (CheckReadWrite(file, file.Write(0, Config().image))) {
+      CheckReadWrite(file, file.Sync());
     }
   }
-  CheckClose(kConfigFileName, file.Close());
+  CheckClose(file, file.Close());
   if (!ErrorFlag()) Disk().drive = drive;
 }
 

@@ -16,14 +16,14 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
                             NewDocument& out) {
   if (!files.OpenAccess()) return Registered::kError;
   db::AccessRecord header{};
-  if (!CheckReadWrite(files.access_name, files.access.Read(0, header))) return Registered::kError;
+  if (!CheckReadWrite(files.access, files.access.Read(0, header))) return Registered::kError;
 
   // The number record and every further block of the text, after what the
   // waiting texts will take.
   if (!files.room) {
     int64_t room = 0;
-    if (!db::RoomForNewText(db::RoomFiles{files.doc, files.doc_name, files.term, files.term_name,
-                                          files.access, files.access_name},
+    if (!db::RoomForNewText(db::RoomFiles{files.doc, files.doc.name(), files.term,
+                                          files.term.name(), files.access, files.access.name()},
                             header, 0, room)) {
       return Registered::kError;
     }
@@ -43,8 +43,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
   }
   const db::PendingLocation slot = db::LocatePending(static_cast<uint16_t>(k + 1));
   db::AccessRecord pending{};
-  if (!db::LoadAppendRecord(files.access, files.access_name, static_cast<uint16_t>(k + 1),
-                            pending)) {
+  if (!db::LoadAppendRecord(files.access, static_cast<uint16_t>(k + 1), pending)) {
     return Registered::kError;
   }
 
@@ -55,13 +54,12 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
   }
 
   db::Block directory{};
-  if (db::ReadDirectory(files.doc, files.doc_name, directory) != db::MapStatus::kOk) {
+  if (db::ReadDirectory(files.doc, directory) != db::MapStatus::kOk) {
     return Registered::kError;
   }
   uint16_t number = db::kFirstDocumentNumber;
   uint16_t last = db::DocLast(header);
-  switch (db::TakeFreeRecord(files.doc, files.doc_name, directory, number, last,
-                             db::kHighestDocumentNumber)) {
+  switch (db::TakeFreeRecord(files.doc, directory, number, last, db::kHighestDocumentNumber)) {
     case db::MapStatus::kOk:
       break;
     case db::MapStatus::kFull:
@@ -70,7 +68,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
     default:
       return Registered::kError;
   }
-  if (db::WriteDirectory(files.doc, files.doc_name, directory) != db::MapStatus::kOk) {
+  if (db::WriteDirectory(files.doc, directory) != db::MapStatus::kOk) {
     return Registered::kError;
   }
 

@@ -44,7 +44,6 @@ struct EntryFiles {
   RecordFile doc, term, dummy, access;
   // The work file (KOPIE) or the external file being read (LESE).
   RecordFile source;
-  std::string source_name;
 
   db::Block doc_header{};
   db::AccessRecord access_header{};

@@ -77,14 +77,14 @@ bool IsSystemFile(std::string_view name14) {
          ext == work_ext;
 }
 
-bool LoadExternalText(RecordFile& file, std::string_view name, std::string& text) {
+bool LoadExternalText(RecordFile& file, std::string& text) {
   std::string raw;
   db::WorkRecord record;
   for (uint32_t n = 0;; ++n) {
     const Result code = file.Read(n, record);
     if (code == kEndOfFile) break;
     if (code != kOk) {
-      CheckReadWrite(name, code);
+      CheckReadWrite(file, code);
       return false;
     }
     const auto end = std::ranges::find(record, db::kTextEnd);

@@ -30,7 +30,7 @@ bool IsSystemFile(std::string_view name14);
 // 0x1A or its end (a read past the last record), brought into the system's
 // form by SystemText. A failing read is reported with `name` (error flag
 // set): false.
-bool LoadExternalText(RecordFile& file, std::string_view name, std::string& text);
+bool LoadExternalText(RecordFile& file, std::string& text);
 
 // A text file as the system stores it: a text that is valid UTF-8 and holds a
 // character beyond ASCII (a file written on a UTF-8 host) becomes code page

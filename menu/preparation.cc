@@ -48,9 +48,9 @@ void CreateDocFile(RecordFile& doc, const db::Block& header) {
   Delete(db::kDocFile);
   Create256(doc, name);
   if (ErrorFlag()) return;
-  if (!CheckReadWrite(name, doc.Write(db::kReservedRecord, db::ReservedDocRecord()))) return;
-  if (!CheckReadWrite(name, doc.Write(db::kHeaderRecord, header))) return;
-  CheckReadWrite(name, doc.Write(db::kDirectoryRecord, db::EmptyDirectory()));
+  if (!CheckReadWrite(doc, doc.Write(db::kReservedRecord, db::ReservedDocRecord()))) return;
+  if (!CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header))) return;
+  CheckReadWrite(doc, doc.Write(db::kDirectoryRecord, db::EmptyDirectory()));
 }
 
 void CreateAccessFile() {
@@ -58,16 +58,16 @@ void CreateAccessFile() {
   RecordFile access;
   Create512(access, name);
   if (ErrorFlag()) return;
-  if (CheckReadWrite(name, access.Write(0, db::PreparedAccessHeader()))) {
-    CheckReadWrite(name, access.Sync());
+  if (CheckReadWrite(access, access.Write(0, db::PreparedAccessHeader()))) {
+    CheckReadWrite(access, access.Sync());
   }
-  CloseChecked(access, name);
+  CloseChecked(access);
   if (!ErrorFlag()) CheckReadWrite(name, SyncFolderOf(name));
 }
 
 // Makes a created file durable before it is closed.
-void SyncChecked(RecordFile& file, std::string_view fixed) {
-  if (!ErrorFlag() && file.IsOpen()) CheckReadWrite(DbName(fixed), file.Sync());
+void SyncChecked(RecordFile& file) {
+  if (!ErrorFlag() && file.IsOpen()) CheckReadWrite(file, file.Sync());
 }
 
 }  // namespace
@@ -98,12 +98,12 @@ void PrepareDisk() {
   if (!ErrorFlag()) Create256(dummy, DbName(db::kDummy1File));
   if (!ErrorFlag()) Delete(db::kIndexFile);
 
-  SyncChecked(doc, db::kDocFile);
-  SyncChecked(term, db::kTermFile);
-  SyncChecked(dummy, db::kDummy1File);
-  CloseChecked(doc, DbName(db::kDocFile));
-  CloseChecked(term, DbName(db::kTermFile));
-  CloseChecked(dummy, DbName(db::kDummy1File));
+  SyncChecked(doc);
+  SyncChecked(term);
+  SyncChecked(dummy);
+  CloseChecked(doc);
+  CloseChecked(term);
+  CloseChecked(dummy);
   if (!ErrorFlag()) CheckReadWrite(DbName(db::kDocFile), SyncFolderOf(DbName(db::kDocFile)));
   if (!ErrorFlag()) CreateAccessFile();
   if (!ErrorFlag()) DrawMenuScreen();

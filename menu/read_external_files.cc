@@ -83,14 +83,13 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
 
 // False when reading is to stop.
 bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title) {
-  CloseChecked(files.source, files.source_name);
-  files.source_name = name14;
-  if (!CheckOpen(name14, files.source.Open(name14, db::kWorkRecordSize))) return false;
+  CloseChecked(files.source);
+  if (!CheckOpen(files.source, files.source.Open(name14, db::kWorkRecordSize))) return false;
   // The whole text is read first: a file that cannot be read to its end
   // gives no document.
   std::string text;
-  if (!LoadExternalText(files.source, name14, text)) {
-    CloseChecked(files.source, files.source_name);
+  if (!LoadExternalText(files.source, text)) {
+    CloseChecked(files.source);
     return false;
   }
   ExternalReader reader(text, Config().DocumentSeparator());
@@ -104,7 +103,7 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
     go_on = ReadDocument(files, reader, name14, file_name_title);
   }
   ClearLine(kProgressLine);
-  CloseChecked(files.source, files.source_name);
+  CloseChecked(files.source);
   return go_on && !ErrorFlag();
 }
 

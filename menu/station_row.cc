@@ -19,14 +19,14 @@ bool UpdateStationRow(Change change) {
   OpenRead512(access, name);
   if (ErrorFlag()) return false;
   db::AccessRecord header{};
-  if (CheckReadWrite(name, access.Read(0, header)) &&
+  if (CheckReadWrite(access, access.Read(0, header)) &&
       db::FinishUpdateCommit(Disk().drive, access, header)) {
     db::StationRow row = db::GetStationRow(header, Disk().station);
     change(row);
     db::SetStationRow(header, Disk().station, row);
-    CheckReadWrite(name, access.Write(0, header));
+    CheckReadWrite(access, access.Write(0, header));
   }
-  CloseChecked(access, name);
+  CloseChecked(access);
   return !ErrorFlag();
 }
 

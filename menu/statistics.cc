@@ -20,7 +20,7 @@ void ShowDocumentFile() {
   OpenRead256(doc, name);
   if (ErrorFlag()) return;
   db::Block header{};
-  if (CheckReadWrite(name, doc.Read(db::kHeaderRecord, header))) {
+  if (CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) {
     const auto title = db::DatabaseTitle(header);
     Write(text::kDatabaseName);
     WriteLine(std::string_view(reinterpret_cast<const char*>(title.data()), title.size()));
@@ -28,7 +28,7 @@ void ShowDocumentFile() {
     WriteNumber(db::SearchableCount(header));
     WriteLine();
   }
-  CloseChecked(doc, name);
+  CloseChecked(doc);
 }
 
 void ShowAccessFile() {
@@ -38,8 +38,8 @@ void ShowAccessFile() {
   OpenRead512(access, name);
   if (ErrorFlag()) return;
   db::AccessRecord header{};
-  const bool read = CheckReadWrite(name, access.Read(0, header));
-  CloseChecked(access, name);
+  const bool read = CheckReadWrite(access, access.Read(0, header));
+  CloseChecked(access);
   if (!read || ErrorFlag()) return;
   // Records 0..T of TERM.KV0 and 0..D of DOC.KV0.
   const long size =

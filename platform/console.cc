@@ -26,6 +26,35 @@ std::string WithoutControls(std::string_view raw) {
   return out;
 }
 
+// What a line typed at a terminal without the line editor delivers (the
+// terminal in line mode passes the keys' escape sequences on as typed): the
+// sequences of the arrow, function and Alt keys (ESC [ ... final byte,
+// ESC O x, ESC x) and every other control character are dropped.
+std::string WithoutKeySequences(std::string_view raw) {
+  std::string out;
+  size_t i = 0;
+  while (i < raw.size()) {
+    const auto b = static_cast<unsigned char>(raw[i++]);
+    if (b != 0x1B) {
+      if (b >= 0x20 && b != 0x7F) out.push_back(static_cast<char>(b));
+      continue;
+    }
+    if (i == raw.size()) break;
+    const auto next = static_cast<unsigned char>(raw[i]);
+    if (next == '[') {
+      ++i;
+      while (i < raw.size() && raw[i] >= 0x20 && raw[i] <= 0x3F) ++i;  // parameters
+      if (i < raw.size() && raw[i] >= 0x40 && raw[i] <= 0x7E) ++i;     // final byte
+    } else if (next == 'O') {
+      ++i;
+      if (i < raw.size() && raw[i] >= 0x20 && raw[i] <= 0x7E) ++i;
+    } else if (next >= 0x20 && next < 0x7F) {
+      ++i;  // Alt and a key
+    }
+  }
+  return out;
+}
+
 // The real console on fd 0 / fd 1.
 class StdConsole : public Console {
  public:
@@ -135,6 +164,9 @@ class StdConsole : public Console {
       return {};
     }
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // Piped input passes byte by byte; keys typed at a terminal reach no
+    // command as escape sequences.
+    if (stdin_is_tty_) raw = WithoutKeySequences(raw);
     std::string line = LocaleIsUtf8() ? Utf8ToCp437(raw) : raw;
     if (line.size() > max_chars) line.resize(max_chars);
     if (!stdin_is_tty_) {

@@ -20,8 +20,12 @@ RecordFile::~RecordFile() {
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : file_(std::move(other.file_)), record_size_(other.record_size_) {
+    : file_(std::move(other.file_)),
+      record_size_(other.record_size_),
+      read_only_(other.read_only_),
+      name_(std::move(other.name_)) {
   other.record_size_ = 0;
+  other.name_.clear();
 }
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
@@ -29,7 +33,10 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (file_ && file_.use_count() == 1) file_->CloseHost();
     file_ = std::move(other.file_);
     record_size_ = other.record_size_;
+    read_only_ = other.read_only_;
+    name_ = std::move(other.name_);
     other.record_size_ = 0;
+    other.name_.clear();
   }
   return *this;
 }
@@ -43,24 +50,31 @@ void RecordFile::Detach() {
   file_.reset();
 }
 
-Result RecordFile::Attach(std::string_view name, uint32_t record_size, bool create) {
+Result RecordFile::Attach(std::string_view name, uint32_t record_size, bool create,
+                          bool read_only) {
   Detach();
+  read_only_ = read_only;
+  name_.assign(name);
   if (auto fault = TakeFault(create ? FileStep::kCreate : FileStep::kOpen)) return *fault;
   if (record_size == 0 || record_size > 65535) return kFailed;
-  auto path = HostPath(name);
+  auto path = HostPath(name_);
   if (!path) return kFailed;
-  file_ = create ? SharedFile::CreateEmpty(*path) : SharedFile::OpenExisting(*path);
+  file_ = create ? SharedFile::CreateEmpty(*path) : SharedFile::OpenExisting(*path, read_only);
   if (!file_) return kFailed;
   record_size_ = record_size;
   return kOk;
 }
 
 Result RecordFile::Open(std::string_view name, uint32_t record_size) {
-  return Attach(name, record_size, false);
+  return Attach(name, record_size, false, false);
+}
+
+Result RecordFile::OpenReadOnly(std::string_view name, uint32_t record_size) {
+  return Attach(name, record_size, false, true);
 }
 
 Result RecordFile::Create(std::string_view name, uint32_t record_size) {
-  return Attach(name, record_size, true);
+  return Attach(name, record_size, true, false);
 }
 
 Result RecordFile::Close() {
@@ -88,6 +102,7 @@ Result RecordFile::Write(uint32_t record, std::span<const uint8_t> in) {
   ForgetDiskFull();
   if (auto fault = TakeFault(FileStep::kWrite)) return *fault;
   if (!file_) return kNotOpen;
+  if (read_only_) return kWriteFailed;
   uint64_t offset = static_cast<uint64_t>(record) * record_size_;
   if (in.size() >= record_size_) {
     return file_->WriteAt(offset, in.first(record_size_)) ? kOk : kWriteFailed;
@@ -101,6 +116,11 @@ Result RecordFile::Write(uint32_t record, std::span<const uint8_t> in) {
     at += n;
   }
   return kOk;
+}
+
+std::optional<uint64_t> RecordFile::SizeInBytes() const {
+  if (!file_) return std::nullopt;
+  return file_->size();
 }
 
 Result RecordFile::Flush() {

@@ -15,6 +15,10 @@
 // A write the disk has no room for fails at once with kWriteFailed (and
 // TakeDiskFull() then tells that the disk is full).
 //
+// A file keeps the name it was last opened or created with (name()), also
+// after a failed open and after Close(), so that every report about the file
+// prints the name the file was asked for.
+//
 // The destructor closes an open file without reporting.
 #ifndef KV_PLATFORM_RECORD_FILE_H_
 #define KV_PLATFORM_RECORD_FILE_H_
@@ -23,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/result.h"
@@ -44,6 +49,10 @@ class RecordFile {
   // host does not allow writing; a write then fails with kWriteFailed).
   // 255 when it does not exist or cannot be opened. An open handle is closed first.
   Result Open(std::string_view name, uint32_t record_size);
+  // Opens an existing file for reading only: every write through this handle
+  // fails with kWriteFailed, and the host file is never opened for writing
+  // by it. 255 as Open().
+  Result OpenReadOnly(std::string_view name, uint32_t record_size);
   // Creates the file empty, replacing an existing one. 255 on failure.
   Result Create(std::string_view name, uint32_t record_size);
   // Flushes and closes. 255 when the flush or close failed or nothing was open.
@@ -60,20 +69,26 @@ class RecordFile {
 
   // Size of the file in records, a partial last record counted as one.
   std::optional<uint32_t> SizeInRecords() const;
+  // Size of the file in bytes.
+  std::optional<uint64_t> SizeInBytes() const;
   // True when the file's length is a whole number of records (false when
   // nothing is open).
   bool WholeRecords() const;
 
   bool IsOpen() const { return file_ != nullptr; }
   uint32_t record_size() const { return record_size_; }
+  // The system name given to the last Open or Create ("" before the first).
+  const std::string& name() const { return name_; }
 
  private:
   // Lets go of the open file: closes it when this is its last handle.
   void Detach();
-  Result Attach(std::string_view name, uint32_t record_size, bool create);
+  Result Attach(std::string_view name, uint32_t record_size, bool create, bool read_only);
 
   std::shared_ptr<SharedFile> file_;
   uint32_t record_size_ = 0;
+  bool read_only_ = false;
+  std::string name_;
 };
 
 }  // namespace kv

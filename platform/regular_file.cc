@@ -35,6 +35,10 @@ int OpenRegularFile(const std::string& path, bool& writable) {
   return OnlyRegular(fd);
 }
 
+int OpenRegularFileReadOnly(const std::string& path) {
+  return OnlyRegular(::open(path.c_str(), O_RDONLY | kCommonFlags));
+}
+
 int CreateRegularFile(const std::string& path) {
   // No O_TRUNC: what is emptied must first be seen to be a regular file.
   int fd = OnlyRegular(::open(path.c_str(), O_RDWR | O_CREAT | kCommonFlags, 0644));

@@ -14,6 +14,8 @@ namespace kv {
 // only when the host does not allow writing (`writable` tells which).
 // Returns the descriptor (close-on-exec), or -1.
 int OpenRegularFile(const std::string& path, bool& writable);
+// Opens an existing regular file for reading only. The descriptor, or -1.
+int OpenRegularFileReadOnly(const std::string& path);
 
 // Creates a regular file, or empties an existing one. Returns the
 // descriptor (read-write, close-on-exec), or -1 (also when the entry exists

@@ -184,9 +184,9 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
   return file;
 }
 
-std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path) {
-  bool writable = true;
-  int fd = OpenRegularFile(path, writable);
+std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path, bool read_only) {
+  bool writable = false;
+  const int fd = read_only ? OpenRegularFileReadOnly(path) : OpenRegularFile(path, writable);
   if (fd < 0) return nullptr;
   return Register(fd, writable, false);
 }

@@ -48,8 +48,9 @@ class SharedFile {
   SharedFile(const SharedFile&) = delete;
   SharedFile& operator=(const SharedFile&) = delete;
 
-  // Opens an existing regular file (read-write, else read-only); nullptr on failure.
-  static std::shared_ptr<SharedFile> OpenExisting(const std::string& path);
+  // Opens an existing regular file (read-write, else read-only; read-only
+  // alone when `read_only`); nullptr on failure.
+  static std::shared_ptr<SharedFile> OpenExisting(const std::string& path, bool read_only = false);
   // Creates or truncates; nullptr on failure.
   static std::shared_ptr<SharedFile> CreateEmpty(const std::string& path);
 

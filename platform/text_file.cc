@@ -31,8 +31,9 @@ TextReader::~TextReader() {
 
 Result TextReader::Open(std::string_view name) {
   state_.reset();
+  name_.assign(name);
   if (auto fault = TakeFault(FileStep::kOpen)) return *fault;
-  auto path = HostPath(name);
+  auto path = HostPath(name_);
   if (!path) return kFailed;
   auto file = SharedFile::OpenExisting(*path);
   if (!file) return kFailed;
@@ -88,8 +89,9 @@ TextWriter::~TextWriter() {
 
 Result TextWriter::Create(std::string_view name) {
   if (state_) Close();
+  name_.assign(name);
   if (auto fault = TakeFault(FileStep::kCreate)) return *fault;
-  auto path = HostPath(name);
+  auto path = HostPath(name_);
   if (!path) return kFailed;
   auto file = SharedFile::CreateEmpty(*path);
   if (!file) return kFailed;

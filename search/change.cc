@@ -32,11 +32,11 @@ constexpr std::string_view kCharacters = " Zeichen";
 constexpr uint8_t kStation = 0;
 
 bool ReadAccessHeader(SearchSession& session) {
-  return CheckReadWrite(session.access_name, session.access.Read(0, session.access_header));
+  return CheckReadWrite(session.access, session.access.Read(0, session.access_header));
 }
 
 bool WriteAccessHeader(SearchSession& session) {
-  return CheckReadWrite(session.access_name, session.access.Write(0, session.access_header));
+  return CheckReadWrite(session.access, session.access.Write(0, session.access_header));
 }
 
 // Writes the text of `document` into the work file: the text bytes of every
@@ -44,7 +44,7 @@ bool WriteAccessHeader(SearchSession& session) {
 // with 0x1A (none added when the text ends on a record boundary).
 void WriteWorkFile(SearchSession& session, const FetchedDocument& document) {
   RecordFile work;
-  if (!CheckOpen(session.work_name, work.Create(session.work_name, db::kWorkRecordSize))) return;
+  if (!CheckOpen(work, work.Create(session.work_name, db::kWorkRecordSize))) return;
   db::WorkRecord out;
   out.fill(db::kTextEnd);
   size_t fill = 0;
@@ -57,16 +57,16 @@ void WriteWorkFile(SearchSession& session, const FetchedDocument& document) {
     for (auto it = text.begin(); ok && it != end; ++it) {
       out[fill++] = *it;
       if (fill == out.size()) {
-        ok = CheckReadWrite(session.work_name, work.Write(record++, out));
+        ok = CheckReadWrite(work, work.Write(record++, out));
         out.fill(db::kTextEnd);
         fill = 0;
       }
     }
     if (!ok || !chain.Next()) break;
   }
-  if (ok && !ErrorFlag() && fill > 0) CheckReadWrite(session.work_name, work.Write(record, out));
-  if (!ErrorFlag()) CheckReadWrite(session.work_name, work.Sync());
-  CloseChecked(work, session.work_name);
+  if (ok && !ErrorFlag() && fill > 0) CheckReadWrite(work, work.Write(record, out));
+  if (!ErrorFlag()) CheckReadWrite(work, work.Sync());
+  CloseChecked(work);
 }
 
 void DeleteDocument(SearchSession& session, uint16_t document) {
@@ -86,25 +86,24 @@ void DeleteDocument(SearchSession& session, uint16_t document) {
 // after a reported error.
 bool ChangedTextFits(SearchSession& session, uint16_t document) {
   TextReader work;
-  if (!CheckOpen(session.work_name, work.Open(session.work_name))) return false;
+  if (!CheckOpen(work, work.Open(session.work_name))) return false;
   uint64_t bytes = 0;
   for (;;) {
     uint8_t byte = 0;
     const Result r = work.Next(byte);
     if (r == kEndOfFile) break;
-    if (!CheckReadWrite(session.work_name, r)) break;
+    if (!CheckReadWrite(work, r)) break;
     if (byte == db::kTextEnd) break;
     ++bytes;
   }
-  CheckClose(session.work_name, work.Close());
+  CheckClose(work, work.Close());
   if (ErrorFlag()) return false;
   int64_t room = 0;
   std::vector<uint16_t> own;
-  if (!db::RoomForNewText(db::RoomFiles{session.doc, session.doc_name, session.term,
-                                        session.term_name, session.access, session.access_name},
+  if (!db::RoomForNewText(db::RoomFiles{session.doc, session.doc.name(), session.term,
+                                        session.term.name(), session.access, session.access.name()},
                           session.access_header, document, room) ||
-      !db::OwnChain(session.doc, session.doc_name, document, db::DocLast(session.access_header),
-                    false, own)) {
+      !db::OwnChain(session.doc, document, db::DocLast(session.access_header), false, own)) {
     return false;
   }
   const uint32_t reused = static_cast<uint32_t>(own.size());
@@ -132,7 +131,7 @@ void UpdatePendingEntry(SearchSession& session, PendingSlot& slot, uint8_t statu
   db::EncodePendingEntry(
       slot.list_record, slot.offset,
       db::PendingEntry{slot.document, slot.term_record, slot.serial, status, db::kPendingMarker});
-  if (!CheckReadWrite(session.access_name, session.access.Write(slot.record, slot.list_record))) {
+  if (!CheckReadWrite(session.access, session.access.Write(slot.record, slot.list_record))) {
     return;
   }
   if (slot.is_new) {
@@ -163,7 +162,7 @@ uint16_t CommandChange(SearchSession& session) {
   WriteWorkFile(session, document);
   // The station row and the work file are durable before the word
   // processor gets the text.
-  if (!ErrorFlag()) CheckReadWrite(session.access_name, session.access.Sync());
+  if (!ErrorFlag()) CheckReadWrite(session.access, session.access.Sync());
   if (!ErrorFlag()) CheckReadWrite(session.work_name, SyncFolderOf(session.work_name));
   return ErrorFlag() ? 0 : document.number;
 }
@@ -183,7 +182,7 @@ void CommandDelete(SearchSession& session) {
     } while (!ErrorFlag() && CursorNext(session));
   }
   // The deletions shown are durable.
-  if (!ErrorFlag()) CheckReadWrite(session.access_name, session.access.Sync());
+  if (!ErrorFlag()) CheckReadWrite(session.access, session.access.Sync());
 }
 
 void CopyBackWorkFile(SearchSession& session) {
@@ -210,7 +209,7 @@ void CopyBackWorkFile(SearchSession& session) {
   }
 
   TextReader work;
-  if (!CheckOpen(session.work_name, work.Open(session.work_name))) return;
+  if (!CheckOpen(work, work.Open(session.work_name))) return;
   const uint32_t first =
       std::max<uint32_t>(db::TermLast(session.access_header) + 1u, db::kFirstDataRecord);
   uint32_t record = first;
@@ -222,21 +221,21 @@ void CopyBackWorkFile(SearchSession& session) {
     uint8_t byte = 0;
     const Result r = work.Next(byte);
     if (r == kEndOfFile) break;
-    if (!CheckReadWrite(session.work_name, r)) {
+    if (!CheckReadWrite(work, r)) {
       ok = false;
       break;
     }
     if (byte == db::kTextEnd) break;
     if (fill == db::kTextCapacity) {
       if (record + 1 > UINT16_MAX) {  // TERM.KV0 record numbers are 16-bit
-        ShowFileError(msg::kReadWriteError, session.term_name, kWriteFailed);
+        CheckReadWrite(session.term, kWriteFailed);
         ok = false;
         break;
       }
       db::EncodeBlockHeader(
           block, db::BlockHeader{sequence, db::kTypeText, static_cast<uint16_t>(record + 1),
                                  static_cast<uint16_t>(db::kTextCapacity), row.document});
-      if (!CheckReadWrite(session.term_name, session.term.Write(record, block))) {
+      if (!CheckReadWrite(session.term, session.term.Write(record, block))) {
         ok = false;
         break;
       }
@@ -247,19 +246,19 @@ void CopyBackWorkFile(SearchSession& session) {
     db::BlockText(block)[fill++] = byte;
   }
   if (ok && record > UINT16_MAX) {
-    ShowFileError(msg::kReadWriteError, session.term_name, kWriteFailed);
+    CheckReadWrite(session.term, kWriteFailed);
     ok = false;
   }
   if (ok) {
-    ok = CheckReadWrite(session.term_name, session.term.Write(record, block)) &&
-         CheckReadWrite(session.dummy1_name, session.dummy1.Write(record, block));
+    ok = CheckReadWrite(session.term, session.term.Write(record, block)) &&
+         CheckReadWrite(session.dummy1, session.dummy1.Write(record, block));
   }
   // The text is on the disk before the entry that points to it.
   if (ok) {
-    ok = CheckReadWrite(session.term_name, session.term.Sync()) &&
-         CheckReadWrite(session.dummy1_name, session.dummy1.Sync());
+    ok = CheckReadWrite(session.term, session.term.Sync()) &&
+         CheckReadWrite(session.dummy1, session.dummy1.Sync());
   }
-  CheckClose(session.work_name, work.Close());
+  CheckClose(work, work.Close());
   if (!ok || ErrorFlag()) return;
 
   PendingSlot slot;
@@ -272,7 +271,7 @@ void CopyBackWorkFile(SearchSession& session) {
                      slot.status == db::kStatusNew || slot.status == db::kStatusDroppedNew
                          ? db::kStatusNew
                          : db::kStatusChanged);
-  if (!ErrorFlag()) CheckReadWrite(session.access_name, session.access.Sync());
+  if (!ErrorFlag()) CheckReadWrite(session.access, session.access.Sync());
 }
 
 }  // namespace kv

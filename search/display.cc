@@ -27,8 +27,8 @@ constexpr size_t kRuleLength = 75;
 constexpr uint16_t kWholeText = 32000;  // ZEIGEN: lines after the title
 
 // Reads record `number` of a text file into `block`, checked.
-bool ReadBlock(RecordFile& file, std::string_view name, uint32_t number, db::Block& block) {
-  return CheckReadWrite(name, file.Read(number, block));
+bool ReadBlock(RecordFile& file, uint32_t number, db::Block& block) {
+  return CheckReadWrite(file, file.Read(number, block));
 }
 
 // Paged output of the display: counts screen lines and asks "Genug gesehen? "
@@ -146,7 +146,7 @@ bool ShowOneDocument(SearchSession& session, Pager& pager, uint16_t line_count) 
     // Titles only: the indexed text's first block, taken as it is.
     document.number = session.cursor.document;
     document.record = document.number;
-    if (!ReadBlock(session.doc, session.doc_name, document.record, document.first_block)) {
+    if (!ReadBlock(session.doc, document.record, document.first_block)) {
       return false;
     }
     document.found = true;
@@ -209,7 +209,7 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
   uint32_t loaded = 0;  // ACCESS.KV0 record in list_record (0 = none)
   auto load = [&](uint32_t record) {
     if (loaded == record) return true;
-    if (!CheckReadWrite(session.access_name, session.access.Read(record, slot.list_record))) {
+    if (!CheckReadWrite(session.access, session.access.Read(record, slot.list_record))) {
       return false;
     }
     loaded = record;
@@ -228,12 +228,12 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
     return true;
   }
   if (count == UINT16_MAX) {  // no room for another serial
-    db::ReportDamagedFile(session.access_name);
+    db::ReportDamagedFile(session.access);
     return false;
   }
   const uint16_t k = static_cast<uint16_t>(count + 1);
   const db::PendingLocation at = db::LocatePending(k);
-  if (!db::LoadAppendRecord(session.access, session.access_name, k, slot.list_record, loaded)) {
+  if (!db::LoadAppendRecord(session.access, k, slot.list_record, loaded)) {
     return false;
   }
   slot.is_new = true;
@@ -279,8 +279,7 @@ FetchedDocument FetchDocument(SearchSession& session) {
     document.in_term = slot.term_record != 0;
     document.record = document.in_term ? slot.term_record : document.number;
     RecordFile& file = document.in_term ? session.term : session.doc;
-    const std::string& name = document.in_term ? session.term_name : session.doc_name;
-    if (ReadBlock(file, name, document.record, document.first_block) &&
+    if (ReadBlock(file, document.record, document.first_block) &&
         db::DecodeBlockHeader(document.first_block).sequence == 1) {
       document.found = true;
     }
@@ -290,8 +289,7 @@ FetchedDocument FetchDocument(SearchSession& session) {
 }
 
 TextChain::TextChain(SearchSession& session, const FetchedDocument& document)
-    : db::ChainReader(document.in_term ? session.term : session.doc,
-                      document.in_term ? session.term_name : session.doc_name) {
+    : db::ChainReader(document.in_term ? session.term : session.doc) {
   StartAt(document.record, document.first_block);
 }
 

@@ -34,12 +34,12 @@ bool WriteStepLine(SearchSession& s, unsigned number, ListRef list) {
   std::array<uint8_t, kBoolRecordSize> record{};
   ListRecordView view;
   if (list.records == 0) {
-    db::ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_file);
     return false;
   }
   const uint32_t last = static_cast<uint32_t>(list.first) + list.records - 1;
   if (last > 0xFFFF) {
-    db::ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_file);
     return false;
   }
   if (!ReadListRecord(s, static_cast<uint16_t>(last), record, view)) return false;

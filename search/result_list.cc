@@ -40,12 +40,12 @@ bool ParseListRecord(std::span<const uint8_t, kBoolRecordSize> r, ListRecordView
 bool ReadListRecord(SearchSession& s, uint16_t number, std::span<uint8_t, kBoolRecordSize> record,
                     ListRecordView& view) {
   if (number == 0) {  // record 0 is the session record, never part of a list
-    db::ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_file);
     return false;
   }
-  if (!CheckReadWrite(s.bool_name, s.bool_file.Read(number, record))) return false;
+  if (!CheckReadWrite(s.bool_file, s.bool_file.Read(number, record))) return false;
   if (!ParseListRecord(record, view)) {
-    db::ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_file);
     return false;
   }
   return true;
@@ -85,7 +85,7 @@ bool WriteResultList(SearchSession& s, const DocumentBitmap& bitmap, uint32_t ba
   auto flush = [&](uint16_t continuation) {
     const uint32_t number = base + index;
     if (number > 0xFFFF) {
-      db::ReportDamagedFile(s.bool_name);
+      db::ReportDamagedFile(s.bool_file);
       return false;
     }
     EncodeBE16(buffer, kBeforeData + length + 3, static_cast<uint16_t>(count));
@@ -93,7 +93,7 @@ bool WriteResultList(SearchSession& s, const DocumentBitmap& bitmap, uint32_t ba
     EncodeBE16(buffer, kBeforeData + length + 7, static_cast<uint16_t>(position - first_position));
     EncodeLE16(buffer, kListRecordNumberAt, static_cast<uint16_t>(number));
     EncodeLE16(buffer, kListRunningCountAt, static_cast<uint16_t>(count));
-    if (!CheckReadWrite(s.bool_name, s.bool_file.Write(number, buffer))) return false;
+    if (!CheckReadWrite(s.bool_file, s.bool_file.Write(number, buffer))) return false;
     ++index;
     position = first_position;
     return true;
@@ -119,7 +119,7 @@ bool LoadCursorRecord(SearchSession& s, uint32_t number) {
   // A list never reaches past its own records; the cursor stays inside it.
   const uint32_t end = static_cast<uint32_t>(s.record.current.first) + s.record.current.records;
   if (number < s.record.current.first || number >= end || number > 0xFFFF) {
-    db::ReportDamagedFile(s.bool_name);
+    db::ReportDamagedFile(s.bool_file);
     return false;
   }
   if (!ReadListRecord(s, static_cast<uint16_t>(number), c.record, view)) return false;

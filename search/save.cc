@@ -98,7 +98,7 @@ class SaveWriter {
 
   bool Put(uint8_t c) {
     if (fill_ == kRecordSize) {
-      if (!CheckReadWrite(name_, file_.Write(next_record_, out_))) return false;
+      if (!CheckReadWrite(file_, file_.Write(next_record_, out_))) return false;
       ++next_record_;
       fill_ = 0;
     }
@@ -140,14 +140,14 @@ class SaveWriter {
       } while (fill_ != 1);
     }
     // What was saved is durable, the new file's name too.
-    if (!ErrorFlag()) CheckReadWrite(name_, file_.Sync());
-    CloseChecked(file_, name_);
+    if (!ErrorFlag()) CheckReadWrite(file_, file_.Sync());
+    CloseChecked(file_);
     if (!ErrorFlag()) CheckReadWrite(name_, SyncFolderOf(name_));
   }
 
  private:
   bool Create() {
-    if (!CheckOpen(name_, file_.Create(name_, kRecordSize))) return false;
+    if (!CheckOpen(file_, file_.Create(name_, kRecordSize))) return false;
     next_record_ = 0;
     fill_ = 0;
     first_document_ = true;
@@ -155,7 +155,7 @@ class SaveWriter {
   }
 
   bool Extend() {
-    if (!CheckOpen(name_, file_.Open(name_, kRecordSize))) return false;
+    if (!CheckOpen(file_, file_.Open(name_, kRecordSize))) return false;
     const std::optional<uint32_t> size = file_.SizeInRecords();
     if (!size) {
       WriteLine(kSizeError);
@@ -170,7 +170,7 @@ class SaveWriter {
       return true;
     }
     next_record_ = *size - 1;
-    if (!CheckReadWrite(name_, file_.Read(next_record_, out_))) return false;
+    if (!CheckReadWrite(file_, file_.Read(next_record_, out_))) return false;
     fill_ = 0;
     while (fill_ < kRecordSize && out_[fill_] != db::kTextEnd) ++fill_;
     if (fill_ == 0 || out_[fill_ - 1] != kLf) return LineEnd();
@@ -206,7 +206,7 @@ bool WriteLeadingText(SaveWriter& writer, const SaveOptions& options) {
   WriteLine();
   WriteLine(kAskLeading1);
   WriteLine(kAskLeading2);
-  if (!AskYesNo()) return true;
+  if (!AskYesNo()) return !Cancelled();
   if (options.separate && !writer.Separator()) return false;
   WriteLine();
   WriteLine(kLeadingHelp1);
@@ -230,8 +230,11 @@ bool RunDialog(SaveWriter& writer, SaveOptions& options) {
   Write(kAskSeparate1);
   Write(Config().SeparatorLabel());
   WriteLine(kAskSeparate2);
+  // Ctrl-C at any question ends the dialog there: nothing is saved.
   options.separate = AskYesNo();
+  if (Cancelled()) return false;
   options.skip_titles = AskLine(kAskSkipTitles);
+  if (Cancelled()) return false;
   options.titles_only = !options.skip_titles && AskLine(kAskTitlesOnly);
   if (Cancelled()) return false;
   writer.MarkLineEnd();

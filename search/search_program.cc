@@ -101,7 +101,7 @@ void OpenSessionFile(SearchSession& s) {
   Create512(s.bool_file, s.bool_name);
   if (ErrorFlag()) return;
   s.record.Encode(record);
-  CheckReadWrite(s.bool_name, s.bool_file.Write(0, record));
+  CheckReadWrite(s.bool_file, s.bool_file.Write(0, record));
 }
 
 bool LeftForWordProcessor(const SearchSession& s) {
@@ -111,22 +111,22 @@ bool LeftForWordProcessor(const SearchSession& s) {
 // The database files and their headers.
 void OpenDatabase(SearchSession& s) {
   OpenRead256(s.doc, s.doc_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.doc, s.doc_name)) return;
-  if (!CheckReadWrite(s.doc_name, s.doc.Read(db::kHeaderRecord, s.doc_header))) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.doc)) return;
+  if (!CheckReadWrite(s.doc, s.doc.Read(db::kHeaderRecord, s.doc_header))) return;
   s.doc_header_read = true;
   OpenRead512(s.access, s.access_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.access, s.access_name)) return;
-  if (!CheckReadWrite(s.access_name, s.access.Read(0, s.access_header))) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.access)) return;
+  if (!CheckReadWrite(s.access, s.access.Read(0, s.access_header))) return;
   // An update whose commit was cut off is finished first (the database
   // header then holds its count).
   const bool commit_cut_off = db::CountToCommit(s.access_header).has_value();
   if (!db::FinishUpdateCommit(Disk().drive, s.access, s.access_header)) return;
-  if (commit_cut_off && !CheckReadWrite(s.doc_name, s.doc.Read(db::kHeaderRecord, s.doc_header))) {
+  if (commit_cut_off && !CheckReadWrite(s.doc, s.doc.Read(db::kHeaderRecord, s.doc_header))) {
     return;
   }
   s.access_header_read = true;
   OpenRead256(s.term, s.term_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.term, s.term_name)) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.term)) return;
   if (FileExists(s.dummy1_name)) {
     OpenRead256(s.dummy1, s.dummy1_name);
   } else {
@@ -138,9 +138,9 @@ void OpenDatabase(SearchSession& s) {
 // warning.
 void CheckIndex(SearchSession& s) {
   OpenRead512(s.inv, s.inv_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.inv, s.inv_name)) return;
+  if (ErrorFlag() || !db::CheckWholeRecords(s.inv)) return;
   IndexBlock root{};
-  if (!CheckReadWrite(s.inv_name, s.inv.Read(0, root))) return;
+  if (!CheckReadWrite(s.inv, s.inv.Read(0, root))) return;
   if (BlockType(root) != kBlockRoot) {
     WriteLine();
     WriteLine(kIndexDamaged);
@@ -265,10 +265,6 @@ bool EndsLoop(uint8_t code) {
   return code == kCodeEnd || code == kCodeChange || code == kCodeChangeNumber;
 }
 
-void CloseIfOpen(RecordFile& file, std::string_view name) {
-  if (file.IsOpen()) CloseChecked(file, name);
-}
-
 }  // namespace
 
 // The end: the session file kept only when leaving for the word processor.
@@ -287,10 +283,10 @@ void EndSearch(SearchSession& s) {
     s.record.resume_offset = static_cast<uint16_t>(s.cursor.offset + 2);
     std::array<uint8_t, kBoolRecordSize> record{};
     s.record.Encode(record);
-    to_word_processor = CheckReadWrite(s.bool_name, s.bool_file.Write(0, record));
+    to_word_processor = CheckReadWrite(s.bool_file, s.bool_file.Write(0, record));
   }
   if (to_word_processor) {
-    CloseChecked(s.bool_file, s.bool_name);
+    CloseChecked(s.bool_file);
     // A session that may not be complete on disk is not taken up again.
     if (ErrorFlag()) DeleteFile(s.bool_name);
   } else if (s.bool_file.IsOpen()) {
@@ -299,18 +295,18 @@ void EndSearch(SearchSession& s) {
   }
   if (s.access.IsOpen()) {
     if (write_back && s.access_header_read)
-      CheckReadWrite(s.access_name, s.access.Write(0, s.access_header));
-    CloseChecked(s.access, s.access_name);
+      CheckReadWrite(s.access, s.access.Write(0, s.access_header));
+    CloseChecked(s.access);
   }
   if (s.doc.IsOpen()) {
     if (write_back && s.doc_header_read) {
-      CheckReadWrite(s.doc_name, s.doc.Write(db::kHeaderRecord, s.doc_header));
+      CheckReadWrite(s.doc, s.doc.Write(db::kHeaderRecord, s.doc_header));
     }
-    CloseChecked(s.doc, s.doc_name);
+    CloseChecked(s.doc);
   }
-  CloseIfOpen(s.term, s.term_name);
-  CloseIfOpen(s.dummy1, s.dummy1_name);
-  CloseIfOpen(s.inv, s.inv_name);
+  CloseChecked(s.term);
+  CloseChecked(s.dummy1);
+  CloseChecked(s.inv);
   if (to_word_processor && !ErrorFlag()) {
     EndTerminal();
     WriteReturnBatch(kSearchToWordProcessor);

@@ -155,7 +155,7 @@ bool NumberArgument(SearchSession& session, uint16_t& value);
 
 // INV.KV0 as the index reader takes it.
 inline db::IndexFile Inv(SearchSession& session) {
-  return db::IndexFile{session.inv, session.inv_name};
+  return db::IndexFile{session.inv, session.inv.name()};
 }
 
 // The yes/no question: writes "Antworten Sie dann mit J " where the cursor

@@ -17,17 +17,10 @@ constexpr std::string_view kNoFreeRecord = "Datenbank voll: kein freier Satz in 
 
 }  // namespace
 
-DocumentStore::DocumentStore(RecordFile& doc, std::string doc_name, RecordFile& term,
-                             std::string term_name, uint16_t& doc_last)
-    : doc_(doc),
-      doc_name_(std::move(doc_name)),
-      term_(term),
-      term_name_(std::move(term_name)),
-      doc_last_(doc_last),
-      doc_chain_(doc, doc_name_),
-      term_chain_(term, term_name_) {}
+DocumentStore::DocumentStore(RecordFile& doc, RecordFile& term, uint16_t& doc_last)
+    : doc_(doc), term_(term), doc_last_(doc_last), doc_chain_(doc), term_chain_(term) {}
 
-void DocumentStore::Damaged(const std::string& name) { db::ReportDamagedFile(name); }
+void DocumentStore::Damaged() { db::ReportDamagedFile(doc_); }
 
 bool DocumentStore::ReadNewText(uint16_t first_term) {
   term_chain_.Start(first_term);
@@ -40,7 +33,7 @@ bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
   // A pending entry never names document 0 (nor 1 to 4), nor one above the
   // last record in use: damage.
   if (document < db::kFirstDataRecord || document > doc_last_) {
-    Damaged(doc_name_);
+    Damaged();
     return false;
   }
   doc_chain_.Start(document);
@@ -48,7 +41,7 @@ bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
     // The chain stays among the records the map covers.
     const uint16_t old = doc_chain_.record();
     if (old > db::kMapCoverage) {
-      Damaged(doc_name_);
+      Damaged();
       return false;
     }
     const db::BlockHeader h = db::DecodeBlockHeader(doc_chain_.block());
@@ -58,7 +51,7 @@ bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
       // is the document's own record, but nothing hangs on it and there is
       // nothing to free. A map block is never written over.
       if (h.type == db::kTypeMap && !removing) {
-        Damaged(doc_name_);
+        Damaged();
         return false;
       }
       if (!removing) old_chain_.push_back(old);
@@ -79,7 +72,7 @@ bool DocumentStore::ReadOldChain(uint16_t document, bool removing) {
 void DocumentStore::GiveBack(db::Block& directory, size_t from) {
   for (size_t t = std::max(from, old_chain_.size()); t < targets_.size(); ++t) {
     if (!from_map_[t - old_chain_.size()]) continue;
-    if (db::FreeRecord(doc_, doc_name_, directory, targets_[t]) != db::MapStatus::kOk) return;
+    if (db::FreeRecord(doc_, directory, targets_[t]) != db::MapStatus::kOk) return;
   }
 }
 
@@ -89,7 +82,7 @@ bool DocumentStore::TakeExtraRecords(db::Block& directory) {
   while (targets_.size() < text_.size()) {
     uint16_t n = from;
     uint16_t last = doc_last_;
-    const db::MapStatus status = db::TakeFreeRecord(doc_, doc_name_, directory, n, last);
+    const db::MapStatus status = db::TakeFreeRecord(doc_, directory, n, last);
     if (status != db::MapStatus::kOk) {
       // A take changes nothing when it fails, and giving back what was taken
       // leaves the map blocks and the directory as they were on disk.
@@ -98,7 +91,7 @@ bool DocumentStore::TakeExtraRecords(db::Block& directory) {
       doc_last_ = last_before;
       if (status == db::MapStatus::kFull && !reported) {
         Write(kNoFreeRecord);
-        WriteLine(doc_name_);
+        WriteLine(doc_.name());
         ErrorPause();
       }
       return false;
@@ -117,9 +110,9 @@ void DocumentStore::FinishFreeing(db::Block& directory, size_t from, const db::B
   // the record is freed again from the directory as it was before.
   directory = before;
   for (size_t i = from; i < old_chain_.size(); ++i) {
-    if (db::FreeRecord(doc_, doc_name_, directory, old_chain_[i]) != db::MapStatus::kOk) return;
+    if (db::FreeRecord(doc_, directory, old_chain_[i]) != db::MapStatus::kOk) return;
   }
-  db::WriteDirectory(doc_, doc_name_, directory);
+  db::WriteDirectory(doc_, directory);
 }
 
 bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
@@ -128,7 +121,7 @@ bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
   targets_.clear();
   from_map_.clear();
   db::Block directory{};
-  if (db::ReadDirectory(doc_, doc_name_, directory) != db::MapStatus::kOk) return false;
+  if (db::ReadDirectory(doc_, directory) != db::MapStatus::kOk) return false;
   if (!ReadNewText(first_term) || !ReadOldChain(document, first_term == 0)) return false;
 
   const size_t reused = std::min(text_.size(), old_chain_.size());
@@ -144,10 +137,10 @@ bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
     EncodeLE16(block, db::kSequenceAt, static_cast<uint16_t>(i + 1));
     EncodeLE16(block, db::kNextAt, i + 1 < text_.size() ? targets_[i + 1] : 0);
     EncodeLE16(block, db::kOwnerAt, document);
-    if (!CheckReadWrite(doc_name_, doc_.Write(targets_[i], block))) {
+    if (!CheckReadWrite(doc_, doc_.Write(targets_[i], block))) {
       if (targets_.size() > old_chain_.size()) {
         GiveBack(directory, i);
-        db::WriteDirectory(doc_, doc_name_, directory);
+        db::WriteDirectory(doc_, directory);
       }
       return false;
     }
@@ -158,14 +151,14 @@ bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
   // records any more.
   for (size_t i = text_.size(); i < old_chain_.size(); ++i) {
     const db::Block before = directory;
-    if (db::FreeRecord(doc_, doc_name_, directory, old_chain_[i]) == db::MapStatus::kError) {
+    if (db::FreeRecord(doc_, directory, old_chain_[i]) == db::MapStatus::kError) {
       FinishFreeing(directory, i, before);
       return false;
     }
   }
-  if (db::WriteDirectory(doc_, doc_name_, directory) != db::MapStatus::kOk) {
+  if (db::WriteDirectory(doc_, directory) != db::MapStatus::kOk) {
     // Once more: the directory may name a new map block.
-    db::WriteDirectory(doc_, doc_name_, directory);
+    db::WriteDirectory(doc_, directory);
     return false;
   }
   return true;

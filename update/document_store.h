@@ -36,8 +36,7 @@ class DocumentStore {
  public:
   // `doc` and `term` are open; `doc_last` is the ACCESS header's last DOC.KV0
   // record, which taking records may raise (the caller stores it back).
-  DocumentStore(RecordFile& doc, std::string doc_name, RecordFile& term, std::string term_name,
-                uint16_t& doc_last);
+  DocumentStore(RecordFile& doc, RecordFile& term, uint16_t& doc_last);
 
   // Copies the text whose first TERM.KV0 record is `first_term` (0: no text,
   // the document is removed) into the chain of `document`. False after a
@@ -58,12 +57,10 @@ class DocumentStore {
   // `from` on: frees them (from the directory as it was before that step)
   // and writes the directory, stopping at the first failure.
   void FinishFreeing(db::Block& directory, size_t from, const db::Block& before);
-  void Damaged(const std::string& name);
+  void Damaged();
 
   RecordFile& doc_;
-  std::string doc_name_;
   RecordFile& term_;
-  std::string term_name_;
   uint16_t& doc_last_;
   bool term_used_ = false;
 

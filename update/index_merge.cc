@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
@@ -18,7 +17,8 @@ namespace {
 
 void SetKey(MergeKey& key, std::span<const uint8_t> word) {
   key.length = std::min(word.size(), kMaxWordChars);
-  for (size_t i = 0; i < kMaxWordChars; ++i) key.chars[i] = i < key.length ? word[i] : 0x20;
+  key.chars.fill(0x20);
+  std::copy_n(word.begin(), key.length, key.chars.begin());
 }
 
 void SetEndKey(MergeKey& key) {
@@ -27,7 +27,17 @@ void SetEndKey(MergeKey& key) {
 }
 
 int Compare(const MergeKey& a, const MergeKey& b) {
-  return std::memcmp(a.chars.data(), b.chars.data(), kMaxWordChars);
+  return CompareWordChars(a.chars.data(), b.chars.data());
+}
+
+// Compare() of the key that SetKey() makes of `word` with `b`, without
+// making it.
+int CompareWord(std::span<const uint8_t> word, const MergeKey& b) {
+  for (size_t i = 0; i < kMaxWordChars; ++i) {
+    const uint8_t c = i < word.size() ? word[i] : 0x20;
+    if (c != b.chars[i]) return c < b.chars[i] ? -1 : 1;
+  }
+  return 0;
 }
 
 bool IsSynonymKind(uint8_t kind) { return kind == kKindMainWord || kind == kKindMember; }
@@ -36,8 +46,7 @@ bool IsSynonymKind(uint8_t kind) { return kind == kKindMainWord || kind == kKind
 
 // ---- Old index ----
 
-OldIndexReader::OldIndexReader(RecordFile* file, std::string name)
-    : file_(file), name_(std::move(name)) {
+OldIndexReader::OldIndexReader(RecordFile* file) : file_(file) {
   if (file_ == nullptr) End();
 }
 
@@ -48,7 +57,7 @@ void OldIndexReader::End() {
 }
 
 void OldIndexReader::Damaged() {
-  db::ReportDamagedFile(name_);
+  db::ReportDamagedFile(*file_);
   End();
 }
 
@@ -59,7 +68,8 @@ bool OldIndexReader::LoadBlock() {
     End();
     return false;
   }
-  const db::LeafStep step = db::NextLeafBlock(db::IndexFile{*file_, name_}, next_block_, block_);
+  const db::LeafStep step =
+      db::NextLeafBlock(db::IndexFile{*file_, file_->name()}, next_block_, block_);
   ++next_block_;
   if (step != db::LeafStep::kLeaf) {
     End();
@@ -101,8 +111,8 @@ void OldIndexReader::NextPosting() {
     }
     // The entry goes on in the continuation block that follows: the next
     // portion of this very entry.
-    const bool read =
-        db::ReadContinuation(db::IndexFile{*file_, name_}, next_block_, entry_, block_, entry_);
+    const bool read = db::ReadContinuation(db::IndexFile{*file_, file_->name()}, next_block_,
+                                           entry_, block_, entry_);
     ++next_block_;
     if (!read) {
       End();
@@ -193,9 +203,7 @@ std::span<const uint8_t> OldIndexReader::WholeEntriesBelow(const MergeKey& limit
         DecodeBE16(data, after + kLeafCountAfterKey) != nbytes / kPostingSize) {
       break;
     }
-    MergeKey key;
-    SetKey(key, data.subspan(at + 1, key_length));
-    if (Compare(key, limit) >= 0) break;
+    if (CompareWord(data.subspan(at + 1, key_length), limit) >= 0) break;
     if (!AllBelowEnd(data, after + kLeafPayloadAfterKey, next)) break;
     at = next;
   }
@@ -217,8 +225,7 @@ void OldIndexReader::SkipRun(size_t n) {
 
 // ---- Word file ----
 
-WordFileReader::WordFileReader(RecordFile* file, std::string name, bool synonyms)
-    : file_(file), name_(std::move(name)), synonyms_(synonyms) {
+WordFileReader::WordFileReader(RecordFile* file, bool synonyms) : file_(file), synonyms_(synonyms) {
   record_ = WordRecord::End();
   SetEndKey(key_);
   if (file_ == nullptr) ended_ = true;
@@ -240,7 +247,7 @@ void WordFileReader::Next() {
       }
       const Result r = file_->Read(next_record_++, record_.bytes);
       if (++read_ % 20 == 0) Write("-");
-      if (!CheckReadWrite(name_, r)) {
+      if (!CheckReadWrite(*file_, r)) {
         End();
         return;
       }
@@ -271,13 +278,8 @@ namespace {
 
 class Merge {
  public:
-  Merge(OldIndexReader& old_index, WordFileReader& words, RecordFile* syntab,
-        const std::string& syntab_name, BlockWriter& writer)
-      : old_(old_index),
-        words_(words),
-        syntab_(syntab),
-        syntab_name_(syntab_name),
-        writer_(writer) {}
+  Merge(OldIndexReader& old_index, WordFileReader& words, RecordFile* syntab, BlockWriter& writer)
+      : old_(old_index), words_(words), syntab_(syntab), writer_(writer) {}
 
   void Run() {
     while (!ErrorFlag() && !(old_.ended() && words_.ended())) {
@@ -376,7 +378,7 @@ class Merge {
   }
 
   bool ReadSynonym(uint32_t record, SyntabRecord& out) {
-    return CheckReadWrite(syntab_name_, syntab_->Read(record, out.bytes));
+    return CheckReadWrite(*syntab_, syntab_->Read(record, out.bytes));
   }
 
   void SynonymEntry() {
@@ -409,15 +411,14 @@ class Merge {
   OldIndexReader& old_;
   WordFileReader& words_;
   RecordFile* syntab_;
-  const std::string& syntab_name_;
   BlockWriter& writer_;
 };
 
 }  // namespace
 
 void MergeIndex(OldIndexReader& old_index, WordFileReader& words, RecordFile* syntab,
-                const std::string& syntab_name, BlockWriter& writer) {
-  Merge(old_index, words, syntab, syntab_name, writer).Run();
+                BlockWriter& writer) {
+  Merge(old_index, words, syntab, writer).Run();
 }
 
 }  // namespace kv

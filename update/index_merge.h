@@ -36,7 +36,7 @@ struct MergeKey {
 class OldIndexReader {
  public:
   // `file` may be null: the input is ended from the start.
-  OldIndexReader(RecordFile* file, std::string name);
+  explicit OldIndexReader(RecordFile* file);
 
   // Moves to the next document entry (or to the end); its first posting is
   // then read with NextPosting().
@@ -73,7 +73,6 @@ class OldIndexReader {
   void Damaged();
 
   RecordFile* file_;
-  std::string name_;
   uint32_t next_block_ = 1;
   IndexBlock block_{};
   bool loaded_ = false;
@@ -92,7 +91,7 @@ class OldIndexReader {
 class WordFileReader {
  public:
   // `file` may be null: the input is ended from the start.
-  WordFileReader(RecordFile* file, std::string name, bool synonyms);
+  WordFileReader(RecordFile* file, bool synonyms);
 
   void Next();
   bool ended() const { return ended_; }
@@ -106,7 +105,6 @@ class WordFileReader {
 
  private:
   RecordFile* file_;
-  std::string name_;
   bool synonyms_;
   uint32_t next_record_ = 0;
   uint32_t read_ = 0;
@@ -119,7 +117,7 @@ class WordFileReader {
 // Runs the merge loop and finishes the index when no error occurred.
 // `syntab` may be null (no synonym table).
 void MergeIndex(OldIndexReader& old_index, WordFileReader& words, RecordFile* syntab,
-                const std::string& syntab_name, BlockWriter& writer);
+                BlockWriter& writer);
 
 }  // namespace kv
 

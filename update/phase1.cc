@@ -11,11 +11,11 @@
 #include "db/database.h"
 #include "db/pending_list.h"
 #include "db/room.h"
+#include "db/stop_words.h"
+#include "db/tokenizer.h"
 #include "platform/directory.h"
-#include "update/stop_words.h"
 #include "update/synonyms.h"
 #include "update/syntab_format.h"
-#include "update/tokenizer.h"
 #include "update/word_file.h"
 #include "update/word_tree.h"
 
@@ -30,18 +30,17 @@ constexpr std::string_view kDocumentsProcessed = " Dokumente verarbeitet";
 // the end of ACCESS.KV0, or an entry that cannot be one, is damage: nothing
 // of the run is taken.
 void CollectEntries(UpdateRun& run) {
-  const std::string name = run.Name(db::kAccessFile);
   const uint16_t count = db::PendingCount(run.access_header);
   run.entry_count = 0;
   if (count > 0 && db::LocatePending(count).record >= run.access.SizeInRecords().value_or(0)) {
-    db::ReportDamagedFile(name);
+    db::ReportDamagedFile(run.access);
     return;
   }
-  db::NewestFirst walk(run.access, name, count, kMaxRunEntries);
+  db::NewestFirst walk(run.access, count, kMaxRunEntries);
   db::PendingEntry entry;
   while (walk.Next(entry)) {
     if (!db::PlausiblePendingEntry(entry, walk.k(), run.access_header)) {
-      db::ReportDamagedFile(name);
+      db::ReportDamagedFile(run.access);
       run.entry_count = 0;
       return;
     }
@@ -58,21 +57,20 @@ void CollectEntries(UpdateRun& run) {
 // record may no longer be its own (a run that stopped took the text away,
 // and the record may have gone to another text since): its words are then
 // gone from the index too, and `old_text` is false.
-bool CheckEntryRecords(const RunEntry& entry, RecordFile& term, const std::string& term_name,
-                       RecordFile& doc, const std::string& doc_name, bool& old_text) {
+bool CheckEntryRecords(const RunEntry& entry, RecordFile& term, RecordFile& doc, bool& old_text) {
   old_text = false;
   if (entry.status == db::kStatusDroppedNew) return true;
   const bool new_text = entry.status == db::kStatusNew || entry.status == db::kStatusChanged;
   db::Block block{};
   if (new_text) {
-    if (!CheckReadWrite(term_name, term.Read(entry.term_record, block))) return false;
+    if (!CheckReadWrite(term, term.Read(entry.term_record, block))) return false;
     const db::BlockHeader h = db::DecodeBlockHeader(block);
     if (h.sequence != 1 || h.owner != entry.document || h.type != db::kTypeText) {
-      db::ReportDamagedFile(term_name);
+      db::ReportDamagedFile(term);
       return false;
     }
   }
-  if (!CheckReadWrite(doc_name, doc.Read(entry.document, block))) return false;
+  if (!CheckReadWrite(doc, doc.Read(entry.document, block))) return false;
   const db::BlockHeader h = db::DecodeBlockHeader(block);
   const bool own_first = h.owner == entry.document && h.sequence == 1 && h.type == db::kTypeText;
   const bool free = h.owner == 0 && h.sequence == 0 && h.type == db::kTypeText;
@@ -88,7 +86,7 @@ bool CheckEntryRecords(const RunEntry& entry, RecordFile& term, const std::strin
       old_text = own_first;
       return true;
   }
-  db::ReportDamagedFile(doc_name);
+  db::ReportDamagedFile(doc);
   return false;
 }
 
@@ -101,13 +99,10 @@ constexpr std::string_view kMakeRoom = "Dokumente l\224schen und nochmal \232ber
 // documents has changed, so that the search still works on the index as it
 // stands (and LOESCHEN can make room).
 bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
-  const std::string doc_name = run.Name(db::kDocFile);
-  const std::string term_name = run.Name(db::kTermFile);
-  const std::string access_name = run.Name(db::kAccessFile);
   uint32_t missing = 0;
-  if (!db::RunRecordsMissing(db::RoomFiles{doc, doc_name, term, term_name, run.access, access_name},
-                             run.access_header, std::span(run.entries.data(), run.entry_count),
-                             missing)) {
+  if (!db::RunRecordsMissing(
+          db::RoomFiles{doc, doc.name(), term, term.name(), run.access, run.access.name()},
+          run.access_header, std::span(run.entries.data(), run.entry_count), missing)) {
     return false;
   }
   if (missing == 0) return true;
@@ -115,7 +110,7 @@ bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
   Write(kFullBefore);
   WriteNumber(static_cast<long>(missing));
   Write(kFullAfter);
-  WriteLine(doc_name);
+  WriteLine(doc.name());
   WriteLine(kMakeRoom);
   ErrorPause();
   return false;
@@ -159,7 +154,7 @@ void ProcessEntries(UpdateRun& run, const StopWordTable& stop_words, WordFile& w
     const RunEntry& entry = run.entries[i];
     tree.Reset();
     bool old_text = false;
-    if (!CheckEntryRecords(entry, term, term_name, doc, doc_name, old_text)) break;
+    if (!CheckEntryRecords(entry, term, doc, old_text)) break;
     const auto document = static_cast<int16_t>(entry.document);
     const uint8_t status = entry.status;
     if (status == db::kStatusNew || status == db::kStatusChanged) {
@@ -212,11 +207,11 @@ bool RunPhase1(UpdateRun& run) {
   // Set-up; the first failure ends it, the end of the phase runs always.
   do {
     OpenRead256(doc, doc_name);
-    if (ErrorFlag() || !db::CheckWholeRecords(doc, doc_name)) break;
-    if (!CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) break;
+    if (ErrorFlag() || !db::CheckWholeRecords(doc)) break;
+    if (!CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) break;
     // The records in use lie in the file.
     if (db::DocLast(run.access_header) >= doc.SizeInRecords().value_or(0)) {
-      db::ReportDamagedFile(run.Name(db::kAccessFile));
+      db::ReportDamagedFile(run.access);
       break;
     }
     db::SetProgressMarker(header, 0);
@@ -230,9 +225,9 @@ bool RunPhase1(UpdateRun& run) {
     if (ErrorFlag()) break;
     if (run.entry_count > 0) {
       OpenRead256(term, term_name);
-      if (ErrorFlag() || !db::CheckWholeRecords(term, term_name)) break;
+      if (ErrorFlag() || !db::CheckWholeRecords(term)) break;
       if (db::TermLast(run.access_header) >= term.SizeInRecords().value_or(0)) {
-        db::ReportDamagedFile(run.Name(db::kAccessFile));
+        db::ReportDamagedFile(run.access);
         break;
       }
       if (!RunTextsFit(run, doc, term)) break;
@@ -255,15 +250,15 @@ bool RunPhase1(UpdateRun& run) {
   }
   if (!ErrorFlag()) {
     db::SetProgressMarker(header, 1);
-    CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header));
+    CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header));
   }
   if (!ErrorFlag()) {
-    CheckReadWrite(run.Name(db::kAccessFile), run.access.Write(0, run.access_header));
+    CheckReadWrite(run.access, run.access.Write(0, run.access_header));
   }
-  CloseChecked(term, term_name);
+  CloseChecked(term);
   words.Append(WordRecord::End());
   words.Close();
-  CloseChecked(doc, doc_name);
+  CloseChecked(doc);
   return !ErrorFlag();
 }
 

@@ -23,20 +23,19 @@ constexpr const char* kIndexFile = "INV.KV0";
 // Writes the blocks of the new index as records of NEWINV.KV0.
 class NewIndexSink : public BlockSink {
  public:
-  NewIndexSink(RecordFile& file, const std::string& name) : file_(file), name_(name) {}
+  explicit NewIndexSink(RecordFile& file) : file_(file) {}
   void Write(uint16_t record, const IndexBlock& block) override {
-    CheckReadWrite(name_, file_.Write(record, block));
+    CheckReadWrite(file_, file_.Write(record, block));
   }
 
  private:
   RecordFile& file_;
-  const std::string& name_;
 };
 
 // Opens an existing file with `record_size`-byte records when it is there.
 bool OpenIfPresent(RecordFile& file, const std::string& name, uint32_t record_size) {
   if (ErrorFlag() || !FileExists(name)) return false;
-  return CheckOpen(name, file.Open(name, record_size)) && file.IsOpen();
+  return CheckOpen(file, file.Open(name, record_size)) && file.IsOpen();
 }
 
 }  // namespace
@@ -60,7 +59,7 @@ bool RunPhase3(UpdateRun& run) {
   bool have_words = false;
   if (!ErrorFlag() && FileExists(old_name)) {
     OpenRead512(old_index, old_name);
-    have_old = old_index.IsOpen() && !ErrorFlag() && db::CheckWholeRecords(old_index, old_name);
+    have_old = old_index.IsOpen() && !ErrorFlag() && db::CheckWholeRecords(old_index);
   }
   have_syntab = OpenIfPresent(syntab, syntab_name, kSyntabRecordSize);
   have_words = OpenIfPresent(words, words_name, kWordRecordSize);
@@ -68,24 +67,24 @@ bool RunPhase3(UpdateRun& run) {
   if (!ErrorFlag()) {
     IndexBlock unfinished;
     InitUnfinishedHeader(unfinished);
-    CheckReadWrite(new_name, new_index.Write(0, unfinished));
+    CheckReadWrite(new_index, new_index.Write(0, unfinished));
   }
   if (!ErrorFlag()) {
-    OldIndexReader old_reader(have_old ? &old_index : nullptr, old_name);
-    WordFileReader word_reader(have_words ? &words : nullptr, words_name, have_syntab);
-    NewIndexSink sink(new_index, new_name);
+    OldIndexReader old_reader(have_old ? &old_index : nullptr);
+    WordFileReader word_reader(have_words ? &words : nullptr, have_syntab);
+    NewIndexSink sink(new_index);
     BlockWriter writer(sink);
     old_reader.NextEntry();
     word_reader.Next();
-    MergeIndex(old_reader, word_reader, have_syntab ? &syntab : nullptr, syntab_name, writer);
+    MergeIndex(old_reader, word_reader, have_syntab ? &syntab : nullptr, writer);
   }
 
-  if (words.IsOpen()) CloseChecked(words, words_name);
+  CloseChecked(words);
   DeleteFile(words_name);
-  if (syntab.IsOpen()) CloseChecked(syntab, syntab_name);
+  CloseChecked(syntab);
   DeleteFile(syntab_name);
-  if (new_index.IsOpen()) CloseChecked(new_index, new_name);
-  if (old_index.IsOpen()) CloseChecked(old_index, old_name);
+  CloseChecked(new_index);
+  CloseChecked(old_index);
   WriteLine();
   return !ErrorFlag();
 }

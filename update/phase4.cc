@@ -36,8 +36,7 @@ struct Counts {
 // Works off the run's entries: the last (at most 128) of the pending list.
 Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
   Counts counts;
-  db::NewestFirst walk(run.access, run.Name(db::kAccessFile), db::PendingCount(run.access_header),
-                       kMaxRunEntries);
+  db::NewestFirst walk(run.access, db::PendingCount(run.access_header), kMaxRunEntries);
   db::PendingEntry entry;
   while (!ErrorFlag() && walk.Next(entry)) {
     switch (entry.status) {
@@ -72,8 +71,8 @@ void ReplaceIndex(UpdateRun& run) {
     RecordFile new_index;
     OpenRead512(new_index, new_name);
     if (ErrorFlag()) return;
-    CheckReadWrite(new_name, new_index.Sync());
-    CloseChecked(new_index, new_name);
+    CheckReadWrite(new_index, new_index.Sync());
+    CloseChecked(new_index);
     if (ErrorFlag()) return;
   }
   const bool had_index = FileExists(index_name);
@@ -99,10 +98,10 @@ void StartAccessAfresh(UpdateRun& run) {
   const std::string fresh_name = run.Name(kFreshAccessFile);
   RecordFile fresh;
   Create512(fresh, fresh_name);
-  if (!ErrorFlag()) CheckReadWrite(fresh_name, fresh.Write(0, run.access_header));
-  if (!ErrorFlag()) CheckReadWrite(fresh_name, fresh.Sync());
-  if (!ErrorFlag()) CloseChecked(fresh, fresh_name);
-  if (!ErrorFlag()) CloseChecked(run.access, access_name);
+  if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Write(0, run.access_header));
+  if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Sync());
+  if (!ErrorFlag()) CloseChecked(fresh);
+  if (!ErrorFlag()) CloseChecked(run.access);
   if (!ErrorFlag() && RenameFile(fresh_name, access_name) != kOk) RenameFailed(fresh_name);
   if (!ErrorFlag()) CheckReadWrite(access_name, SyncFolderOf(access_name));
   if (ErrorFlag()) {
@@ -119,7 +118,7 @@ void EmptyTermFiles(UpdateRun& run) {
   for (const std::string& name : {run.Name(db::kTermFile), run.Name(db::kDummy1File)}) {
     RecordFile file;
     Create256(file, name);
-    CloseChecked(file, name);
+    CloseChecked(file);
     if (ErrorFlag()) break;
   }
 }
@@ -143,9 +142,8 @@ bool WorkOffPendingList(UpdateRun& run) {
   if (fresh) {
     StartAccessAfresh(run);
   } else {
-    const std::string access_name = run.Name(db::kAccessFile);
-    if (CheckReadWrite(access_name, run.access.Write(0, run.access_header))) {
-      CheckReadWrite(access_name, run.access.Sync());
+    if (CheckReadWrite(run.access, run.access.Write(0, run.access_header))) {
+      CheckReadWrite(run.access, run.access.Sync());
     }
   }
   return fresh;
@@ -158,7 +156,7 @@ void ClearCountToCommit(UpdateRun& run) {
   const std::string access_name = run.Name(db::kAccessFile);
   db::SetCountToCommit(run.access_header, std::nullopt);
   if (!run.access.IsOpen()) OpenRead512(run.access, access_name);
-  if (!ErrorFlag()) CheckReadWrite(access_name, run.access.Write(0, run.access_header));
+  if (!ErrorFlag()) CheckReadWrite(run.access, run.access.Write(0, run.access_header));
 }
 
 // TERM.KV0 is not the five empty records it should be although no entry is
@@ -190,12 +188,12 @@ bool RunPhase4(UpdateRun& run) {
   do {
     OpenRead256(doc, doc_name);
     if (ErrorFlag()) break;
-    if (!CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) break;
+    if (!CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) break;
     if (db::PendingCount(run.access_header) > 0) {
       OpenRead256(term, term_name);
       if (ErrorFlag()) break;
       const db::Block zero{};
-      if (!CheckReadWrite(term_name, term.Write(0, zero))) break;
+      if (!CheckReadWrite(term, term.Write(0, zero))) break;
     }
     // The new index goes in before the texts move: should a text step fail,
     // the run's entries wait with the index already covering them, and a
@@ -203,7 +201,7 @@ bool RunPhase4(UpdateRun& run) {
     // back the same index instead of keeping words of replaced texts.
     ReplaceIndex(run);
     uint16_t doc_last = db::DocLast(run.access_header);
-    DocumentStore store(doc, doc_name, term, term_name, doc_last);
+    DocumentStore store(doc, term, doc_last);
     Counts counts;
     if (!ErrorFlag()) counts = ProcessEntries(run, store);
     db::SetDocLast(run.access_header, doc_last);
@@ -229,7 +227,7 @@ bool RunPhase4(UpdateRun& run) {
     db::SetIndexedMaxCopy(header, db::IndexedMax(header));
     db::SetUpdateFieldCopy(header, db::UpdateField(header));
   }
-  if (term.IsOpen()) CloseChecked(term, term_name);
+  CloseChecked(term);
   const bool term_left_over = !ErrorFlag() && TermLeftOver(run);
   // The commit, in the order a kill or a power cut may cut it off: the texts
   // and the free-record map reach the disk before the ACCESS header takes the
@@ -238,16 +236,16 @@ bool RunPhase4(UpdateRun& run) {
   // finishes this, should the run stop before); the text files are emptied
   // last, once no entry refers to their texts any more.
   bool fresh_start = false;
-  if (!ErrorFlag()) CheckReadWrite(doc_name, doc.Sync());
+  if (!ErrorFlag()) CheckReadWrite(doc, doc.Sync());
   if (!ErrorFlag()) {
     db::SetCountToCommit(run.access_header, db::SearchableCount(header));
     fresh_start = WorkOffPendingList(run);
   }
-  if (!ErrorFlag() && CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header))) {
-    CheckReadWrite(doc_name, doc.Sync());
+  if (!ErrorFlag() && CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header))) {
+    CheckReadWrite(doc, doc.Sync());
   }
   if (!ErrorFlag()) ClearCountToCommit(run);
-  if (doc.IsOpen()) CloseChecked(doc, doc_name);
+  CloseChecked(doc);
   if (!ErrorFlag() && ((fresh_start && term_used) || term_left_over)) EmptyTermFiles(run);
   return !ErrorFlag();
 }

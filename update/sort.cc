@@ -1,7 +1,5 @@
 #include "update/sort.h"
 
-#include <cstring>
-
 #include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
@@ -32,8 +30,7 @@ bool Less(const WordRecord& a, const WordRecord& b) { return CompareWordRecords(
 }  // namespace
 
 int CompareWordRecords(const WordRecord& a, const WordRecord& b) {
-  const int chars =
-      std::memcmp(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt, kMaxWordChars);
+  const int chars = CompareWordChars(a.bytes.data() + kWordCharsAt, b.bytes.data() + kWordCharsAt);
   if (chars != 0) return chars;
   const int da = DocumentKey(a);
   const int db = DocumentKey(b);
@@ -68,7 +65,7 @@ void WordSort::ReadNext(int f) {
     return;
   }
   const Result r = x.handle.Read(x.next_record++, x.buffer.bytes);
-  if (!CheckReadWrite(x.name, r)) {
+  if (!CheckReadWrite(x.handle, r)) {
     x.buffer = WordRecord::End();
     x.ended = true;
     return;
@@ -80,10 +77,10 @@ void WordSort::OpenForReading(int f) {
   File& x = file(f);
   if (x.writing) WriteTo(f, WordRecord::End());
   x.writing = false;
-  if (x.handle.IsOpen()) CloseChecked(x.handle, x.name);
+  if (x.handle.IsOpen()) CloseChecked(x.handle);
   x.ended = false;
   x.next_record = 0;
-  if (ErrorFlag() || !CheckOpen(x.name, x.handle.Open(x.name, kWordRecordSize))) {
+  if (ErrorFlag() || !CheckOpen(x.handle, x.handle.Open(x.name, kWordRecordSize))) {
     x.buffer = WordRecord::End();
     x.ended = true;
     return;
@@ -93,11 +90,11 @@ void WordSort::OpenForReading(int f) {
 
 void WordSort::OpenForWriting(int f) {
   File& x = file(f);
-  if (x.handle.IsOpen()) CloseChecked(x.handle, x.name);
+  if (x.handle.IsOpen()) CloseChecked(x.handle);
   x.next_record = 0;
   x.writing = true;
   if (ErrorFlag()) return;
-  CheckOpen(x.name, x.handle.Create(x.name, kWordRecordSize));
+  CheckOpen(x.handle, x.handle.Create(x.name, kWordRecordSize));
 }
 
 void WordSort::WriteTo(int f, const WordRecord& r) {
@@ -108,7 +105,7 @@ void WordSort::WriteTo(int f, const WordRecord& r) {
   File& x = file(f);
   x.buffer = r;
   if (ErrorFlag()) return;
-  CheckReadWrite(x.name, x.handle.Write(x.next_record++, r.bytes));
+  CheckReadWrite(x.handle, x.handle.Write(x.next_record++, r.bytes));
 }
 
 void WordSort::PutToWordFile(const WordRecord& r) {
@@ -116,7 +113,7 @@ void WordSort::PutToWordFile(const WordRecord& r) {
   File& x = file(kWordFile);
   x.buffer = r;
   if (ErrorFlag()) return;
-  CheckReadWrite(x.name, x.handle.Write(x.next_record++, r.bytes));
+  CheckReadWrite(x.handle, x.handle.Write(x.next_record++, r.bytes));
 }
 
 void WordSort::Flush() {
@@ -347,9 +344,9 @@ SortOutcome WordSort::Run() {
 }
 
 void WordSort::CloseAndDeleteWorkFiles() {
-  CloseChecked(file(kWordFile).handle, file(kWordFile).name);
+  CloseChecked(file(kWordFile).handle);
   for (int i = 1; i <= 4; ++i) {
-    if (file(i).handle.IsOpen()) CloseChecked(file(i).handle, file(i).name);
+    CloseChecked(file(i).handle);
     DeleteFile(file(i).name);
   }
 }

@@ -8,9 +8,9 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
+#include "db/text_reader.h"
 #include "platform/directory.h"
 #include "update/syntab_format.h"
-#include "update/text_reader.h"
 
 namespace kv {
 
@@ -37,9 +37,8 @@ enum class Token { kInvalid, kWord, kEquals, kComma, kSemicolon, kEnd };
 
 class SynonymParser {
  public:
-  SynonymParser(TextCharReader& reader, RecordFile& syntab, std::string_view syntab_name,
-                WordFile& words)
-      : reader_(reader), syntab_(syntab), syntab_name_(syntab_name), words_(words) {}
+  SynonymParser(TextCharReader& reader, RecordFile& syntab, WordFile& words)
+      : reader_(reader), syntab_(syntab), words_(words) {}
 
   void Run() {
     current_char_ = ThroughTables(kCharBlank);
@@ -56,7 +55,6 @@ class SynonymParser {
 
   TextCharReader& reader_;
   RecordFile& syntab_;
-  std::string syntab_name_;
   WordFile& words_;
 
   TextChar current_char_;
@@ -177,7 +175,7 @@ void SynonymParser::WriteWordRecord(uint8_t kind) {
 
 void SynonymParser::WriteTableRecord(uint16_t record, const SyntabRecord& entry) {
   if (ErrorFlag()) return;
-  CheckReadWrite(syntab_name_, syntab_.Write(record, entry.bytes));
+  CheckReadWrite(syntab_, syntab_.Write(record, entry.bytes));
 }
 
 }  // namespace
@@ -190,17 +188,17 @@ void ReadSynonyms(std::string_view synonym_name, std::string_view syntab_name, W
   TextCharReader reader;
   if (!reader.Open(synonym_name)) return;
   RecordFile syntab;
-  if (CheckOpen(syntab_name, syntab.Create(syntab_name, kSyntabRecordSize))) {
-    SynonymParser parser(reader, syntab, syntab_name, words);
+  if (CheckOpen(syntab, syntab.Create(syntab_name, kSyntabRecordSize))) {
+    SynonymParser parser(reader, syntab, words);
     parser.Run();
     if (parser.failed()) {
       WriteLine(kNoSynonyms);
       words.Restart();
-      CloseChecked(syntab, syntab_name);
+      CloseChecked(syntab);
       DeleteFile(syntab_name);
     } else {
       WriteLine(kSynonymsTaken);
-      CloseChecked(syntab, syntab_name);
+      CloseChecked(syntab);
     }
   }
   reader.Close();

@@ -36,8 +36,8 @@ bool StartRun(UpdateRun& run) {
   OpenRead512(run.access, access_name);
   if (run.access.IsOpen()) {
     run.access_open = true;
-    if (db::CheckWholeRecords(run.access, access_name) &&
-        CheckReadWrite(access_name, run.access.Read(0, run.access_header))) {
+    if (db::CheckWholeRecords(run.access) &&
+        CheckReadWrite(run.access, run.access.Read(0, run.access_header))) {
       db::FinishUpdateCommit(run.drive, run.access, run.access_header);
     }
   }
@@ -74,20 +74,20 @@ uint8_t MarkerAtEnd(const UpdateRun& run) {
 }  // namespace
 
 void EndRun(UpdateRun& run) {
-  if (run.access_open) CloseChecked(run.access, run.Name(db::kAccessFile));
+  if (run.access_open) CloseChecked(run.access);
   run.access_open = false;
   const std::string doc_name = run.Name(db::kDocFile);
   RecordFile doc;
   OpenRead256(doc, doc_name);
   if (doc.IsOpen()) {
     db::Block header{};
-    if (CheckReadWrite(doc_name, doc.Read(db::kHeaderRecord, header))) {
+    if (CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) {
       db::SetProgressMarker(header, MarkerAtEnd(run));
-      if (CheckReadWrite(doc_name, doc.Write(db::kHeaderRecord, header))) {
-        CheckReadWrite(doc_name, doc.Sync());
+      if (CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header))) {
+        CheckReadWrite(doc, doc.Sync());
       }
     }
-    CloseChecked(doc, doc_name);
+    CloseChecked(doc);
   }
   if (run.all_done) {
     WriteReturnBatch(kUpdateBackToMenu);

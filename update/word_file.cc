@@ -8,15 +8,15 @@ namespace kv {
 
 bool WordFile::Create() {
   next_ = 0;
-  return CheckOpen(name_, file_.Create(name_, kWordRecordSize));
+  return CheckOpen(file_, file_.Create(name_, kWordRecordSize));
 }
 
 void WordFile::Append(const WordRecord& record) {
   if (!file_.IsOpen() || ErrorFlag()) return;
-  if (CheckReadWrite(name_, file_.Write(next_, record.bytes))) ++next_;
+  if (CheckReadWrite(file_, file_.Write(next_, record.bytes))) ++next_;
 }
 
-void WordFile::Close() { CloseChecked(file_, name_); }
+void WordFile::Close() { CloseChecked(file_); }
 
 bool WordFile::Restart() {
   Close();

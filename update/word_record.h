@@ -17,19 +17,21 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "common/bytes.h"
+#include "db/tokenizer.h"
 
 namespace kv {
 
 inline constexpr uint32_t kWordRecordSize = 24;
 inline constexpr size_t kWordLengthAt = 0;
 inline constexpr size_t kWordCharsAt = 1;
-inline constexpr size_t kMaxWordChars = 20;
 inline constexpr size_t kWordDocumentAt = 21;
 inline constexpr size_t kWordKindAt = 23;
 static_assert(kWordCharsAt + kMaxWordChars == kWordDocumentAt);
@@ -41,6 +43,33 @@ inline constexpr uint8_t kKindMainWord = 'M';
 inline constexpr uint8_t kKindMember = 'S';
 
 inline constexpr const char* kKeywordsFile = "KEYWORDS.KV0";
+
+// Orders two runs of 20 word characters as unsigned bytes, as memcmp()
+// does, inline and in three big-endian steps: the merge and the sort
+// compare keys millions of times in a chain of runs.
+inline int CompareWordChars(const uint8_t* a, const uint8_t* b) {
+  static_assert(kMaxWordChars == 20);
+  const auto be64 = [](const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+  };
+  const auto be32 = [](const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v;
+  };
+  uint64_t x = be64(a), y = be64(b);
+  if (x == y) {
+    x = be64(a + 8);
+    y = be64(b + 8);
+    if (x == y) {
+      x = be32(a + 16);
+      y = be32(b + 16);
+    }
+  }
+  return x == y ? 0 : (x < y ? -1 : 1);
+}
 
 struct WordRecord {
   std::array<uint8_t, kWordRecordSize> bytes{};

@@ -12,7 +12,7 @@
 #include "platform/fault.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class BatchTest : public test::ProgramDirTest {
@@ -96,4 +96,4 @@ TEST_F(BatchTest, FailedCreateWritesNothingAndFailedCloseIsReported) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

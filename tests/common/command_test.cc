@@ -7,7 +7,7 @@
 #include "common/error_flag.h"
 #include "platform/console.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class CommandTest : public ::testing::Test {
@@ -107,4 +107,4 @@ TEST_F(CommandTest, DiskSelectionAndNames) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

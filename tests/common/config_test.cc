@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class ConfigTest : public test::ProgramDirTest {
@@ -29,6 +29,66 @@ TEST_F(ConfigTest, LoadsRecordZero) {
   EXPECT_EQ(Config().WordProcessor(), "VI");
   EXPECT_FALSE(ErrorFlag());
   EXPECT_EQ(console_.output(), "");
+}
+
+// The layout of KVSYS.COM byte for byte, with the offsets written out here
+// rather than taken from the constants: a file laid out by hand is read field
+// by field, and the delivered configuration holds its values where the file
+// has them.
+TEST_F(ConfigTest, FieldsLieAtTheirOffsets) {
+  std::string file(1280, '\0');
+  auto put = [&](size_t at, std::string_view bytes) { file.replace(at, bytes.size(), bytes); };
+  file[0x000 + 'a'] = 'b';        // display table
+  put(0x100 + 2 * 'x', "\x0AX");  // character table: class, mapped
+  file[0x300 + 'q'] = 'Q';        // title translation table
+  put(0x420, "\x1B[2J\xFF");      // clear-screen sequence
+  file[0x450] = 32;               // cursor offset
+  file[0x45F + 2] = 1;            // data-disk flag of C
+  put(0x46F, "C");                // default data disk
+  file[0x477] = 3;                // save line end: CR only
+  put(0x478, "\x04WORD");         // word processor
+  put(0x481,
+      "\x03"
+      "DOC");                              // work file extension
+  put(0x485, "\x02>>");                    // line prefix
+  put(0x489, "\x03###");                   // document separator
+  put(0x490, "\x05Trenn");                 // separator label
+  put(0x497, std::string("\x2C\x01", 2));  // header skip count 300
+  file[0x499] = 1;                         // generated lines end with CR
+  test::WriteFileBytes(dir_.Path("KVSYS.COM"), file);
+  ASSERT_TRUE(LoadConfiguration());
+  const Configuration& c = Config();
+  EXPECT_EQ(c.DisplayChar('a'), 'b');
+  EXPECT_EQ(c.CharClass('x'), 10);
+  EXPECT_EQ(c.MappedChar('x'), 'X');
+  EXPECT_EQ(c.TitleChar('q'), 'Q');
+  const std::span<const uint8_t> clear = c.SequenceSlot(Sequence::kClearScreen);
+  EXPECT_EQ(std::string(clear.begin(), clear.begin() + 5), "\x1B[2J\xFF");
+  EXPECT_EQ(c.CursorOffset(), 32);
+  EXPECT_TRUE(c.IsDataDisk('C'));
+  EXPECT_FALSE(c.IsDataDisk('A'));
+  EXPECT_EQ(c.DefaultDisk(), 'C');
+  EXPECT_TRUE(c.SaveLineEndCrOnly());
+  EXPECT_EQ(c.WordProcessor(), "WORD");
+  EXPECT_EQ(c.WorkExtension(), "DOC");
+  EXPECT_EQ(c.LinePrefix(), ">>");
+  EXPECT_EQ(c.DocumentSeparator(), "###");
+  EXPECT_EQ(c.SeparatorLabel(), "Trenn");
+  EXPECT_EQ(c.HeaderSkip(), 300);
+  EXPECT_TRUE(c.LineEndCrOnly());
+
+  const std::string delivered = test::ConfigBytes(DefaultConfiguration());
+  ASSERT_EQ(delivered.size(), 1280u);
+  EXPECT_EQ(delivered.substr(0x45F, 1), "\x01");  // drive A admitted
+  EXPECT_EQ(delivered.substr(0x46F, 8), "AAAAAAAA");
+  EXPECT_EQ(delivered.substr(0x478, 7),
+            "\x06"
+            "EDITOR");
+  EXPECT_EQ(delivered.substr(0x481, 4), "\x03TXT");
+  EXPECT_EQ(delivered.substr(0x489, 6), "\x05%%%%%");
+  EXPECT_EQ(delivered.substr(0x490, 6), "\x05%%%%%");
+  EXPECT_EQ(delivered.substr(0x497, 3), std::string(3, '\0'));  // no header, CR LF
+  for (size_t slot = 0x400; slot < 0x450; slot += 16) EXPECT_EQ(delivered[slot + 15], '\xFF');
 }
 
 TEST_F(ConfigTest, MissingFileWritesOneLineAndSendsNothing) {
@@ -99,4 +159,4 @@ TEST(DefaultConfigurationTest, MeetsWhatTheProgramsRelyOn) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -9,9 +9,10 @@
 #include "common/messages.h"
 #include "platform/console.h"
 #include "platform/fault.h"
+#include "platform/text_file.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 const std::string kPause = "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN";
@@ -81,7 +82,7 @@ TEST_F(FileChecksTest, OpenReadOfAMissingFileReports255) {
 TEST_F(FileChecksTest, Create256WritesFiveZeroRecordsAndStopsAtTheFirstFailure) {
   RecordFile f;
   Create256(f, "A:DOC.KV0");
-  CloseChecked(f, "A:DOC.KV0");
+  CloseChecked(f);
   EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")), std::string(5 * 256, '\0'));
   EXPECT_FALSE(ErrorFlag());
 
@@ -106,12 +107,33 @@ TEST_F(FileChecksTest, Create256WritesFiveZeroRecordsAndStopsAtTheFirstFailure) 
 TEST_F(FileChecksTest, Create512ZeroedReportsAFailedCreationTwice) {
   RecordFile f;
   Create512Zeroed(f, "A:TERM.KV0");
-  CloseChecked(f, "A:TERM.KV0");
+  CloseChecked(f);
   EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/TERM.KV0")), std::string(512, '\0'));
   EXPECT_EQ(console_.output(), "");
   Create512Zeroed(f, "B:TERM.KV0");  // no drive B
   EXPECT_EQ(console_.output(), Report(msg::kOpenError, "B:TERM.KV0", " 255") +
                                    Report(msg::kReadWriteError, "B:TERM.KV0", "   4"));
+}
+
+TEST_F(FileChecksTest, ReportsAboutAFileShowTheNameItWasOpenedWith) {
+  console_ = StringConsole("\n\n\n\n\n");
+  RecordFile f;
+  CheckOpen(f, f.Open("A:ACCESS.KV0", 256));  // missing
+  Create256(f, "A:DOC.KV0");
+  RecordFile moved = std::move(f);
+  CheckReadWrite(moved, kEndOfFile);
+  CloseChecked(moved);
+  CheckClose(moved, moved.Close());  // nothing open any more: the name stays
+  TextReader reader;
+  CheckOpen(reader, reader.Open("A:BRIEF.TXT"));
+  TextWriter writer;
+  CheckOpen(writer, writer.Create("A:OUT.TXT"));
+  CheckReadWrite(writer, kWriteFailed);
+  EXPECT_EQ(console_.output(), Report(msg::kOpenError, "A:ACCESS.KV0", " 255") +
+                                   Report(msg::kReadWriteError, "A:DOC.KV0", "   1") +
+                                   Report(msg::kCloseError, "A:DOC.KV0", " 255") +
+                                   Report(msg::kOpenError, "A:BRIEF.TXT", " 255") +
+                                   Report(msg::kReadWriteError, "A:OUT.TXT", "   3"));
 }
 
 TEST_F(FileChecksTest, FileExistsWithPatterns) {
@@ -146,4 +168,4 @@ TEST_F(FileChecksTest, FindMatchingFileCountsFromZeroInNameOrder) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -12,7 +12,7 @@
 #include "common/messages.h"
 #include "platform/console.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class ScreenTest : public ::testing::Test {
@@ -115,4 +115,4 @@ TEST_F(ScreenTest, PromptLineAndBell) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -7,7 +7,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 const std::string kCopying = "<I>#Dokument wird in die Datenbank kopiert. Bitte warten ...\r\n";
@@ -116,6 +116,7 @@ TEST_F(CopyProgramTest, TextsOfTheNewDocument) {
 // 32768. A text that does not fit is not copied: the document keeps its
 // title line and the text stays in the work file.
 TEST_F(CopyProgramTest, TextMustFitInTheDocumentFile) {
+  dir_.SkipDatabaseCheck("DOC.KV0 up to its last record laid out by hand");
   const std::string fill(240, 'b');  // with the title line, one full block
   struct Case {
     uint16_t doc_last;
@@ -261,8 +262,9 @@ TEST_F(CopyProgramTest, WorkFileOfUnknownSizeIsAReadError) {
   ResetRunState();
   console_ = StringConsole("\n");
   SetConsole(&console_);
-  RecordFile not_open;
-  copydoc::WorkFileReader reader(not_open, "A:WORK0.TXT");
+  RecordFile not_open;  // keeps the name of the failed open
+  ASSERT_NE(not_open.Open("A:WORK0.TXT", db::kWorkRecordSize), kOk);
+  copydoc::WorkFileReader reader(not_open);
   EXPECT_EQ(reader.Next(), std::nullopt);
   EXPECT_TRUE(reader.ended());
   EXPECT_TRUE(ErrorFlag());
@@ -275,4 +277,4 @@ TEST_F(CopyProgramTest, WorkFileOfUnknownSizeIsAReadError) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

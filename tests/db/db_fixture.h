@@ -1,5 +1,5 @@
-// A small fixture for tests of the database files: a fresh program directory
-// with drive A, a string console, reset run state, and raw record helpers.
+// A small fixture for tests of the database files: the shared fresh program
+// directory (tests/support), a string console, and raw record helpers.
 #ifndef KV_TESTS_DB_DB_FIXTURE_H_
 #define KV_TESTS_DB_DB_FIXTURE_H_
 
@@ -18,38 +18,26 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/record_file.h"
+#include "tests/support/test_env.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 class DbDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvdbtest.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    std::filesystem::create_directory(dir_ / "A");
-    kv::ResetRunState();
-    kv::ClearFaults();
     kv::SetConsole(&console_);
+    // The files of one layer's operation, laid out alone: no whole database.
+    dir_.SkipDatabaseCheck("files of the database layer laid out alone");
   }
-  void TearDown() override {
-    kv::ClearFaults();
-    kv::SetConsole(nullptr);
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { kv::SetConsole(nullptr); }
 
-  std::string HostFile(const std::string& drive_file) const {
-    return (dir_ / "A" / drive_file).string();
-  }
+  std::string HostFile(const std::string& drive_file) const { return dir_.Path("A/" + drive_file); }
   std::string ReadHost(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool HostExists(const std::string& drive_file) const {
-    return std::filesystem::exists(dir_ / "A" / drive_file);
+    return std::filesystem::exists(dir_.Path("A/" + drive_file));
   }
 
   // Record `r` of a drive A file read straight from the host file.
@@ -75,11 +63,10 @@ class DbDirTest : public ::testing::Test {
     ASSERT_EQ(f.Close(), kv::kOk);
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path old_;
+  TempProgramDir dir_;
   kv::StringConsole console_;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test
 
 #endif  // KV_TESTS_DB_DB_FIXTURE_H_

@@ -10,7 +10,7 @@
 
 #include "db/free_map.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 inline db::MapStatus FreeMap(char operation, RecordFile& doc, std::string_view name,
                              db::Block& directory, uint16_t& n, uint16_t& last,
@@ -29,6 +29,6 @@ inline db::MapStatus FreeMap(char operation, RecordFile& doc, std::string_view n
   }
 }
 
-}  // namespace kv::testing
+}  // namespace kv::test
 
 #endif  // KV_TESTS_DB_FREE_MAP_LETTERS_H_

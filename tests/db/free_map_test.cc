@@ -3,7 +3,7 @@
 #include "tests/db/db_fixture.h"
 #include "tests/db/free_map_letters.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 using db::Block;
@@ -253,4 +253,4 @@ TEST_F(FreeMapTest, FailingStepsAreReportedAndStopTheOperation) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

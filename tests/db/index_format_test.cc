@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 std::span<const uint8_t> Bytes(std::string_view s) {
@@ -127,4 +127,4 @@ TEST(IndexFormatTest, UnfinishedHeaderAndKeyOrder) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -3,7 +3,7 @@
 #include "db/database.h"
 #include "tests/db/db_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 using db::PendingEntry;
@@ -100,4 +100,4 @@ TEST_F(PendingListTest, NewestFirstWalk) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

@@ -8,7 +8,7 @@
 #include "db/free_map.h"
 #include "tests/db/db_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 using db::Block;
@@ -115,4 +115,4 @@ TEST_F(RoomTest, WaitingTextsLeaveTheRoomForANewOne) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

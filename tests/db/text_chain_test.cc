@@ -8,7 +8,7 @@
 
 #include "tests/db/db_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 constexpr const char* kTerm = "A:TERM.KV0";
@@ -200,4 +200,4 @@ TEST_F(TermWriterTest, HeldFirstBlockAndNoRecordLeft) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

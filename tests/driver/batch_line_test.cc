@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace kv::driver {
+namespace kv::test {
 namespace {
+
+using namespace kv::driver;
 
 TEST(BatchLineTest, SplitsLinesIntoWordAndArgument) {
   auto lines =
@@ -28,4 +30,4 @@ TEST(BatchLineTest, SystemPrograms) {
 }
 
 }  // namespace
-}  // namespace kv::driver
+}  // namespace kv::test

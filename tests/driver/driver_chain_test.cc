@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using test::ReadFileBytes;
@@ -314,4 +314,4 @@ TEST(DriverRealProgramsTest, StartScriptLandsInTheMainMenu) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace kv::driver {
+namespace kv::test {
 namespace {
+
+using namespace kv::driver;
 
 TEST(EditorTextTest, ToTheEditorWithoutFillAndWithLfLineEnds) {
   EXPECT_EQ(TextForEditor("Gr\201\341e\r\nzwei\r\n\x1A\x1A\x1A"),
@@ -33,4 +35,4 @@ TEST(EditorTextTest, BackWithCrLfFilledToWholeRecords) {
 }
 
 }  // namespace
-}  // namespace kv::driver
+}  // namespace kv::test

@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using test::ReadFileBytes;
@@ -233,4 +233,4 @@ TEST_F(OneSessionTest, AKilledSessionDoesNotBlockTheNext) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -31,6 +31,25 @@ got="$(search 'F APFELKUCHEN' 'U ZIMT' 'F 12:30' 'F 3.5' 'F VERBINDUNG' 'F HEBEN
   'F VERTRAULICH' 'F DER' 'F GR\201SSE' 'SYN EIN' 'F GR\201SSE' | tr '\n' ' ')"
 [ "$got" = "2 1 1 1 1 1 0 0 0 2 " ] || fail "counts: $got"
 
+# While a session runs on the program directory, the demo disk is left as
+# it is and make-demo says so, with the exit status of a second start.
+mkfifo "$work/in"
+(cd "$work/run" && exec "$bin/kv" <"$work/in" >"$work/session.out" 2>&1) &
+session=$!
+exec 3>"$work/in"
+for _ in $(seq 100); do
+  grep -q "Befehl eingeben" "$work/session.out" 2>/dev/null && break
+  sleep 0.1
+done
+before="$(cd "$work/run/D" && md5sum ./*)"
+"$src/tools/demo/make-demo" "$work/run" "$bin" 2>"$work/err" >/dev/null
+status=$?
+exec 3>&-
+wait "$session"
+[ "$status" = 3 ] || fail "make-demo during a session: exit status $status"
+grep -q "Das System wird schon benutzt: Programmverzeichnis" "$work/err" || fail "no in-use line: $(cat "$work/err")"
+[ "$(cd "$work/run/D" && md5sum ./*)" = "$before" ] || fail "the demo disk was changed during a session"
+
 # Made again, the demo disk is replaced; a folder D that is not a demo disk is
 # left alone.
 "$src/tools/demo/make-demo" "$work/run" "$bin" >/dev/null || fail "make-demo failed the second time"

@@ -11,7 +11,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 class ExportSelectionTest : public MenuTest {
@@ -48,6 +48,7 @@ class ExportSelectionTest : public MenuTest {
 };
 
 TEST_F(ExportSelectionTest, EveryDocumentWithItsCurrentText) {
+  dir_.SkipDatabaseCheck("documents laid out beyond DOC.KV0's records");
   ASSERT_EQ(Export({"--to", "all.txt"}), 0);
   EXPECT_EQ(kv::test::ReadFileBytes(dir_.Path("all.txt")),
             "F\xC3\xBCnf\n" + std::string(250, 'x') + "\n%%%%%Sechs neu\n%%%%%Acht\n");
@@ -58,6 +59,7 @@ TEST_F(ExportSelectionTest, EveryDocumentWithItsCurrentText) {
 }
 
 TEST_F(ExportSelectionTest, NothingIsWrittenWhenAFileExistsOrTheDiskIsDamaged) {
+  dir_.SkipDatabaseCheck("documents laid out beyond DOC.KV0's records");
   ::mkdir(dir_.Path("out").c_str(), 0755);
   kv::test::WriteFileBytes(dir_.Path("out/00010-Acht.txt"), "mine");
   EXPECT_EQ(Export({"--dir", "out"}), 1);
@@ -84,6 +86,7 @@ TEST_F(ExportSelectionTest, NothingIsWrittenWhenAFileExistsOrTheDiskIsDamaged) {
 // A failed create, write or close of the export file is reported (exit
 // status 1), and no file cut short is left behind.
 TEST_F(ExportSelectionTest, AFailedWriteLeavesNoFile) {
+  dir_.SkipDatabaseCheck("documents laid out beyond DOC.KV0's records");
   ClearFaults();
   ASSERT_EQ(Export({"--to", "all.txt"}), 0);
   const uint32_t closes = StepCount(FileStep::kClose);  // the export file's is the last
@@ -107,4 +110,4 @@ TEST_F(ExportSelectionTest, AFailedWriteLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

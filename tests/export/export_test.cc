@@ -11,8 +11,10 @@
 #include "export/host_text.h"
 #include "tests/support/test_env.h"
 
-namespace kv::exporter {
+namespace kv::test {
 namespace {
+
+using namespace kv::exporter;
 
 using test::ReadFileBytes;
 using test::WriteFileBytes;
@@ -141,4 +143,4 @@ TEST_F(ExportRoundTripTest, Utf8FilesInIndexedFoundExportedAndReadBack) {
 }
 
 }  // namespace
-}  // namespace kv::exporter
+}  // namespace kv::test

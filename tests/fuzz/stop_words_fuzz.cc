@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/command.h"
+#include "db/stop_words.h"
 #include "tests/fuzz/fuzz_env.h"
-#include "update/stop_words.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv;

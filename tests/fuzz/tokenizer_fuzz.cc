@@ -9,9 +9,9 @@
 
 #include "common/bytes.h"
 #include "common/command.h"
+#include "db/tokenizer.h"
 #include "platform/record_file.h"
 #include "tests/fuzz/fuzz_env.h"
-#include "update/tokenizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv;

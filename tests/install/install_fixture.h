@@ -34,8 +34,6 @@ inline const std::string kDone = "Installation beendet\r\n";
 inline const std::string kNotDone = "Installation nicht durchgefuehrt\r\n";
 inline const std::string kDriverBatch = "KVMENY\r\nKV0\r\n";
 
-inline std::string Echo(const std::string& typed) { return typed + "\r\n"; }
-
 class InstallTest : public ProgramDirTest {
  protected:
   std::string Run(const std::string& input) {

@@ -20,8 +20,10 @@ prefix=$tmp/prefix
 "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" || fail "cmake --install: $(cat "$tmp/install.log")"
 belmora=$prefix/bin/belmora
 for f in bin/belmora libexec/belmora/kv libexec/belmora/kvmeny libexec/belmora/kvupd libexec/belmora/kvmain \
-  libexec/belmora/kvinst libexec/belmora/kvadapt share/belmora/KVSYS.COM share/belmora/KV.BAT \
-  share/belmora/KVTERM.DAT share/doc/belmora/handbuch.md share/man/man1/belmora.1 share/man/man1/kv.1; do
+  libexec/belmora/kvinst libexec/belmora/kvadapt libexec/belmora/kvcheck libexec/belmora/kvexport \
+  share/belmora/demo/make-demo share/belmora/KVSYS.COM share/belmora/KV.BAT \
+  share/belmora/KVTERM.DAT share/doc/belmora/handbuch.md share/man/man1/belmora.1.gz share/man/man1/kv.1.gz \
+  share/man/man1/kvcheck.1.gz share/man/man1/kvexport.1.gz; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 
@@ -57,15 +59,12 @@ grep -qF '     5  Brief an Oma' "$tmp/session.out" || fail "no title: $(cat "$tm
 cmp -s "$home/KVSYS.COM" "$prefix/share/belmora/KVSYS.COM" || fail "KVSYS.COM changed"
 [ -e "$home/A/INV.KV0" ] || fail "the index is gone"
 
-# The checker finds the database sound; the export writes where belmora was
-# started (when those programs are part of the build).
-if [ -x "$prefix/libexec/belmora/kvcheck" ]; then
-  "$belmora" check >"$tmp/check.out" 2>&1 || fail "belmora check: $(cat "$tmp/check.out")"
-fi
-if [ -x "$prefix/libexec/belmora/kvexport" ]; then
-  "$belmora" export --to alle.txt >"$tmp/export.out" 2>&1 || fail "belmora export: $(cat "$tmp/export.out")"
-  grep -qF 'Liebe Oma, der Kuchen war gut.' alle.txt || fail "export: $(cat alle.txt)"
-fi
+# The checker finds the database sound (the configured disk when no letter is
+# given); the export writes where belmora was started.
+"$belmora" check >"$tmp/check.out" 2>&1 || fail "belmora check: $(cat "$tmp/check.out")"
+grep -qF 'Laufwerk A: keine Fehler gefunden' "$tmp/check.out" || fail "check: $(cat "$tmp/check.out")"
+"$belmora" export --to alle.txt >"$tmp/export.out" 2>&1 || fail "belmora export: $(cat "$tmp/export.out")"
+grep -qF 'Liebe Oma, der Kuchen war gut.' alle.txt || fail "export: $(cat alle.txt)"
 
 # The terminal adaptation reaches the program directory's KVSYS.COM whatever
 # letter is answered, and leaves no work folder behind.

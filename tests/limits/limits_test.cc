@@ -17,7 +17,7 @@
 #include "db/database.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using test::ReadFileBytes;
@@ -216,4 +216,4 @@ TEST_F(LimitsTest, DocumentNumbersUpToTheLastAreIndexed) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

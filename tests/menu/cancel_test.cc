@@ -4,7 +4,7 @@
 
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 const std::string kCtrlC = std::string(1, StringConsole::kCtrlC) + "\n";
@@ -54,4 +54,4 @@ TEST_F(CancelTest, ReadingExternalFilesIsCancelledAtTheQuestion) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

@@ -24,7 +24,7 @@
 #include "tests/support/test_env.h"
 #include "update/update_program.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 // Runs one program on `input`; its screen goes to the host file `out` (when
@@ -218,9 +218,9 @@ TEST_F(MenuCrashTest, WritingAndCopyingANewDocument) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 // Files a preparation cut off at its first write leaves: empty. The menu
@@ -301,4 +301,4 @@ TEST_F(MenuTest, ReadingOnAFullDiskKeepsWhatWasConfirmed) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

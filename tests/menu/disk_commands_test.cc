@@ -15,7 +15,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 std::string Banner(std::string_view subtitle) {
@@ -336,4 +336,4 @@ TEST_F(SelectionTest, ADiskInUseIsNotSelected) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

@@ -9,7 +9,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 const std::string kEntryBanner = "#Belmora" + std::string(15, ' ') +
@@ -139,7 +139,9 @@ TEST_F(EntryDialogTest, TitleLineFollowsPrefixLineEndAndTitleTable) {
 
 // Document numbers above 32766 cannot be indexed or searched.
 TEST_F(EntryDialogTest, NoDocumentNumberAbove32766) {
+  dir_.SkipDatabaseCheck("records up to 32766 laid out by hand");
   MakePreparedDisk();
+  kv::test::MarkDatabaseCrafted();  // records 5 up to the last are a gap
   db::AccessRecord header = Access(0);
   db::SetDocLast(header, 32766);
   PutAccess(0, header);
@@ -166,7 +168,9 @@ TEST_F(EntryDialogTest, NoDocumentNumberAbove32766) {
 
 // The record below the limit is still given out.
 TEST_F(EntryDialogTest, Document32766IsTheLast) {
+  dir_.SkipDatabaseCheck("records up to 32766 laid out by hand");
   MakePreparedDisk();
+  kv::test::MarkDatabaseCrafted();  // records 5 up to the last are a gap
   db::AccessRecord header = Access(0);
   db::SetDocLast(header, 32765);
   PutAccess(0, header);
@@ -228,6 +232,7 @@ TEST_F(EntryDialogTest, KopieStopsAfterTheFirstEndMark) {
 // A chain that runs in a circle is damage, found within as many blocks as
 // DOC.KV0 has records (the work file stays that small).
 TEST_F(EntryDialogTest, KopieOfACircularChainIsDamage) {
+  dir_.ExpectDatabaseProblems({"l\204uft im Kreis"});
   MakePreparedDisk();
   AddIndexedDocument(5, "Alt\r\n" + std::string(489, 'y'));  // two full blocks, no end mark
   const uint16_t next = DecodeLE16(Block("DOC.KV0", 5), db::kNextAt);
@@ -727,4 +732,4 @@ TEST_F(EntryDialogTest, AccessFileThatCannotBeOpenedAtRegistration) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

@@ -10,7 +10,7 @@
 #include "platform/fault.h"
 #include "platform/record_file.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 Configuration MarkedConfiguration() {
   Configuration c = DefaultConfiguration();
@@ -49,7 +49,6 @@ std::string MenuScreen() {
          std::string(48, ' ') + "\r\n" + "BEENDEN                      WAHL einer Platte\r\n" +
          "HILFE" + std::string(47, ' ') + "\r\n\r\n\r\n" + Help(menu::GeneralHelp());
 }
-std::string Echo(std::string_view line) { return std::string(line) + "\r\n"; }
 
 MenuTest::MenuTest() : dir_(MarkedConfiguration()) { SetConsole(&console_); }
 MenuTest::MenuTest(const Configuration& config) : dir_(config) { SetConsole(&console_); }
@@ -132,6 +131,8 @@ void MenuTest::MakePreparedDisk(std::string_view title) {
 }
 
 void MenuTest::AddIndexedDocument(uint16_t n, std::string_view text) {
+  // No update has indexed the text, and the number of documents stays.
+  kv::test::MarkDatabaseCrafted();
   const size_t blocks =
       text.empty() ? 1 : (text.size() + db::kTextCapacity - 1) / db::kTextCapacity;
   for (size_t k = 0; k < blocks; ++k) {
@@ -150,4 +151,4 @@ void MenuTest::AddIndexedDocument(uint16_t n, std::string_view text) {
   PutAccess(0, access);
 }
 
-}  // namespace kv::testing
+}  // namespace kv::test

@@ -20,7 +20,7 @@
 #include "platform/console.h"
 #include "tests/support/test_env.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 Configuration MarkedConfiguration();
 
@@ -31,7 +31,6 @@ std::string Prompt(char drive = 'A');        // Clr(18) + "Datenplatte: A. Befeh
 std::string Message(std::string_view text);  // Clr(20) + bell + text
 std::string Help(const menu::HelpBlock& block);
 std::string MenuScreen();
-std::string Echo(std::string_view line);  // what the console echoes for a typed line
 
 class MenuTest : public ::testing::Test {
  protected:
@@ -71,6 +70,6 @@ class MenuTest : public ::testing::Test {
   StringConsole console_;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test
 
 #endif  // KV_TESTS_MENU_MENU_FIXTURE_H_

@@ -9,7 +9,7 @@
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 class MenuProgramTest : public MenuTest {};
@@ -214,6 +214,7 @@ TEST_F(MenuProgramTest, StartClearsTheStationRow) {
   RunMenu("B\n");
   EXPECT_EQ(db::GetStationRow(Access(0), 0), db::StationRow{});
   EXPECT_EQ(db::GetStationRow(Access(0), 1), (db::StationRow{7, 8, 2}));
+  dir_.ExpectDatabaseProblems({"Station 1: Dokument 7 liegt nicht zwischen 5 und 4"});
 }
 
 TEST_F(MenuProgramTest, MissingConfigurationWritesAnEmptyBatchAndNothingElse) {
@@ -251,4 +252,4 @@ TEST(ArgumentWordTest, SecondWordCutToTwentyCharacters) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

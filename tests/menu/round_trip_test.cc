@@ -13,7 +13,7 @@
 #include "db/database.h"
 #include "tests/menu/menu_fixture.h"
 
-namespace kv::testing {
+namespace kv::test {
 namespace {
 
 std::string OwnFolder() {
@@ -69,4 +69,4 @@ TEST_F(RoundTripTest, SchreibThroughTheDriverAndTheWordProcessor) {
 }
 
 }  // namespace
-}  // namespace kv::testing
+}  // namespace kv::test

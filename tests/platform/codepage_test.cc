@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 TEST(CodePageTest, GermanLettersBothWays) {
@@ -69,4 +69,4 @@ TEST(CodePageTest, Utf8TextIsValidUtf8BeyondAscii) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 TEST(StringConsoleTest, ReadsLinesCutsEchoesAndEnds) {
@@ -29,4 +29,4 @@ TEST(StringConsoleTest, WithoutEchoAndInstalled) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

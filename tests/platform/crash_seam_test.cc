@@ -12,7 +12,7 @@
 #include "tests/support/crash_child.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class CrashSeamTest : public test::ProgramDirTest {
@@ -185,4 +185,4 @@ TEST_F(CrashSeamTest, FullDiskFailsTheWriteThatNeedsRoomUntilRoomIsFreed) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -10,7 +10,7 @@
 #include "platform/host_path.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class DirectoryTest : public test::ProgramDirTest {
@@ -122,4 +122,4 @@ TEST_F(DirectoryTest, DeleteAndRename) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

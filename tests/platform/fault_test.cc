@@ -8,7 +8,7 @@
 #include "platform/record_file.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class FaultTest : public test::ProgramDirTest {};
@@ -62,4 +62,4 @@ TEST_F(FaultTest, EveryStepKindHonoursTheSeam) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

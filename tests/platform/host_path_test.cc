@@ -10,7 +10,7 @@
 #include "platform/text_file.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class HostPathTest : public test::ProgramDirTest {};
@@ -151,4 +151,4 @@ TEST_F(HostPathTest, ADriveFolderMayBeALink) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

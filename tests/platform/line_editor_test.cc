@@ -32,15 +32,18 @@ bool LineMode(int master) {
 }
 
 // Runs the probe with `args` (LINES MAX FLAGS, FLAGS with "p") on a pseudo
-// terminal; each chunk of `keys` is typed once the next prompt is there.
+// terminal; each chunk of `keys` is typed once the next prompt is there. On
+// a terminal of type "dumb" (no line editor, the terminal stays in line
+// mode) all keys are typed at the first prompt.
 PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& keys,
-                     const char* locale = "C.UTF-8") {
+                     const char* locale = "C.UTF-8", const char* term = "xterm") {
+  const bool line_editor = std::string(term) != "dumb";
   PtyRun run;
   int master = -1;
   struct winsize ws = {25, 80, 0, 0};
   pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
-    ::setenv("TERM", "xterm", 1);
+    ::setenv("TERM", term, 1);
     ::setenv("LC_ALL", locale, 1);
     std::vector<char*> argv = {const_cast<char*>(kProbe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -68,7 +71,11 @@ PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std
     // typed once it has also taken the terminal out of line mode.
     size_t at = 0, count = 0;
     while ((at = run.output.find("\r> ", at)) != std::string::npos) ++count, at += 3;
-    if (count > prompts_seen && typed < keys.size() && !LineMode(master)) {
+    if (!line_editor && typed == 0 && run.output.find("> ") != std::string::npos) {
+      for (const std::string& k : keys) (void)!::write(master, k.data(), k.size());
+      typed = keys.size();
+    }
+    if (line_editor && count > prompts_seen && typed < keys.size() && !LineMode(master)) {
       prompts_seen = count;
       (void)!::write(master, keys[typed].data(), keys[typed].size());
       ++typed;
@@ -112,6 +119,28 @@ TEST_F(LineEditorTest, EditingKeysWorkWithinTheLine) {
     EXPECT_TRUE(Has(run, c.read)) << run.output;
     EXPECT_EQ(run.output.find('\x1b' + std::string("[") + "5~"), std::string::npos);
   }
+}
+
+// Without the line editor (TERM=dumb) the terminal passes the keys'
+// sequences on in the line: they are dropped, so that up and RETURN is no
+// command "A" and left arrows add nothing to a search word.
+TEST_F(LineEditorTest, KeySequencesReachNoLineWithoutTheEditor) {
+  PtyRun run = RunOnTerminal({"4", "79", "cp"},
+                             {"f stra\xC3\x9F"
+                              "e" +
+                                  kLeft + kLeft + "\r",
+                              kUp + "\r",
+                              "a\x1b[15~\x1bOP\x1b"
+                              "xb\r",
+                              "\x1b[1;5Cz\r"},
+                             "C.UTF-8", "dumb");
+  EXPECT_TRUE(Has(run,
+                  "[f stra\xC3\x9F"
+                  "e]"))
+      << run.output;
+  EXPECT_TRUE(Has(run, "[]")) << run.output;
+  EXPECT_TRUE(Has(run, "[ab]")) << run.output;
+  EXPECT_TRUE(Has(run, "[z]")) << run.output;
 }
 
 TEST_F(LineEditorTest, CommandLinesAreKeptInTheSharedHistoryAnswersAreNot) {

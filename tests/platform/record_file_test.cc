@@ -10,7 +10,7 @@
 
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using test::ReadFileBytes;
@@ -118,6 +118,26 @@ TEST_F(RecordFileTest, ReadOnlyFileOpensForReadingAndRefusesWrites) {
   EXPECT_EQ(f.Close(), kOk);
 }
 
+TEST_F(RecordFileTest, OpenReadOnlyReadsAndRefusesWritesOnAWritableFile) {
+  WriteFileBytes(dir_.Path("A/DOC.KV0"), "aaaabbbbcc");
+  RecordFile f;
+  ASSERT_EQ(f.OpenReadOnly("A:DOC.KV0", 4), kOk);
+  EXPECT_EQ(f.SizeInBytes(), 10u);
+  EXPECT_EQ(f.SizeInRecords(), 3u);
+  std::array<uint8_t, 4> rec{};
+  ASSERT_EQ(f.Read(1, rec), kOk);
+  EXPECT_EQ(rec[0], 'b');
+  EXPECT_EQ(f.Write(0, Filled(4, 'z')), kWriteFailed);
+  // A writable handle on the same file does not make this one writable.
+  RecordFile g;
+  ASSERT_EQ(g.Open("A:DOC.KV0", 4), kOk);
+  EXPECT_EQ(f.Write(0, Filled(4, 'z')), kWriteFailed);
+  ASSERT_EQ(f.Close(), kOk);
+  ASSERT_EQ(g.Close(), kOk);
+  EXPECT_EQ(ReadFileBytes(dir_.Path("A/DOC.KV0")), "aaaabbbbcc");
+  EXPECT_EQ(f.OpenReadOnly("A:NONE.KV0", 4), kFailed);
+}
+
 TEST_F(RecordFileTest, DestructorWritesTheBuffer) {
   {
     RecordFile f;
@@ -136,9 +156,9 @@ TEST_F(RecordFileTest, ShortWriteIsPaddedWithZeros) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 TEST_F(RecordFileTest, AFileReplacedBehindAnOpenHandleIsNotConfusedWithIt) {
@@ -156,9 +176,9 @@ TEST_F(RecordFileTest, AFileReplacedBehindAnOpenHandleIsNotConfusedWithIt) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 // Random record work on files larger than the buffer, with record sizes that
@@ -212,4 +232,4 @@ TEST_F(RecordFileTest, RandomWorkOnALargeFileMatchesAByteModel) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

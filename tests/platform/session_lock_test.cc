@@ -8,7 +8,7 @@
 
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class SessionLockTest : public test::ProgramDirTest {
@@ -57,4 +57,4 @@ TEST_F(SessionLockTest, OneFolderUnderTwoNamesIsOneLock) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

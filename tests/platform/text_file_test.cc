@@ -8,7 +8,7 @@
 #include "platform/record_file.h"
 #include "tests/support/test_env.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class TextFileTest : public test::ProgramDirTest {};
@@ -51,4 +51,4 @@ TEST_F(TextFileTest, ReaderSeesUnclosedRecordWritesAndHonoursFaults) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -67,7 +67,7 @@ class ChangeTest : public ::testing::Test {
     db_.WriteDriveFile(kWorkFile, work);
   }
 
-  TestDatabase db_;
+  SessionDatabase db_;
 };
 
 TEST_F(ChangeTest, WorkFileHoldsTheTextAndTheRowIsSet) {
@@ -185,6 +185,7 @@ TEST_F(ChangeTest, CopyBackWritesANewChainAndAPendingEntry) {
 }
 
 TEST_F(ChangeTest, CopyBackStatusLetters) {
+  SkipCurrentDatabaseCheck("entries \"A\" laid out for documents with a text");
   struct Case {
     uint8_t before;
     uint8_t after;
@@ -248,6 +249,7 @@ TEST_F(ChangeTest, DeleteDeclined) {
 }
 
 TEST_F(ChangeTest, DeleteTheSelection) {
+  SkipCurrentDatabaseCheck("entries \"A\" laid out for documents with a text");
   db_.AddPending(6, db_.AddTermText(6, Lines({"Neu"})), 'A');
   Delete(kCodeDelete, "JA");
   EXPECT_EQ(db_.Output(),
@@ -260,6 +262,7 @@ TEST_F(ChangeTest, DeleteTheSelection) {
 }
 
 TEST_F(ChangeTest, DeleteByNumberAndTheSecondPendingRecord) {
+  SkipCurrentDatabaseCheck("entries laid out for documents beyond DOC.KV0");
   for (uint16_t i = 0; i < 64; ++i) db_.AddPending(static_cast<uint16_t>(100 + i), 0, 'D');
   Delete(kCodeDeleteNumber, "J", "7");
   EXPECT_EQ(db_.Output(),
@@ -327,10 +330,10 @@ TEST(ChangeRoundTrip, ThroughTheDriverAndBack) {
       GTEST_SKIP() << program << " is not built";
     }
   }
-  TestDatabase db(WithScriptedEditor());
+  SessionDatabase db(WithScriptedEditor());
   db.AddIndexed(5, Lines({"Haus am See", "alt"}));
   db.AddIndexed(6, Lines({"Haus im Wald"}));
-  BuildIndex(db, {IndexWord{"HAUS", kEntryDocuments, {5, 6}, {}, 0}});
+  BuildIndex(db, {LeafWord{"HAUS", kEntryDocuments, {5, 6}, {}, 0}});
   db.CloseFiles();
   const std::string tools = db.dir().Path("tools");
   ASSERT_EQ(::mkdir(tools.c_str(), 0755), 0);
@@ -385,9 +388,9 @@ TEST(ChangeProgram, FailingWorkFileEndsTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
-    TestDatabase db;
+    SessionDatabase db;
     db.AddIndexed(5, Lines({"Haus am See"}));
-    BuildIndex(db, {IndexWord{"HAUS", kEntryDocuments, {5}, {}, 0}});
+    BuildIndex(db, {LeafWord{"HAUS", kEntryDocuments, {5}, {}, 0}});
     db.CloseFiles();
     const std::string doc_before = db.DriveFile("DOC.KV0"), term_before = db.DriveFile("TERM.KV0"),
                       dummy1_before = db.DriveFile("DUMMY1.KV0");

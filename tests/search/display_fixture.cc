@@ -40,7 +40,7 @@ size_t BlocksFor(std::string_view text) {
 
 }  // namespace
 
-TestDatabase::TestDatabase(const Configuration& config) : dir_(config) {
+SessionDatabase::SessionDatabase(const Configuration& config) : dir_(config) {
   SetConsole(&console_);
   EXPECT_TRUE(LoadConfiguration());
   InitDiskSelection();
@@ -53,6 +53,8 @@ TestDatabase::TestDatabase(const Configuration& config) : dir_(config) {
   s.bool_name = DbName("BOOL.KV0");
   s.work_name = WorkFileName();
 
+  // Texts and index are laid out by hand for the display.
+  test::MarkDatabaseCrafted();
   EXPECT_EQ(s.doc.Create(s.doc_name, kDocBlock), kOk);
   db::Block zero{};
   for (uint32_t r = 0; r < 5; ++r) MustWrite(s.doc, r, zero);
@@ -81,12 +83,12 @@ TestDatabase::TestDatabase(const Configuration& config) : dir_(config) {
   MustWrite(s.bool_file, 0, fresh);
 }
 
-TestDatabase::~TestDatabase() {
+SessionDatabase::~SessionDatabase() {
   CloseFiles();
   SetConsole(nullptr);
 }
 
-void TestDatabase::AddIndexed(uint16_t number, std::string_view text) {
+void SessionDatabase::AddIndexed(uint16_t number, std::string_view text) {
   SearchSession& s = session_;
   std::vector<uint32_t> records = {number};
   uint16_t last = std::max(db::DocLast(s.access_header), number);
@@ -101,7 +103,7 @@ void TestDatabase::AddIndexed(uint16_t number, std::string_view text) {
   MustWrite(s.doc, 1, s.doc_header);
 }
 
-uint16_t TestDatabase::AddTermText(uint16_t number, std::string_view text) {
+uint16_t SessionDatabase::AddTermText(uint16_t number, std::string_view text) {
   SearchSession& s = session_;
   uint16_t last = db::TermLast(s.access_header);
   const uint16_t first = static_cast<uint16_t>(last + 1);
@@ -117,7 +119,7 @@ uint16_t TestDatabase::AddTermText(uint16_t number, std::string_view text) {
   return first;
 }
 
-void TestDatabase::AddPending(uint16_t number, uint16_t term_record, uint8_t status) {
+void SessionDatabase::AddPending(uint16_t number, uint16_t term_record, uint8_t status) {
   SearchSession& s = session_;
   const uint16_t k = static_cast<uint16_t>(db::PendingCount(s.access_header) + 1);
   ASSERT_TRUE(db::AppendPendingEntry(s.access, s.access_name, k,
@@ -126,7 +128,8 @@ void TestDatabase::AddPending(uint16_t number, uint16_t term_record, uint8_t sta
   MustWrite(s.access, 0, s.access_header);
 }
 
-void TestDatabase::SetSelection(const std::vector<uint16_t>& documents, std::string_view argument) {
+void SessionDatabase::SetSelection(const std::vector<uint16_t>& documents,
+                                   std::string_view argument) {
   SearchSession& s = session_;
   const size_t l = argument.size();
   const size_t per_record = (500 - (l + 8)) / 2;
@@ -157,11 +160,11 @@ void TestDatabase::SetSelection(const std::vector<uint16_t>& documents, std::str
   s.record.resume_offset = 0;
 }
 
-void TestDatabase::PutDocBlock(uint32_t record, const db::Block& block) {
+void SessionDatabase::PutDocBlock(uint32_t record, const db::Block& block) {
   MustWrite(session_.doc, record, block);
 }
 
-void TestDatabase::SetCommand(uint8_t code, std::string_view argument, bool word_follows) {
+void SessionDatabase::SetCommand(uint8_t code, std::string_view argument, bool word_follows) {
   CommandState& c = session_.command;
   c.code = code;
   c.argument = std::string(argument);
@@ -181,31 +184,31 @@ std::array<uint8_t, N> ReadRecord(std::string_view name, uint32_t n) {
 }
 }  // namespace
 
-db::Block TestDatabase::DocRecord(uint32_t n) { return ReadRecord<256>(session_.doc_name, n); }
-db::Block TestDatabase::TermRecord(uint32_t n) { return ReadRecord<256>(session_.term_name, n); }
-db::Block TestDatabase::Dummy1Record(uint32_t n) {
+db::Block SessionDatabase::DocRecord(uint32_t n) { return ReadRecord<256>(session_.doc_name, n); }
+db::Block SessionDatabase::TermRecord(uint32_t n) { return ReadRecord<256>(session_.term_name, n); }
+db::Block SessionDatabase::Dummy1Record(uint32_t n) {
   return ReadRecord<256>(session_.dummy1_name, n);
 }
-db::AccessRecord TestDatabase::AccessRecordAt(uint32_t n) {
+db::AccessRecord SessionDatabase::AccessRecordAt(uint32_t n) {
   return ReadRecord<512>(session_.access_name, n);
 }
-db::PendingEntry TestDatabase::Pending(uint16_t k) {
+db::PendingEntry SessionDatabase::Pending(uint16_t k) {
   const db::PendingLocation at = db::LocatePending(k);
   return db::DecodePendingEntry(AccessRecordAt(at.record), at.offset);
 }
 
-void TestDatabase::CloseFiles() {
+void SessionDatabase::CloseFiles() {
   for (RecordFile* f : {&session_.doc, &session_.access, &session_.term, &session_.dummy1,
                         &session_.inv, &session_.bool_file}) {
     if (f->IsOpen()) f->Close();
   }
 }
 
-std::string TestDatabase::DriveFile(std::string_view name) const {
+std::string SessionDatabase::DriveFile(std::string_view name) const {
   return ReadFileBytes(dir_.Path("A/" + std::string(name)));
 }
 
-void TestDatabase::WriteDriveFile(std::string_view name, std::string_view bytes) const {
+void SessionDatabase::WriteDriveFile(std::string_view name, std::string_view bytes) const {
   WriteFileBytes(dir_.Path("A/" + std::string(name)), bytes);
 }
 
@@ -223,7 +226,7 @@ std::span<const uint8_t> Bytes(std::string_view s) {
 
 // Payload bytes of an entry, and its items (2 bytes per posting, words as
 // length-prefixed strings).
-std::vector<std::vector<uint8_t>> Items(const IndexWord& w) {
+std::vector<std::vector<uint8_t>> Items(const LeafWord& w) {
   std::vector<std::vector<uint8_t>> items;
   if (w.type == kEntryDocuments) {
     for (uint16_t d : w.documents) {
@@ -241,7 +244,7 @@ std::vector<std::vector<uint8_t>> Items(const IndexWord& w) {
 
 }  // namespace
 
-void BuildIndex(TestDatabase& db, const std::vector<IndexWord>& words, size_t per_leaf) {
+void BuildIndex(SessionDatabase& db, const std::vector<LeafWord>& words, size_t per_leaf) {
   SearchSession& s = db.session();
   RecordFile inv;
   ASSERT_EQ(inv.Create(s.inv_name, kIndexBlockSize), kOk);
@@ -261,7 +264,7 @@ void BuildIndex(TestDatabase& db, const std::vector<IndexWord>& words, size_t pe
     ++record;
   };
   bool leaf_open = false;
-  for (const IndexWord& w : words) {
+  for (const LeafWord& w : words) {
     if (!leaf_open || in_leaf == per_leaf) {
       if (leaf_open) close_block();
       open_leaf(w.key);

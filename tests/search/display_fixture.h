@@ -13,17 +13,17 @@
 #include "common/config.h"
 #include "common/default_config.h"
 #include "db/database.h"
+#include "db/index_format.h"
 #include "platform/console.h"
 #include "search/session.h"
 #include "tests/support/test_env.h"
-#include "db/index_format.h"
 
 namespace kv::test {
 
-class TestDatabase {
+class SessionDatabase {
  public:
-  explicit TestDatabase(const Configuration& config = DefaultConfiguration());
-  ~TestDatabase();
+  explicit SessionDatabase(const Configuration& config = DefaultConfiguration());
+  ~SessionDatabase();
 
   // An indexed text: a DOC.KV0 chain starting in record `number`, further
   // blocks taken after the last record in use. `text` is given without its
@@ -67,7 +67,7 @@ class TestDatabase {
 };
 
 // A leaf entry for BuildIndex: documents (type 0) or synonym words (2, 3).
-struct IndexWord {
+struct LeafWord {
   std::string key;
   uint8_t type = kEntryDocuments;
   std::vector<uint16_t> documents;  // type 0
@@ -79,7 +79,7 @@ struct IndexWord {
 // entry split into portions ends its leaf and is followed by its
 // continuation blocks), one root of level 1 as the last record and its copy
 // in record 0; then opens it into the session.
-void BuildIndex(TestDatabase& db, const std::vector<IndexWord>& words, size_t per_leaf = 4);
+void BuildIndex(SessionDatabase& db, const std::vector<LeafWord>& words, size_t per_leaf = 4);
 
 // Text bytes: "\r\n" line ends are written as given.
 std::string Lines(const std::vector<std::string>& lines);

@@ -40,7 +40,7 @@ class DisplayTest : public ::testing::Test {
     return db_.Output();
   }
 
-  TestDatabase db_;
+  SessionDatabase db_;
 };
 
 TEST_F(DisplayTest, ShowLayoutWithTitleRuleAndSeparator) {
@@ -190,6 +190,7 @@ TEST_F(DisplayTest, LineFeedsAndControlCharactersAreNotShown) {
 }
 
 TEST_F(DisplayTest, LoopingChainIsReportedNotFollowed) {
+  ExpectCurrentDatabaseProblems({"l\204uft im Kreis"});
   db_.AddIndexed(5, "Titel\r\n" + std::string(487, 'y'));  // two full blocks
   db::Block second = db_.DocRecord(6);
   db::EncodeBlockHeader(second, db::TextBlockHeader(2, 5, 5));  // points back to the first
@@ -205,28 +206,29 @@ TEST_F(DisplayTest, LoopingChainIsReportedNotFollowed) {
 TEST(DisplayDamage, DamagedRecordsAreReported) {
   struct Case {
     const char* what;
-    void (*damage)(TestDatabase&);
+    void (*damage)(SessionDatabase&);
     const char* report;
   };
   const Case cases[] = {
-      {"pending text beyond TERM.KV0", [](TestDatabase& db) { db.AddPending(5, 999, 'C'); },
+      {"pending text beyond TERM.KV0", [](SessionDatabase& db) { db.AddPending(5, 999, 'C'); },
        "Schreib/Lesefehler auf Datei: A:TERM.KV0   1\r\n"},
       {"chain into an administration record",
-       [](TestDatabase& db) {
+       [](SessionDatabase& db) {
          db::Block b = db.DocRecord(5);
          db::EncodeBlockHeader(b, db::TextBlockHeader(1, 3, 5));
          db.PutDocBlock(5, b);
        },
        "Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"},
       {"pending count beyond ACCESS.KV0",
-       [](TestDatabase& db) { db::SetPendingCount(db.session().access_header, 65535); },
+       [](SessionDatabase& db) { db::SetPendingCount(db.session().access_header, 65535); },
        "Schreib/Lesefehler auf Datei: A:ACCESS.KV0   1\r\n"},
   };
   for (const Case& c : cases) {
-    TestDatabase db;
+    SessionDatabase db;
     db.AddIndexed(5, std::string(247, 'x'));
     db.SetSelection({5});
     c.damage(db);
+    SkipCurrentDatabaseCheck("damaged on purpose");
     db.SetCommand(kCodeShowNumber, "5");
     db.Input("\n");
     CommandShow(db.session());

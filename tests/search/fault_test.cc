@@ -11,7 +11,7 @@
 #include "common/error_flag.h"
 #include "tests/search/search_fixture.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kPause = "Notieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN";
@@ -62,11 +62,18 @@ void FailEachStep(FileStep kind, Result code) {
     if (out.find("KV1.BAT") == std::string::npos) {
       EXPECT_EQ(ReadFileBytes(dir.Path("KV1.BAT")), kToMenu);
     }
-    // After an error report no further command is taken.
-    const size_t report = out.find(kPause);
-    if (report != std::string::npos) {
-      EXPECT_EQ(out.find("Datenplatte:", report), std::string::npos) << out.substr(report);
+    // Every failing step is reported with the pause, and no further command
+    // is taken after it. The one step without the pause is the loading of
+    // KVSYS.COM (the run's first open and its first read): its single line
+    // comes before any terminal sequence is known.
+    const bool loads_configuration = n == 1 && (kind == FileStep::kOpen || kind == FileStep::kRead);
+    if (loads_configuration) {
+      EXPECT_EQ(out, "Schreib/Lesefehler auf Datei: KVSYS.COM\r\n");
+      continue;
     }
+    const size_t report = out.find(kPause);
+    ASSERT_NE(report, std::string::npos) << "the failing step is not reported:\n" << out;
+    EXPECT_EQ(out.find("Datenplatte:", report), std::string::npos) << out.substr(report);
   }
 }
 
@@ -150,6 +157,7 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempProgramDir dir;
+    dir.SkipDatabaseCheck("index damaged on purpose");
     PrepareDisk(dir);
     Blocks blocks = good;
     c.damage(blocks);
@@ -172,6 +180,7 @@ TEST(DamagedIndexTest, CutDatabaseFilesAreDamage) {
   for (const char* name : {"ACCESS.KV0", "DOC.KV0", "TERM.KV0", "INV.KV0"}) {
     SCOPED_TRACE(name);
     TempProgramDir dir;
+    dir.SkipDatabaseCheck("a file cut on purpose");
     PrepareDisk(dir);
     const std::string bytes = ReadFileBytes(DriveA(dir, name));
     WriteFileBytes(DriveA(dir, name), bytes.substr(0, bytes.size() - 7));
@@ -197,6 +206,7 @@ TEST(DamagedIndexTest, RandomBytesNeverBreakTheSearch) {
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     TempProgramDir dir;
+    dir.SkipDatabaseCheck("index damaged at random on purpose");
     PrepareDisk(dir);
     std::vector<IndexBlock> blocks = good;
     for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) {
@@ -286,4 +296,4 @@ TEST(DamagedSessionTest, RandomBytesNeverBreakTheSearch) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

@@ -8,7 +8,7 @@
 #include "search/search_program.h"
 #include "tests/search/search_fixture.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const char* const kIndexFirst = "Der Suchindex muss zuerst \201berarbeitet werden \r\n";
@@ -122,4 +122,4 @@ TEST(GatesTest, ResumePosition) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

@@ -3,7 +3,7 @@
 
 #include "tests/search/search_fixture.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kHead =
@@ -85,4 +85,4 @@ TEST_F(HistoryTest, RemoveCases) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

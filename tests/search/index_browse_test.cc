@@ -23,15 +23,15 @@ std::string Key(int i) { return "W" + std::to_string(100 + i).substr(1); }  // W
 class IndexBrowseTest : public ::testing::Test {
  protected:
   IndexBrowseTest() {
-    std::vector<IndexWord> words;
+    std::vector<LeafWord> words;
     for (int i = 1; i <= 30; ++i) {
-      IndexWord w{Key(i), kEntryDocuments, {static_cast<uint16_t>(i + 4)}, {}, 0};
+      LeafWord w{Key(i), kEntryDocuments, {static_cast<uint16_t>(i + 4)}, {}, 0};
       if (i == 10) {
         w.documents = {5, 6, 7, 8, 9};
         w.per_portion = 2;
       }
       words.push_back(w);
-      if (i == 5) words.push_back(IndexWord{Key(5), kEntryMainWord, {}, {"W06", "W07"}, 0});
+      if (i == 5) words.push_back(LeafWord{Key(5), kEntryMainWord, {}, {"W06", "W07"}, 0});
     }
     BuildIndex(db_, words, 5);
   }
@@ -52,10 +52,11 @@ class IndexBrowseTest : public ::testing::Test {
     return out;
   }
 
-  TestDatabase db_;
+  SessionDatabase db_;
 };
 
 TEST_F(IndexBrowseTest, PagesFromTheFirstKey) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   db_.Input("N\n");
   // 31 entries: W05 is listed twice, so page one ends with W22.
   EXPECT_EQ(Index(""),
@@ -64,11 +65,13 @@ TEST_F(IndexBrowseTest, PagesFromTheFirstKey) {
 }
 
 TEST_F(IndexBrowseTest, YesEndsTheListing) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   db_.Input("J\n");
   EXPECT_EQ(Index(""), "\r\n" + Listed(1, 22) + kQuestion + "J\r\n");
 }
 
 TEST_F(IndexBrowseTest, StartWords) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   struct Case {
     const char* argument;
     std::string output;

@@ -13,7 +13,7 @@
 #include "tests/search/search_fixture.h"
 #include "update/update_program.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kNothing = "Kein Dokument erf\201llte alle Bedingungen. Befehl ignoriert\r\n";
@@ -180,6 +180,7 @@ TEST_F(QueryTest, HistoryHoldsTheStepsOf125) {
 // the last portion's and every document is applied. Postings of 32768 and
 // more (a damaged index) are not applied.
 TEST_F(QueryTest, PostingsOverContinuationBlocksAndOutOfRange) {
+  ExpectCurrentDatabaseProblems({"Dokument 32768 liegt \201ber 32766"});
   Index({Docs("ALT", {7}), Docs("VIEL", Range(5, 400)), Docs("ZAHL", {5, 32768, 65535})},
         IndexShape{200, 2});
   EXPECT_EQ(Run("F VIEL\nU ALT\nF ZAHL\n"), PromptFor("F VIEL") + "   VIEL (400)\r\n" + Found(400) +
@@ -222,11 +223,13 @@ TEST_F(QueryTest, LookupReadsOneBlockPerLevel) {
 // Synonym entries of a leaf are passed over while synonym search is off; an
 // entry of a type the index does not have is damage.
 TEST_F(QueryTest, OtherEntryTypesApplyNothing) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   Index({Docs("HAUS", {5}), Member("HAUS", "HEIM")});
   EXPECT_EQ(Run("F HAUS\n"), PromptFor("F HAUS") + "   HAUS (1)\r\n" + Found(1));
 }
 
 TEST_F(QueryTest, AnEntryOfAnUnknownTypeIsDamage) {
+  ExpectCurrentDatabaseProblems({"ist besch\204digt"});
   IndexWord odd = Docs("HAUS", {});
   odd.type = 1;
   odd.documents = {9};
@@ -293,4 +296,4 @@ TEST(RealIndexTest, SearchesTheIndexTheUpdateWrites) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

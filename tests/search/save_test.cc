@@ -12,6 +12,7 @@
 
 #include "common/error_flag.h"
 #include "platform/fault.h"
+#include "platform/interrupt.h"
 #include "search/session.h"
 #include "tests/search/display_fixture.h"
 
@@ -51,7 +52,7 @@ class SaveTest : public ::testing::Test {
     return FileExistsOnHost(db_.dir().Path("A/" + std::string(name)));
   }
 
-  TestDatabase db_;
+  SessionDatabase db_;
 };
 
 TEST_F(SaveTest, DialogOfANewFile) {
@@ -175,6 +176,35 @@ TEST_F(SaveTest, EndOfInputLeavesTheDialog) {
   Save(kCodeSave, "", {});  // every reply empty: SAVE0000 exists, both offers declined
   EXPECT_NE(db_.Output().find("Andere Nummer w\204hlen"), std::string::npos);
   EXPECT_EQ(File("SAVE0000.KV0"), Filled("Alt\r\n"));
+}
+
+// Ctrl-C at any of the dialog's questions ends the dialog at that question:
+// no further question is asked and no document is saved.
+TEST_F(SaveTest, CtrlCAtAQuestionEndsTheDialogThere) {
+  const std::string ctrl_c(1, StringConsole::kCtrlC);
+  const struct {
+    std::string number;
+    std::vector<std::string> replies;
+    std::string last_question;
+  } cases[] = {
+      {"1", {ctrl_c}, "getrennt werden?"},
+      {"2", {"N", ctrl_c}, "\201bersprungen werden?"},
+      {"3", {"N", "N", ctrl_c}, "gespeichert werden?"},
+      {"4", {"N", "N", "N", ctrl_c}, "als weiteres Dokument angelegt wird?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last_question);
+    std::vector<std::string> replies = {c.number};
+    replies.insert(replies.end(), c.replies.begin(), c.replies.end());
+    Save(kCodeSave, "", replies);
+    const std::string out = db_.Output();
+    const std::string tail = c.last_question + "\r\nAntworten Sie dann mit J ";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_EQ(File("SAVE000" + c.number + ".KV0"), "");
+    EXPECT_FALSE(ErrorFlag());
+    ClearInterrupt();
+  }
 }
 
 // A save file name that is a link to a file outside: the link is no file,

@@ -7,7 +7,7 @@
 #include "platform/record_file.h"
 #include "search/search_program.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 
 IndexWord Docs(std::string key, std::vector<uint16_t> documents) {
   return IndexWord{std::move(key), kEntryDocuments, std::move(documents), {}};
@@ -161,6 +161,7 @@ std::string DriveA(const TempProgramDir& dir, std::string_view name) {
 }
 
 void WriteIndex(const TempProgramDir& dir, const std::vector<IndexBlock>& blocks) {
+  test::MarkDatabaseCrafted();
   std::string bytes;
   for (const IndexBlock& b : blocks) bytes.append(b.begin(), b.end());
   WriteFileBytes(DriveA(dir, "INV.KV0"), bytes);
@@ -212,6 +213,7 @@ uint16_t TestDatabase::AddTermText(uint16_t document, std::string_view text) {
 }
 
 void TestDatabase::Write(const TempProgramDir& dir) const {
+  test::MarkDatabaseCrafted();
   auto join = [](const auto& records) {
     std::string bytes;
     for (const auto& r : records) bytes.append(r.begin(), r.end());
@@ -286,4 +288,4 @@ std::string PromptFor(std::string_view command) {
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-}  // namespace kv::searchtest
+}  // namespace kv::test

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/index_format.h"
 #include "platform/console.h"
 #include "search/session.h"
 #include "tests/support/test_env.h"
-#include "db/index_format.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 
 using test::FileExistsOnHost;
 using test::ProgramDirTest;
@@ -117,6 +117,6 @@ class SearchSessionTest : public ::testing::Test {
 // The bytes of a string as a vector, for comparisons with records.
 std::vector<uint8_t> Bytes(std::string_view s);
 
-}  // namespace kv::searchtest
+}  // namespace kv::test
 
 #endif  // KV_TESTS_SEARCH_SEARCH_FIXTURE_H_

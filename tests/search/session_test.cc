@@ -14,7 +14,7 @@
 #include "search/search_program.h"
 #include "tests/search/search_fixture.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kClear = "\x1b[H\x1b[2J";
@@ -101,6 +101,7 @@ TEST_F(SessionTest, UnindexedDatabaseAllowsOnlyHelpAndEnd) {
 }
 
 TEST_F(SessionTest, InterruptedUpdateEndsAfterTheErrorPause) {
+  ExpectCurrentDatabaseProblems({"Fortschrittsmarke 2: "});
   Prepare(1000, /*phases=*/2);
   const std::string doc = File("DOC.KV0");
   const std::string out = RunSearch("\nBEENDEN\n");
@@ -171,6 +172,7 @@ TEST_F(SessionTest, MissingIndexOnTheReturnFromTheWordProcessorStillTakesTheText
 }
 
 TEST_F(SessionTest, UnfinishedIndexIsOnlyAWarning) {
+  ExpectCurrentDatabaseProblems({"A:INV.KV0: die Datei hat 1 S\204tze"});
   Prepare();
   IndexBlock unfinished{};
   InitUnfinishedHeader(unfinished);
@@ -407,4 +409,4 @@ TEST(YesNoTest, OnlyARepliesStartingWithJ) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

@@ -4,7 +4,7 @@
 
 #include "tests/search/search_fixture.h"
 
-namespace kv::searchtest {
+namespace kv::test {
 namespace {
 
 const std::string kNothing = "Kein Dokument erf\201llte alle Bedingungen. Befehl ignoriert\r\n";
@@ -90,6 +90,7 @@ TEST_F(SynonymTest, MainWordOverContinuationBlocks) {
 // A main word in no document still brings in its members; a member list that
 // continues over several records is walked to its end.
 TEST_F(SynonymTest, GroupWithoutMainWordDocumentsAndLongMemberList) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   std::vector<std::string> members;
   for (int i = 1; i <= 30; ++i) {
     members.push_back("M" + std::string(i < 10 ? "0" : "") + std::to_string(i));
@@ -113,6 +114,7 @@ TEST_F(SynonymTest, GroupWithoutMainWordDocumentsAndLongMemberList) {
 // goes on with what was applied. The entry after the main word's documents
 // belongs to another word (BAHNHOF) and is not taken for its group.
 TEST_F(SynonymTest, MissingMainWord) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   Index({Docs("BAHN", {8}), Docs("BAHNHOF", {9}), MainWord("BAHNHOF", {"GLEIS"}),
          Docs("GLEIS", {10}), Member("GLEIS", "BAHNHOF"), Member("NUR", "NIRGENDS"),
          Docs("ZUG", {5}), Member("ZUG", "BAHN"), Docs("ZUGANG", {6}), Member("ZUGANG", "XYZ"),
@@ -129,6 +131,7 @@ TEST_F(SynonymTest, MissingMainWord) {
 // The type-2 entry right after the main word's documents is another word's
 // group (BAHNHOF's): it is not taken for BAHN's, so GLEIS stays out.
 TEST_F(SynonymTest, GroupOfTheNextWordIsNotTheMainWordsGroup) {
+  SkipCurrentDatabaseCheck("synonym entries laid out one-sided");
   Index({Docs("BAHN", {8}), MainWord("BAHNHOF", {"GLEIS"}), Docs("GLEIS", {10}), Docs("ZUG", {5}),
          Member("ZUG", "BAHN")});
   EXPECT_EQ(Run("S EIN\nF ZUG\n"), PromptFor("S EIN") + "Synonym-Suche ist nun aktiv\r\n" +
@@ -137,4 +140,4 @@ TEST_F(SynonymTest, GroupOfTheNextWordIsNotTheMainWordsGroup) {
 }
 
 }  // namespace
-}  // namespace kv::searchtest
+}  // namespace kv::test

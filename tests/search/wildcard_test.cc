@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 TEST(WildcardTest, PatternTable) {
@@ -46,4 +46,4 @@ TEST(WildcardTest, PatternTable) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

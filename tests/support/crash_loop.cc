@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 
+#include "check/database_check.h"
 #include "platform/fault.h"
 #include "tests/support/crash_child.h"
 #include "tests/support/test_env.h"
@@ -117,6 +119,36 @@ uint32_t FindChange(const std::vector<std::string>& log, const std::string& what
   return 0;
 }
 
+namespace {
+
+// What the database checker finds on drive A after the next step (nothing
+// when the disk holds no database, as after a cut-off VOR that the next
+// step did not repeat), one line a problem.
+std::set<std::string> DatabaseProblems(const std::string& root) {
+  std::set<std::string> problems;
+  if (!fs::exists(fs::path(root) / "A" / "ACCESS.KV0") ||
+      !fs::exists(fs::path(root) / "A" / "DOC.KV0")) {
+    return problems;
+  }
+  ClearFaults();
+  const check::CheckReport report = check::CheckDatabase('A', check::CheckOptions{});
+  if (report.outcome == check::Outcome::kCannotCheck)
+    problems.insert("cannot check: " + report.failure);
+  for (const check::Problem& p : report.problems) problems.insert(p.Line());
+  return problems;
+}
+
+// The problems of `found` that are not `known`, or "".
+std::string NewProblems(const std::set<std::string>& found, const std::set<std::string>& known) {
+  std::string text;
+  for (const std::string& p : found) {
+    if (!known.contains(p)) text += (text.empty() ? "check: " : "; ") + p;
+  }
+  return text;
+}
+
+}  // namespace
+
 CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>* only) {
   CrashLoopResult result;
   const FileTree start = TakeTree(loop.root);
@@ -125,6 +157,14 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>*
   RunInChild(loop.session);
   RunInChild(loop.next);
   const FileTree want = TakeTree(loop.root);
+  // What the checker finds in the outcomes that are right (a fixture built by
+  // hand may have problems of its own); a crash may add none.
+  std::set<std::string> known_problems = DatabaseProblems(loop.root);
+  for (const FileTree& tree : loop.accepted) {
+    PutTree(loop.root, tree);
+    known_problems.merge(DatabaseProblems(loop.root));
+  }
+  PutTree(loop.root, want);
   if (loop.check) {
     const std::string problem = loop.check();
     if (!problem.empty()) result.failures.push_back("uninterrupted: " + problem);
@@ -155,6 +195,8 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>*
       RunInChild(loop.next);
       std::string problem = Mismatch(loop, want);
       if (!problem.empty()) problem = "differs:" + problem;
+      const std::string unsound = NewProblems(DatabaseProblems(loop.root), known_problems);
+      if (!unsound.empty()) problem += (problem.empty() ? "" : "; ") + unsound;
       if (loop.check) {
         const std::string checked = loop.check();
         if (!checked.empty()) problem += (problem.empty() ? "" : "; ") + checked;

@@ -1,6 +1,8 @@
 // The crash loop: a session of a program killed, or its power cut, at each of
 // its host changes in turn; after each, the user's next step; then the files
-// compared with those of the session run without a crash.
+// compared with those of the session run without a crash, and the database
+// on drive A checked by the database checker (no problem beyond those of the
+// uninterrupted run).
 #ifndef KV_TESTS_SUPPORT_CRASH_LOOP_H_
 #define KV_TESTS_SUPPORT_CRASH_LOOP_H_
 

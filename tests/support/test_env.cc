@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "check/database_check.h"
 #include "common/default_config.h"
 #include "common/error_flag.h"
 #include "platform/console.h"
@@ -19,6 +20,24 @@
 #include "platform/host_path.h"
 
 namespace kv::test {
+
+namespace {
+
+TempProgramDir* current_dir = nullptr;
+
+}  // namespace
+
+void SkipCurrentDatabaseCheck(std::string_view why) {
+  if (current_dir != nullptr) current_dir->SkipDatabaseCheck(why);
+}
+
+void ExpectCurrentDatabaseProblems(std::vector<std::string> parts) {
+  if (current_dir != nullptr) current_dir->ExpectDatabaseProblems(std::move(parts));
+}
+
+void MarkDatabaseCrafted() {
+  if (current_dir != nullptr) current_dir->CheckStructureOnly();
+}
 
 TempProgramDir::TempProgramDir() { Init(DefaultConfiguration()); }
 TempProgramDir::TempProgramDir(const Configuration& config) { Init(config); }
@@ -38,6 +57,8 @@ void TempProgramDir::Init(const Configuration& config) {
     return;
   }
   path_ = made;
+  outer_ = current_dir;
+  current_dir = this;
   if (::chdir(path_.c_str()) != 0) ADD_FAILURE() << "chdir failed";
   ::mkdir("A", 0755);
   WriteFileBytes(path_ + "/KVSYS.COM", ConfigBytes(config));
@@ -46,9 +67,62 @@ void TempProgramDir::Init(const Configuration& config) {
   ReloadDriveMap();
 }
 
+void TempProgramDir::ExpectDatabaseProblems(std::vector<std::string> parts) {
+  expected_problems_ = std::move(parts);
+}
+
+void TempProgramDir::SkipDatabaseCheck(std::string_view why) {
+  (void)why;
+  skip_check_ = true;
+}
+
+void TempProgramDir::CheckDatabaseNow() {
+  const bool skip = skip_check_;
+  const bool structure_only = structure_only_;
+  structure_only_ = false;
+  std::vector<std::string> expected = std::move(expected_problems_);
+  expected_problems_.clear();
+  skip_check_ = false;
+  if (skip || path_.empty()) return;
+  // A disk without one of the two is no database (a test of what the
+  // programs do without it).
+  if (!FileExistsOnHost(Path("A/ACCESS.KV0")) || !FileExistsOnHost(Path("A/DOC.KV0"))) {
+    if (!expected.empty()) ADD_FAILURE() << "no database on drive A to check";
+    return;
+  }
+  ClearFaults();
+  check::CheckOptions options;
+  options.agreement = !structure_only;
+  const check::CheckReport report = check::CheckDatabase('A', options);
+  std::vector<bool> matched(expected.size(), false);
+  std::string unexpected;
+  for (const check::Problem& p : report.problems) {
+    const std::string line = p.Line();
+    bool known = false;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (line.find(expected[i]) != std::string::npos) {
+        matched[i] = true;
+        known = true;
+      }
+    }
+    if (!known) unexpected += line + "\n";
+  }
+  if (report.outcome == check::Outcome::kCannotCheck) {
+    ADD_FAILURE() << "the database on drive A cannot be checked: " << report.failure;
+  }
+  if (!unexpected.empty()) {
+    ADD_FAILURE() << "the database check reports on drive A:\n" << unexpected;
+  }
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (!matched[i]) ADD_FAILURE() << "the database check does not report: " << expected[i];
+  }
+}
+
 TempProgramDir::~TempProgramDir() {
   SetConsole(nullptr);
   ClearFaults();
+  if (!old_cwd_.empty()) CheckDatabaseNow();
+  if (current_dir == this) current_dir = outer_;
   if (!old_cwd_.empty() && ::chdir(old_cwd_.c_str()) != 0) {
     ADD_FAILURE() << "cannot return to " << old_cwd_;
   }
@@ -79,6 +153,8 @@ bool FileExistsOnHost(const std::string& host_path) {
   struct stat st;
   return ::stat(host_path.c_str(), &st) == 0;
 }
+
+std::string Echo(std::string_view typed) { return std::string(typed) + "\r\n"; }
 
 std::string ConfigBytes(const Configuration& config) {
   return std::string(reinterpret_cast<const char*>(config.image.data()), config.image.size());

@@ -39,8 +39,6 @@ inline const std::string kSorry =
     "Sorry, these are all the predefined terminals.\r\n"
     "Do you want to define the codes manually (Y/N) ? ";
 
-inline std::string Echo(const std::string& typed) { return typed + "\r\n"; }
-
 // "TERMINAL 7" padded to 32 characters.
 inline std::string TerminalName(int n) {
   std::string s = "TERMINAL " + std::to_string(n);

@@ -20,7 +20,7 @@
 #include "tests/update/update_fixture.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 void RunOnce() {
@@ -163,9 +163,9 @@ TEST_F(UpdateCrashTest, LastRunOfTheChain) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 // The disk full from the n-th write of the first run on, for every 25th n
@@ -227,4 +227,4 @@ TEST_F(UpdateCrashTest, FullDiskAtEveryWriteOfARunAndThenRoomAgain) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -21,7 +21,7 @@
 #include "tests/update/update_fixture.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 constexpr const char* kDatabaseFiles[] = {"ACCESS.KV0", "DOC.KV0", "TERM.KV0", "INV.KV0"};
@@ -178,4 +178,4 @@ TEST_F(DamageTest, EachDamageIsReportedAndChangesNothing) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

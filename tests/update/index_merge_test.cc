@@ -22,7 +22,7 @@
 #include "update/syntab_format.h"
 #include "update/word_record.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using test::DumpedEntry;
@@ -468,4 +468,4 @@ TEST(BlockWriterTest, FourthLevelOverflowStopsWithSuchindexZuGross) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -12,7 +12,7 @@
 #include "update/phase1.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using Records = std::vector<std::string>;
@@ -35,6 +35,8 @@ class Phase1Test : public test::ProgramDirTest {
     console_.ClearOutput();
     RunPhase1(run_);
     run_.access.Close();
+    // Phase 1 alone leaves the update unfinished.
+    dir_.ExpectDatabaseProblems({"Fortschrittsmarke 1: "});
     return console_.output();
   }
   // The word records without the end record (which must close the file).
@@ -109,6 +111,8 @@ TEST_F(Phase1Test, EntriesWithoutTextAreCountedOnly) {
   test::AddPendingEntry(d, 0, db::kStatusDroppedNew);
   EXPECT_EQ(RunPhase(), kNoLists + "--\r\n2 Dokumente verarbeitet\r\n");
   EXPECT_EQ(Words(), Records{});
+  // Entries "I" for a document with a text are no state of the system.
+  dir_.ExpectDatabaseProblems({"Fortschrittsmarke 1: ", "hat schon einen Text in DOC.KV0"});
 }
 
 // An entry that cannot be one (document 0, an unknown status) is damage of
@@ -135,6 +139,7 @@ TEST_F(Phase1Test, AnEntryThatCannotBeOneIsDamage) {
     EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")), doc_before);
     run_ = UpdateRun{};
   }
+  dir_.ExpectDatabaseProblems({"Eintrag 2: unbekannter Status"});
 }
 
 TEST_F(Phase1Test, StopWordsAndSynonymsComeFirst) {
@@ -190,4 +195,4 @@ TEST_F(Phase1Test, TakesTheLast128EntriesNewestFirst) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

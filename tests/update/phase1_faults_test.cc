@@ -12,7 +12,7 @@
 #include "update/phase1.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 constexpr const char* kPause = "Notieren Sie die Fehlermeldung";
@@ -65,6 +65,7 @@ std::array<uint32_t, std::size(kKinds)> CountSteps() {
   EXPECT_TRUE(StartRun(run));
   ClearFaults();
   EXPECT_TRUE(RunPhase1(run));
+  dir.ExpectDatabaseProblems({"Fortschrittsmarke 1: "});  // phase 1 alone
   std::array<uint32_t, std::size(kKinds)> counts{};
   for (size_t k = 0; k < std::size(kKinds); ++k) counts[k] = StepCount(kKinds[k].step);
   return counts;
@@ -119,4 +120,4 @@ TEST(Phase1FaultTest, EveryFailingStepIsReportedAndARerunFinishes) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -18,7 +18,7 @@
 #include "update/phase3.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 class Phase3FilesTest : public test::ProgramDirTest {
@@ -61,6 +61,9 @@ TEST_F(Phase3FilesTest, OnlyTheNewIndexIsWrittenAndTheWorkFilesGo) {
   ASSERT_EQ(before.count("SYNTAB.KV0"), 1u);
   ASSERT_TRUE(RunPhase3(run));
   run.access.Close();
+  // Phases 1 to 3 alone leave the update unfinished (the end of the run,
+  // which writes the marker, does not run).
+  dir_.ExpectDatabaseProblems({"Fortschrittsmarke 1: "});
   std::map<std::string, std::string> after = Disk();
 
   ASSERT_EQ(after.count("NEWINV.KV0"), 1u);
@@ -79,4 +82,4 @@ TEST_F(Phase3FilesTest, OnlyTheNewIndexIsWrittenAndTheWorkFilesGo) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -20,7 +20,7 @@
 #include "tests/update/update_fixture.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 struct ChainBlock {
@@ -146,8 +146,9 @@ TEST_F(Phase4Test, ChangedDocumentWhoseChainShrinks) {
 }
 
 TEST_F(Phase4Test, NewAndDeletedDocumentsAndTheFreshStart) {
-  const uint16_t gone = test::AddIndexedDocument(TextOf("weg", 3));    // 5, 6, 7
-  const uint16_t kept = test::AddIndexedDocument("Titel bleibt\r\n");  // 8
+  // Texts without an index: the run is the first update of the database.
+  const uint16_t gone = test::AddUnindexedText(TextOf("weg", 3));    // 5, 6, 7
+  const uint16_t kept = test::AddUnindexedText("Titel bleibt\r\n");  // 8
   SetDocumentCount(2);
   const std::vector<uint16_t> added = test::AddNumberedDocuments(3);
   test::DeleteDocument(gone);
@@ -222,6 +223,7 @@ TEST_F(Phase4Test, WaitingTextsSurviveALaterAppend) {
 // chain read again by a later copy is no loop, a chain that runs back into
 // itself is.
 TEST_F(Phase4Test, ChainsAreCheckedForLoopsCopyByCopy) {
+  dir_.ExpectDatabaseProblems({"l\204uft im Kreis", "Fortschrittsmarke 3: "});
   const uint16_t twice = test::AddIndexedDocument(TextOf("alt", 3));  // 5, 6, 7
   test::ChangeDocument(twice, TextOf("erst", 2));
   test::ChangeDocument(twice, TextOf("dann", 3));
@@ -263,6 +265,8 @@ TEST_F(Phase4Test, PendingEntryForAnAdministrationRecordIsDamage) {
     EXPECT_EQ(Marker(), 0);
     EXPECT_EQ(test::ReadFileBytes(dir_.Path("A/DOC.KV0")).substr(512), doc_before.substr(512));
   }
+  // The damaged entry stays for the user to see.
+  dir_.ExpectDatabaseProblems({"Eintrag 1: Dokument 4 liegt nicht zwischen 5 und 4"});
 }
 
 // DOC.KV0 has reached the highest record the map covers and holds no free
@@ -273,6 +277,7 @@ TEST_F(Phase4Test, PendingEntryForAnAdministrationRecordIsDamage) {
 // are taken first, and of three freed records in a group without a map one
 // becomes the map block.
 TEST_F(Phase4Test, NoFreeRecordForAGrowingText) {
+  dir_.SkipDatabaseCheck("records up to the map's end laid out by hand");
   const uint16_t d = test::AddIndexedDocument("Titel eins\r\n");  // 5
   std::vector<uint16_t> spare;
   for (int i = 0; i < 3; ++i) spare.push_back(test::AddIndexedDocument("Titel frei\r\n"));
@@ -421,4 +426,4 @@ TEST_F(Phase4FaultTest, EveryFailingStepIsRecoveredByReruns) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -29,7 +29,7 @@
 #include "update/phase4.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 constexpr size_t kKinds = static_cast<size_t>(FileStep::kCount_);
@@ -316,4 +316,4 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunFaultTableTest, ::testing::Values(false, true)
                          });
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/error_flag.h"
@@ -19,7 +21,7 @@
 #include "update/run_state.h"
 #include "update/word_record.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using Records = std::vector<WordRecord>;
@@ -115,6 +117,29 @@ TEST_F(SortTest, EmptyWordFileGivesOnlyTheEndRecord) {
   EXPECT_EQ(ReadWordFile(), Records{WordRecord::End()});
   for (const char* f : {"A/QJSORT1.KV0", "A/QJSORT2.KV0", "A/QJSORT3.KV0", "A/QJSORT4.KV0"}) {
     EXPECT_FALSE(test::FileExistsOnHost(dir_.Path(f))) << f;
+  }
+}
+
+// The word order is that of the bytes as unsigned numbers at every one of
+// the 20 positions, whatever the bytes around the first difference.
+TEST(WordOrderTest, FirstDifferingByteDecidesAtEveryPosition) {
+  const std::pair<uint8_t, uint8_t> pairs[] = {{0x20, 0x21}, {0x7F, 0x80}, {0x00, 0xFF}};
+  for (size_t at = 0; at < kMaxWordChars; ++at) {
+    for (const auto& [low, high] : pairs) {
+      std::array<uint8_t, kMaxWordChars> a, b;
+      a.fill(0x41);
+      b.fill(0x41);
+      a[at] = low;
+      b[at] = high;
+      // Later bytes that would order the other way must not count.
+      for (size_t i = at + 1; i < kMaxWordChars; ++i) {
+        a[i] = 0xFF;
+        b[i] = 0x00;
+      }
+      EXPECT_LT(CompareWordChars(a.data(), b.data()), 0) << at << " " << int{low};
+      EXPECT_GT(CompareWordChars(b.data(), a.data()), 0) << at << " " << int{low};
+      EXPECT_EQ(CompareWordChars(a.data(), a.data()), 0) << at;
+    }
   }
 }
 
@@ -257,4 +282,4 @@ TEST_F(SortTest, FileErrorsAreReportedAndWorkFilesDeleted) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

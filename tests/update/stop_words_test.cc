@@ -1,5 +1,5 @@
 // The stop-word table: reading the file, its report lines and the lookup.
-#include "update/stop_words.h"
+#include "db/stop_words.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "tests/support/test_env.h"
 #include "tests/update/update_fixture.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 constexpr std::string_view kName = "A:STOPWORD.TXT";
@@ -160,4 +160,4 @@ TEST_F(StopWordsUnusualTablesTest, HeaderSkippedAndEndFound) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -16,7 +16,7 @@
 #include "tests/update/update_fixture.h"
 #include "update/syntab_format.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 constexpr std::string_view kSynonyms = "A:SYNONYM.TXT";
@@ -156,4 +156,4 @@ INSTANTIATE_TEST_SUITE_P(Errors, SynonymErrorTest, ::testing::ValuesIn(kErrorCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -1,6 +1,6 @@
 // Words of document texts: the character classes, the "$(" ... "$)" marks,
 // the end of a text and damaged chains.
-#include "update/tokenizer.h"
+#include "db/tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "tests/support/test_env.h"
 #include "tests/update/update_fixture.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 // The delivered tables, with "#" skipped (class 4) and the hyphen in the
@@ -177,4 +177,4 @@ TEST_F(TokenizerChainTest, BlockPastTheEndIsReported) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

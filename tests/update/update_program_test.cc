@@ -14,7 +14,7 @@
 #include "tests/support/test_env.h"
 #include "tests/update/update_fixture.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 const std::string kBanner =
@@ -69,6 +69,7 @@ TEST_F(UpdateProgramTest, EmptyPendingListRunsAllPhases) {
 }
 
 TEST_F(UpdateProgramTest, MissingConfigurationStopsTheChain) {
+  dir_.ExpectDatabaseProblems({"Fortschrittsmarke 3: "});
   test::PrepareDataDisk();
   test::WriteDocRecord(1, [] {
     db::Block b = test::ReadDocRecord(1);
@@ -177,4 +178,4 @@ TEST_F(UpdateProgramTest, ThreeHundredEntriesTakeThreeRuns) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -22,7 +22,7 @@
 #include "tests/update/update_fixture.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 using Postings = std::map<std::string, std::vector<uint16_t>>;
@@ -152,12 +152,15 @@ TEST_F(UpdatePropertyTest, RandomChangesKeepTheIndexExact) {
       EXPECT_EQ(test::Postings(test::DumpIndex(inv)), Expected(texts));
       for (const auto& [d, t] : texts) EXPECT_EQ(ChainText(d), t) << d;
       EXPECT_EQ(db::SearchableCount(test::ReadDocRecord(1)), texts.size());
+      dir_.CheckDatabaseNow();
       if (HasFailure()) return;
     }
 
     // The same texts under the same numbers, indexed in one go on a fresh disk.
     const std::string incremental = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
     const uint16_t last = db::DocLast(test::ReadAccessHeader());
+    // The numbers are reserved by hand: no map, free blocks in use.
+    dir_.SkipDatabaseCheck("document numbers reserved by hand");
     test::PrepareDataDisk();
     for (uint16_t r = db::kFirstDataRecord; r <= last; ++r)
       test::WriteDocRecord(r, db::FreeBlock());
@@ -174,4 +177,4 @@ TEST_F(UpdatePropertyTest, RandomChangesKeepTheIndexExact) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

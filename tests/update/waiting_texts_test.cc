@@ -20,7 +20,7 @@
 #include "tests/update/update_fixture.h"
 #include "update/update_program.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 // The text of the chain that starts at record `first` of the file `name`
@@ -126,4 +126,4 @@ TEST_F(WaitingTextsTest, TextReadInByTheMenuGoesBehindTheWaitingText) {
 }
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test

@@ -1,4 +1,4 @@
-#include "update/tokenizer.h"
+#include "db/tokenizer.h"
 
 #include "common/config.h"
 #include "common/error_flag.h"
@@ -11,9 +11,10 @@ bool IsDigit(uint8_t mapped) { return mapped >= '0' && mapped <= '9'; }
 
 }  // namespace
 
-Tokenizer::Tokenizer(RecordFile& file, std::string_view name) : chain_(file, name) {
+Tokenizer::Tokenizer(RecordFile& file, std::string_view name, const Configuration& config)
+    : chain_(file, name), end_char_(EndChar(config)) {
   for (size_t raw = 0; raw < chars_.size(); ++raw) {
-    chars_[raw] = ThroughTables(static_cast<uint8_t>(raw));
+    chars_[raw] = ThroughTables(static_cast<uint8_t>(raw), config);
   }
 }
 
@@ -84,7 +85,7 @@ void Tokenizer::Extract(uint16_t first, const Emit& emit) {
 
 bool Tokenizer::Fail() {
   end_ = true;
-  current_ = EndChar();
+  current_ = end_char_;
   return false;
 }
 

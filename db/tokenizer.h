@@ -10,8 +10,8 @@
 // "$(" and "$)" is not read. The text ends with its chain or with the
 // character after a 0x1A; it is read from its first byte (header and title
 // line included).
-#ifndef KV_UPDATE_TOKENIZER_H_
-#define KV_UPDATE_TOKENIZER_H_
+#ifndef KV_DB_TOKENIZER_H_
+#define KV_DB_TOKENIZER_H_
 
 #include <array>
 #include <cstddef>
@@ -23,20 +23,22 @@
 
 #include "db/database.h"
 #include "db/text_chain.h"
+#include "db/text_reader.h"
 #include "platform/record_file.h"
-#include "update/text_reader.h"
-#include "update/word_record.h"
 
 namespace kv {
+
+// A word keeps its first 20 characters.
+inline constexpr size_t kMaxWordChars = 20;
 
 class Tokenizer {
  public:
   using Emit = std::function<void(std::span<const uint8_t> word)>;
 
   // `file` is TERM.KV0 or DOC.KV0, open; `name` is shown in error reports.
-  // The characters go through the tables of the configuration loaded when
-  // the tokenizer is made.
-  Tokenizer(RecordFile& file, std::string_view name);
+  // The characters go through the tables of `config` (the configuration
+  // loaded when the tokenizer is made, unless another is given).
+  Tokenizer(RecordFile& file, std::string_view name, const Configuration& config = Config());
 
   // Calls `emit` for every word (1 to 20 characters) of the text whose first
   // block is record `first` (0 = no text). A failed read or a damaged chain
@@ -54,6 +56,7 @@ class Tokenizer {
   db::ChainReader chain_;
   // ThroughTables() of every byte.
   std::array<TextChar, 256> chars_{};
+  TextChar end_char_;
 
   size_t position_ = db::kTextCapacity;
   bool skip_ = false;
@@ -66,4 +69,4 @@ class Tokenizer {
 
 }  // namespace kv
 
-#endif  // KV_UPDATE_TOKENIZER_H_
+#endif  // KV_DB_TOKENIZER_H_

@@ -1,12 +1,11 @@
-#include "update/text_reader.h"
+#include "db/text_reader.h"
 
 #include "common/config.h"
 #include "common/file_checks.h"
 
 namespace kv {
 
-TextChar ThroughTables(uint8_t raw) {
-  const Configuration& config = Config();
+TextChar ThroughTables(uint8_t raw, const Configuration& config) {
   TextChar c;
   c.raw = raw;
   c.translated = config.DisplayChar(raw);
@@ -16,18 +15,19 @@ TextChar ThroughTables(uint8_t raw) {
   return c;
 }
 
-TextChar EndChar() {
-  TextChar c = ThroughTables(kCharEnd);
+TextChar EndChar(const Configuration& config) {
+  TextChar c = ThroughTables(kCharEnd, config);
   c.translated = kCharEnd;
   if (c.cls == kClassWord || c.cls == kClassSkipped) c.cls = 0;
   return c;
 }
 
-bool TextCharReader::Open(std::string_view name) {
+bool TextCharReader::Open(std::string_view name, const Configuration& config) {
   name_ = std::string(name);
+  config_ = &config;
   ended_ = false;
   if (!CheckOpen(name_, file_.Open(name_))) return false;
-  for (uint16_t skip = Config().HeaderSkip(); skip > 0; --skip) {
+  for (uint16_t skip = config.HeaderSkip(); skip > 0; --skip) {
     uint8_t byte = 0;
     if (file_.Next(byte) != kOk) break;
   }
@@ -40,11 +40,11 @@ TextChar TextCharReader::Next() {
     const Result r = file_.Next(byte);
     if (r == kEndOfFile || (r == kOk && byte == kCharEnd)) break;
     if (!CheckReadWrite(name_, r)) break;
-    const TextChar c = ThroughTables(byte);
+    const TextChar c = ThroughTables(byte, *config_);
     if (c.cls != kClassSkipped) return c;
   }
   ended_ = true;
-  return EndChar();
+  return EndChar(*config_);
 }
 
 void TextCharReader::Close() {

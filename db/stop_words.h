@@ -4,14 +4,17 @@
 // characters (class 10) of that file is one stop word, kept in its mapped
 // form, blank-padded to 10 characters. At most 127 are kept; longer words and
 // words beyond the 127th are reported and dropped.
-#ifndef KV_UPDATE_STOP_WORDS_H_
-#define KV_UPDATE_STOP_WORDS_H_
+#ifndef KV_DB_STOP_WORDS_H_
+#define KV_DB_STOP_WORDS_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
+
+#include "common/config.h"
 
 namespace kv {
 
@@ -25,6 +28,16 @@ class StopWordTable {
   // Reads the stop-word file `name` (missing file: no stop words) and writes
   // the report lines. A failed open or close is reported by the file checks.
   void Read(std::string_view name);
+
+  // A word of the file that is not kept: longer than 10 characters, beyond
+  // the 127th, or both. `word` is its first 10 characters.
+  using Dropped = std::function<void(const std::array<uint8_t, kStopWordChars>& word, bool too_long,
+                                     bool too_many)>;
+  // Reads the file as Read() does, with the tables of `config`, and writes
+  // nothing: each dropped word goes to `dropped` (when given). False when
+  // the file exists but cannot be opened (reported by CheckOpen).
+  bool Load(std::string_view name, const Configuration& config = Config(),
+            const Dropped& dropped = nullptr);
 
   // True when the table holds `word` (its first 10 characters, blank-padded).
   bool Contains(std::span<const uint8_t, kStopWordChars> word) const;
@@ -47,4 +60,4 @@ int CompareStopWords(std::span<const uint8_t, kStopWordChars> a,
 
 }  // namespace kv
 
-#endif  // KV_UPDATE_STOP_WORDS_H_
+#endif  // KV_DB_STOP_WORDS_H_

@@ -1,10 +1,10 @@
-#include "update/stop_words.h"
+#include "db/stop_words.h"
 
 #include "common/config.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
-#include "update/text_reader.h"
+#include "db/text_reader.h"
 
 namespace kv {
 
@@ -28,10 +28,27 @@ int CompareStopWords(std::span<const uint8_t, kStopWordChars> a,
 }
 
 void StopWordTable::Read(std::string_view name) {
+  const bool read = Load(name, Config(), [](const StopWord& word, bool too_long, bool too_many) {
+    if (too_long) Write(kTooLong);
+    if (too_many) Write(kTooMany);
+    Write(std::string_view(reinterpret_cast<const char*>(word.data()), word.size()));
+    WriteLine("-");
+  });
+  if (!read) return;
+  if (count_ > 0) {
+    WriteLine(kSearchable);
+  } else {
+    WriteLine(kNoneDefined);
+    WriteLine(kAllSearchable);
+  }
+}
+
+bool StopWordTable::Load(std::string_view name, const Configuration& config,
+                         const Dropped& dropped) {
   count_ = 0;
   if (FileExists(name)) {
     TextCharReader reader;
-    if (!reader.Open(name)) return;
+    if (!reader.Open(name, config)) return false;
     TextChar c;
     do {
       c = reader.Next();
@@ -51,22 +68,14 @@ void StopWordTable::Read(std::string_view name) {
         c = reader.Next();
       } while (c.cls == kClassWord);
       if (too_long || too_many) {
-        if (too_long) Write(kTooLong);
-        if (too_many) Write(kTooMany);
-        Write(std::string_view(reinterpret_cast<const char*>(word.data()), word.size()));
-        WriteLine("-");
+        if (dropped) dropped(word, too_long, too_many);
         --count_;
       }
     } while (!ErrorFlag() && c.translated != kCharEnd);
     if (count_ > 0) Sort();
     reader.Close();
   }
-  if (count_ > 0) {
-    WriteLine(kSearchable);
-  } else {
-    WriteLine(kNoneDefined);
-    WriteLine(kAllSearchable);
-  }
+  return true;
 }
 
 // Repeated exchange passes until one makes no exchange.
