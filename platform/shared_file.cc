@@ -387,12 +387,14 @@ bool SharedFile::Flush() {
   // reaches the file before the records it speaks of.
   WriteBack(appended, false);
   WriteBack(in_place, true);
-  if (head != nullptr) {
+  if (head != nullptr && !failed_) {
     head->dirty_lo = head_lo;
     head->dirty_hi = kHeadBytes;
     std::vector<std::pair<uint64_t, Page*>> last{{0, head}};
     WriteBack(last, true);
   }
+  // (After a failed write the head stays as the file has it: it would
+  // count records that did not reach the file.)
   return !failed_;
 }
 
