@@ -69,7 +69,9 @@ struct Chain {
 };
 
 // Ctrl-C reached kv itself (between two programs, or at its wait for
-// RETURN): the chain stops before the next program.
+// RETURN): the chain stops before the next program. KVNEW still runs first:
+// it takes what the word processor left in the work file into the database,
+// which would otherwise be lost with the next document written.
 bool StoppedByCtrlC(Chain& chain) {
   if (!Interrupted()) return false;
   TheConsole().Write("\r\n");
@@ -85,7 +87,7 @@ Step RunProgram(Chain& chain, const std::string& upper, const std::string& word)
     return Step::kFail;
   }
   if (ReadsConsole(upper) && driver::StdinAtEnd()) return Step::kStop;
-  if (StoppedByCtrlC(chain)) return Step::kInterrupted;
+  if (upper != "KVNEW" && StoppedByCtrlC(chain)) return Step::kInterrupted;
   TheConsole().Flush();
   driver::ExitInfo info = driver::RunAndWait(*path, {driver::UpperAscii(word)});
   if (!info.started) {

@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/text_file.h"
 
 namespace kv::driver {
@@ -107,6 +108,10 @@ void ReportReplaced(size_t replaced) {
   }
   console.Write(ReplacedLine(replaced) + " RETURN dr\201cken");
   (void)console.ReadLine(kMaxWaitLine);
+  // Ctrl-C here counts as RETURN: the programs that come next take the text
+  // just saved into the database (the document copy, the search's copy back
+  // after VERaendern); a chain stopped here would lose it.
+  ClearInterrupt();
 }
 
 }  // namespace kv::driver

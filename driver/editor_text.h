@@ -39,7 +39,7 @@ bool ConvertForEditor(std::string_view name);
 bool TakeBackFromEditor(std::string_view name, bool utf8_locale, size_t& replaced);
 
 // The line about `replaced` characters (nothing for 0), and at a terminal the
-// wait for RETURN.
+// wait for RETURN, which Ctrl-C ends as RETURN does.
 void ReportReplaced(size_t replaced);
 
 }  // namespace kv::driver

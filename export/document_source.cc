@@ -10,7 +10,7 @@
 namespace kv::exporter {
 namespace {
 
-std::string Code(Result r) { return " (code " + std::to_string(r) + ")"; }
+std::string Code(Result r) { return " (Code " + std::to_string(r) + ")"; }
 
 struct Current {
   uint16_t term_record = 0;
@@ -26,7 +26,7 @@ bool ReadPending(RecordFile& access, const db::AccessRecord& header,
     const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(k));
     if (at.record != loaded) {
       if (const Result r = access.Read(at.record, record); r != kOk) {
-        error = "cannot read " + access.name() + Code(r);
+        error = "kann " + access.name() + " nicht lesen" + Code(r);
         return false;
       }
       loaded = at.record;
@@ -55,7 +55,7 @@ bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::s
     current = &chain.block();
   }
   if (chain.failed()) {
-    error = file.name() + " cannot be read or is damaged";
+    error = file.name() + " ist nicht lesbar oder besch\u00e4digt";
     return false;
   }
   return true;
@@ -67,7 +67,7 @@ struct Database {
 
 bool Open(RecordFile& file, const std::string& name, uint32_t size, std::string& error) {
   if (file.Open(name, size) == kOk) return true;
-  error = "cannot open " + file.name();
+  error = "kann " + file.name() + " nicht \u00f6ffnen";
   return false;
 }
 
@@ -83,7 +83,7 @@ bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDoc
   }
   db::AccessRecord header{};
   if (const Result r = db.access.Read(0, header); r != kOk) {
-    error = "cannot read " + db.access.name() + Code(r);
+    error = "kann " + db.access.name() + " nicht lesen" + Code(r);
     return false;
   }
   std::map<uint16_t, Current> pending;
@@ -107,7 +107,7 @@ bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDoc
     const Result r = file.Read(record, block);
     if (r == kEndOfFile) continue;
     if (r != kOk) {
-      error = "cannot read " + file.name() + Code(r);
+      error = "kann " + file.name() + " nicht lesen" + Code(r);
       return false;
     }
     const db::BlockHeader h = db::DecodeBlockHeader(block);
@@ -129,7 +129,7 @@ bool ReadSaveFile(const std::string& name, std::string& text, std::string& error
     const Result r = file.Read(n, record);
     if (r == kEndOfFile) return true;
     if (r != kOk) {
-      error = "cannot read " + file.name() + Code(r);
+      error = "kann " + file.name() + " nicht lesen" + Code(r);
       return false;
     }
     const auto end = std::find(record.begin(), record.end(), db::kTextEnd);

@@ -14,39 +14,41 @@
 
 namespace kv::exporter {
 
+// The texts are German like the rest of the system, written as UTF-8 (the
+// files kvexport writes are UTF-8 too).
 const char* const kUsage =
-    "usage: kvexport [--drive X] [--force] [--all | --numbers N[-M] | --save N]\n"
-    "                (--to FILE | --dir FOLDER)\n"
-    "       kvexport [--drive X] [--force] --convert N FILE\n"
+    "Aufruf: kvexport [--drive X] [--force] [--all | --numbers N[-M] | --save N]\n"
+    "                 (--to DATEI | --dir ORDNER)\n"
+    "        kvexport [--drive X] [--force] --convert N DATEI\n"
     "\n"
-    "Writes the documents of a data disk as UTF-8 text with LF line ends. Run it\n"
-    "in the program directory, where KVSYS.COM lies; the data disk is the\n"
-    "configured default one unless --drive names another.\n"
+    "Schreibt die Dokumente einer Datenplatte als UTF-8-Text mit LF-Zeilenenden.\n"
+    "kvexport l\u00e4uft im Programmverzeichnis, in dem KVSYS.COM liegt; die\n"
+    "Datenplatte ist die aktuelle der Konfiguration, au\u00dfer --drive nennt eine andere.\n"
     "\n"
-    "Which documents (default --all):\n"
-    "  --all             every document, new and changed ones that the index\n"
-    "                    does not cover yet included (their current text)\n"
-    "  --numbers N[-M]   the documents numbered N (to M)\n"
-    "  --save N          the documents in the save file SAVEnnnn.KV0 number N\n"
-    "                    (written by ABSPEICHERN), numbered 1, 2, ... in it\n"
-    "Where to (one of):\n"
-    "  --to FILE         one file, the documents separated by the configured\n"
-    "                    document separator, so that LESE reads them back as\n"
-    "                    the same documents\n"
-    "  --dir FOLDER      one file per document, named by number and title\n"
-    "                    (00005-Title.txt); the folder is made when missing\n"
-    "Conversion:\n"
-    "  --convert N FILE  the save file SAVEnnnn.KV0 number N as it is, in UTF-8\n"
-    "                    with LF line ends\n"
-    "Other options:\n"
-    "  --drive X         the data disk X (A to P)\n"
-    "  --force           replace files that exist; without it nothing is\n"
-    "                    written when one of the files exists\n"
-    "  --help            this text\n"
+    "Welche Dokumente (ohne Angabe --all):\n"
+    "  --all             alle Dokumente, auch neue und ge\u00e4nderte, die der\n"
+    "                    Suchindex noch nicht kennt (mit ihrem neuen Text)\n"
+    "  --numbers N[-M]   die Dokumente mit den Nummern N (bis M)\n"
+    "  --save N          die Dokumente der Speicherdatei SAVEnnnn.KV0 mit der\n"
+    "                    Nummer N (von ABSPEICHERN), darin 1, 2, ... gez\u00e4hlt\n"
+    "Wohin (eines von beiden):\n"
+    "  --to DATEI        eine Datei, die Dokumente durch das Trennzeichen der\n"
+    "                    Konfiguration getrennt, so dass LESE sie wieder als\n"
+    "                    dieselben Dokumente einliest\n"
+    "  --dir ORDNER      eine Datei je Dokument, benannt nach Nummer und Titel\n"
+    "                    (00005-Titel.txt); der Ordner wird angelegt, wenn er fehlt\n"
+    "Umwandeln:\n"
+    "  --convert N DATEI die Speicherdatei SAVEnnnn.KV0 mit der Nummer N, wie sie\n"
+    "                    ist, in UTF-8 mit LF-Zeilenenden\n"
+    "Weitere Angaben:\n"
+    "  --drive X         die Datenplatte X (A bis P)\n"
+    "  --force           ersetzt vorhandene Dateien; ohne diese Angabe wird nichts\n"
+    "                    geschrieben, wenn eine der Dateien schon da ist\n"
+    "  --help            dieser Text\n"
     "\n"
-    "Only the named file, or the files in the named folder, are written.\n"
-    "Characters are converted from code page 437. Exit status 0 on success,\n"
-    "1 on failure, 2 for wrong arguments.\n";
+    "Geschrieben werden nur die genannte Datei oder die Dateien im genannten\n"
+    "Ordner. Die Zeichen werden aus der Codepage 437 umgewandelt. Exit-Status 0\n"
+    "bei Erfolg, 1 bei einem Fehler, 2 bei falschen Angaben.\n";
 
 namespace {
 
@@ -80,7 +82,7 @@ std::optional<unsigned> Number(std::string_view s, unsigned max) {
 bool Parse(const std::vector<std::string>& args, Options& o) {
   auto set_source = [&](Source s) {
     if (o.source_given) {
-      Error("give only one of --all, --numbers, --save, --convert");
+      Error("nur eine der Angaben --all, --numbers, --save, --convert");
       return false;
     }
     o.source = s;
@@ -91,7 +93,7 @@ bool Parse(const std::vector<std::string>& args, Options& o) {
     const std::string& a = args[i];
     auto value = [&](const char* what) -> const std::string* {
       if (i + 1 >= args.size()) {
-        Error(a + " needs " + what);
+        Error(a + " braucht " + what);
         return nullptr;
       }
       return &args[++i];
@@ -103,61 +105,61 @@ bool Parse(const std::vector<std::string>& args, Options& o) {
     } else if (a == "--all") {
       if (!set_source(Source::kAll)) return false;
     } else if (a == "--drive") {
-      const std::string* v = value("a drive letter");
+      const std::string* v = value("einen Laufwerksbuchstaben");
       if (!v) return false;
       const char d = v->size() == 1 ? static_cast<char>(std::toupper((*v)[0])) : 0;
       if (d < 'A' || d > 'P') {
-        Error("not a drive letter A to P: " + *v);
+        Error("kein Laufwerksbuchstabe von A bis P: " + *v);
         return false;
       }
       o.drive = d;
     } else if (a == "--numbers") {
-      const std::string* v = value("a number or a range N-M");
+      const std::string* v = value("eine Nummer oder einen Bereich N-M");
       if (!v || !set_source(Source::kNumbers)) return false;
       const size_t dash = v->find('-');
       auto from = Number(std::string_view(*v).substr(0, dash), 65535);
       auto to =
           dash == std::string::npos ? from : Number(std::string_view(*v).substr(dash + 1), 65535);
       if (!from || !to || *to < *from) {
-        Error("not a number or a range N-M: " + *v);
+        Error("keine Nummer und kein Bereich N-M: " + *v);
         return false;
       }
       o.from = *from;
       o.to = *to;
     } else if (a == "--save" || a == "--convert") {
-      const std::string* v = value("a save file number 0 to 9999");
+      const std::string* v = value("die Nummer einer Speicherdatei (0 bis 9999)");
       if (!v || !set_source(a == "--save" ? Source::kSave : Source::kConvert)) return false;
       auto n = Number(*v, 9999);
       if (!n) {
-        Error("not a save file number 0 to 9999: " + *v);
+        Error("keine Nummer einer Speicherdatei (0 bis 9999): " + *v);
         return false;
       }
       o.save = *n;
       if (o.source == Source::kConvert) {
-        const std::string* f = value("a file to write");
+        const std::string* f = value("eine Datei");
         if (!f) return false;
         o.file = *f;
       }
     } else if (a == "--to") {
-      const std::string* v = value("a file to write");
+      const std::string* v = value("eine Datei");
       if (!v) return false;
       o.file = *v;
     } else if (a == "--dir") {
-      const std::string* v = value("a folder");
+      const std::string* v = value("einen Ordner");
       if (!v) return false;
       o.folder = *v;
     } else {
-      Error("unknown argument: " + a);
+      Error("unbekannte Angabe: " + a);
       return false;
     }
   }
   if (o.help) return true;
   if (o.source != Source::kConvert && o.file.empty() == o.folder.empty()) {
-    Error("give one of --to FILE and --dir FOLDER");
+    Error("es fehlt --to DATEI oder --dir ORDNER");
     return false;
   }
   if (o.source == Source::kConvert && !o.folder.empty()) {
-    Error("--convert writes one file: no --dir");
+    Error("--convert schreibt eine Datei: kein --dir");
     return false;
   }
   return true;
@@ -178,7 +180,7 @@ bool WriteOutputs(const std::vector<Output>& outputs, bool force) {
   if (!force) {
     for (const Output& o : outputs) {
       if (HostFileExists(o.path)) {
-        Error(o.path + " exists: nothing written (--force replaces it)");
+        Error(o.path + " gibt es schon: nichts geschrieben (--force ersetzt sie)");
         return false;
       }
     }
@@ -186,14 +188,14 @@ bool WriteOutputs(const std::vector<Output>& outputs, bool force) {
   for (const Output& o : outputs) {
     HostFileWriter writer;
     if (writer.Create(o.path, force) != kOk) {
-      Error("cannot create " + o.path);
+      Error("kann " + o.path + " nicht anlegen");
       return false;
     }
     const bool written = writer.Write(o.bytes) == kOk;
     if (writer.Close() != kOk || !written) {
       // A file cut short is no export: it goes again.
       RemoveHostFile(o.path);
-      Error("cannot write " + o.path);
+      Error("kann " + o.path + " nicht schreiben");
       return false;
     }
   }
@@ -213,7 +215,7 @@ int RunExport(const std::vector<std::string>& args) {
     return 0;
   }
   if (!LoadConfiguration()) {
-    Error("no KVSYS.COM here: run kvexport in the program directory");
+    Error("kein KVSYS.COM hier: kvexport im Programmverzeichnis starten");
     return 1;
   }
   const Configuration& config = Config();
@@ -231,7 +233,7 @@ int RunExport(const std::vector<std::string>& args) {
     }
     if (o.source == Source::kConvert) {
       if (!WriteOutputs({{o.file, ToHostText(text)}}, o.force)) return 1;
-      std::printf("kvexport: %s written to %s\n", SaveFileName(drive, o.save).c_str(),
+      std::printf("kvexport: %s nach %s geschrieben\n", SaveFileName(drive, o.save).c_str(),
                   o.file.c_str());
       return 0;
     }
@@ -252,7 +254,7 @@ int RunExport(const std::vector<std::string>& args) {
   std::vector<Output> outputs;
   if (!o.file.empty()) {
     if (separator.empty() && documents.size() > 1) {
-      Error("no document separator is configured: use --dir");
+      Error("die Konfiguration nennt kein Trennzeichen: --dir verwenden");
       return 1;
     }
     Output out{o.file, {}};
@@ -264,7 +266,7 @@ int RunExport(const std::vector<std::string>& args) {
     outputs.push_back(std::move(out));
   } else {
     if (!EnsureHostFolder(o.folder)) {
-      Error("cannot make the folder " + o.folder);
+      Error("kann den Ordner " + o.folder + " nicht anlegen");
       return 1;
     }
     for (const StoredDocument& d : documents) {
@@ -275,8 +277,9 @@ int RunExport(const std::vector<std::string>& args) {
     }
   }
   if (!WriteOutputs(outputs, o.force)) return 1;
-  std::printf("kvexport: %zu document%s written to %s\n", documents.size(),
-              documents.size() == 1 ? "" : "s", o.file.empty() ? o.folder.c_str() : o.file.c_str());
+  std::printf("kvexport: %zu %s nach %s geschrieben\n", documents.size(),
+              documents.size() == 1 ? "Dokument" : "Dokumente",
+              o.file.empty() ? o.folder.c_str() : o.file.c_str());
   return 0;
 }
 

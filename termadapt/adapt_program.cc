@@ -16,7 +16,12 @@ int RunAdaptProgram() {
   SessionGuard session;
   if (!session.Claim(0)) return kInUseExitStatus;
   adapt::ConfigImage image{};
-  std::optional<std::string> config_name = adapt::AskDriveAndReadConfig(image);
+  const std::optional<char> drive = adapt::AskDrive();
+  // The copy being adapted is locked too: its configuration is not changed
+  // under a session that works there (its program directory or a disk).
+  if (drive && !session.Claim(*drive)) return kInUseExitStatus;
+  std::optional<std::string> config_name;
+  if (drive) config_name = adapt::ReadConfig(*drive, image);
   bool written = false;
   if (config_name) {
     std::optional<std::vector<term::Record>> list = adapt::ReadTerminalList();

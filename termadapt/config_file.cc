@@ -23,6 +23,8 @@ bool Failed(std::string_view step, const std::string& name, Result code) {
   return true;
 }
 
+}  // namespace
+
 std::optional<char> AskDrive() {
   for (;;) {
     ScreenSeparator();
@@ -39,12 +41,8 @@ std::optional<char> AskDrive() {
   }
 }
 
-}  // namespace
-
-std::optional<std::string> AskDriveAndReadConfig(ConfigImage& image) {
-  std::optional<char> drive = AskDrive();
-  if (!drive) return std::nullopt;
-  std::string name = std::string(1, *drive) + ":" + kConfigFileName;
+std::optional<std::string> ReadConfig(char drive, ConfigImage& image) {
+  std::string name = std::string(1, drive) + ":" + kConfigFileName;
 
   RecordFile file;
   if (Failed("opening", name, file.Open(name, kConfigSize))) return std::nullopt;

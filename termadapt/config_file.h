@@ -18,10 +18,13 @@ namespace kv::adapt {
 
 using ConfigImage = std::array<uint8_t, kConfigSize>;
 
-// Asks for the drive until the answer is one letter A to P, then opens,
-// reads and closes "X:KVSYS.COM". Returns the file name, or nullopt when a
-// step failed (reported) or the input ended.
-std::optional<std::string> AskDriveAndReadConfig(ConfigImage& image);
+// Asks for the drive until the answer is one letter A to P; nullopt when the
+// input ended.
+std::optional<char> AskDrive();
+
+// Opens, reads and closes "X:KVSYS.COM" of `drive`. Returns the file name,
+// or nullopt when a step failed (reported).
+std::optional<std::string> ReadConfig(char drive, ConfigImage& image);
 
 // Replaces the file with exactly the 1280 bytes of `image`. The record is
 // written to X:KVSYS.NEW first and that file then takes the old one's name,

@@ -271,6 +271,60 @@ wait_for "Weiter mit RETURN"
 keys C-c
 wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
 
+step="Ctrl-C at the count of replaced characters"
+# Ctrl-C at kv's wait after the word processor counts as RETURN: the text
+# just saved reaches the database, after SCHREIB and after VERaendern.
+keys C-l
+wait_gone "KV-EXIT=130"
+wait_key_mode
+tmx send-keys -t e2e -l -- "$bin/kv; echo KV-EXIT=\$?"
+keys Enter
+# The last run stopped inside the entry dialog: the menu goes back into it.
+wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
+type_line "s"
+wait_for "Geben Sie den Titel des neuen Dokuments ein:"
+type_line "Preisliste"
+wait_for "RETURN drücken"
+keys Enter
+wait_for "GNU nano" "WORK0.TXT"
+wait_key_mode
+tmx send-keys -t e2e -l -- "Kaffee kostet 3 €"
+keys C-o
+wait_for "File Name to Write"
+keys Enter
+wait_for "Wrote"
+keys C-x
+wait_for "1 Zeichen ohne Entsprechung im Zeichensatz wurde ersetzt. RETURN drücken"
+keys C-c
+wait_gone "Zeichen ohne Entsprechung"
+wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
+type_line "b"
+wait_for "INFOrmations-Abfrage"
+type_line "i"
+wait_for "Die folgende Befehle stehen zur Verfügung:"
+type_line "v 5"
+wait_for "GNU nano" "WORK0.TXT"
+keys M-/
+wait_key_mode
+tmx send-keys -t e2e -l -- "Tee kostet 2 €"
+keys C-o
+wait_for "File Name to Write"
+keys Enter
+wait_for "Wrote"
+keys C-x
+wait_for "1 Zeichen ohne Entsprechung im Zeichensatz wurde ersetzt. RETURN drücken"
+keys C-c
+wait_gone "Zeichen ohne Entsprechung"
+wait_for "Die folgende Befehle stehen zur Verfügung:"
+type_line "b"
+wait_for "INFOrmations-Abfrage"
+type_line "b"
+wait_for "KV-EXIT=0"
+(cd "$run" && "$bin/kvexport" --to "$work/all.txt" >/dev/null) || fail "kvexport failed"
+for text in "Kaffee kostet 3 EUR" "Tee kostet 2 EUR"; do
+  grep -qF "$text" "$work/all.txt" || fail "'$text' is not in the database: $(cat "$work/all.txt")"
+done
+
 step="the demo disk"
 keys C-l
 wait_gone "KV-EXIT="

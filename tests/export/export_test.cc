@@ -102,12 +102,13 @@ TEST_F(ExportRoundTripTest, Utf8FilesInIndexedFoundExportedAndReadBack) {
   EXPECT_NE(out.find("REZEPT (1)\r\n1 Dokument(e) erf\201llt(en)"), std::string::npos) << out;
 
   // One file with separators: the documents in number order.
-  EXPECT_EQ(Run("kvexport --to all.txt", ""), "kvexport: 4 documents written to all.txt\n");
+  EXPECT_EQ(Run("kvexport --to all.txt", ""), "kvexport: 4 Dokumente nach all.txt geschrieben\n");
   EXPECT_EQ(ReadFileBytes(dir_.Path("all.txt")), brief_back + "%%%%%" + liste + "%%%%%" + zwei);
 
   // An existing file stays without --force.
   WriteFileBytes(dir_.Path("keep.txt"), "mine");
-  Run("kvexport --numbers 6-7 --to keep.txt", "", 1);
+  EXPECT_EQ(Run("kvexport --numbers 6-7 --to keep.txt", "", 1),
+            "kvexport: keep.txt gibt es schon: nichts geschrieben (--force ersetzt sie)\n");
   EXPECT_EQ(ReadFileBytes(dir_.Path("keep.txt")), "mine");
   Run("kvexport --force --numbers 6 --to keep.txt", "");
   EXPECT_EQ(ReadFileBytes(dir_.Path("keep.txt")), liste);
