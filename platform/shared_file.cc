@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -358,6 +359,21 @@ bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
 bool SharedFile::Flush() {
   if (fd_ < 0) return false;
   dirty_order_ = 0;
+  // The head of the file goes out last, on its own, also when it shares its
+  // page with records after it: a write that a kill cuts short has reached
+  // the file only up to some offset, and the head must not be ahead of the
+  // records it counts.
+  Page* head = nullptr;
+  uint32_t head_lo = 0;
+  if (auto first = pages_.find(0); first != pages_.end()) {
+    Page& page = first->second;
+    if (page.dirty() && page.dirty_lo < kHeadBytes && page.dirty_hi > kHeadBytes &&
+        page.dirty_lo < host_size_) {
+      head = &page;
+      head_lo = page.dirty_lo;
+      page.dirty_lo = kHeadBytes;
+    }
+  }
   std::vector<std::pair<uint64_t, Page*>> appended, in_place;
   for (auto& [index, page] : pages_) {
     if (!page.dirty()) continue;
@@ -366,34 +382,54 @@ bool SharedFile::Flush() {
   }
   // What extends the file goes out before what is rewritten in place, so
   // that a record never reaches the file before a record it links to that
-  // lies past the file's end (a chain growing at the end of the file). Each
-  // part in file order.
-  WriteBack(appended);
-  WriteBack(in_place);
+  // lies past the file's end (a chain growing at the end of the file); that
+  // part in file order. What is rewritten in place goes out from the end of
+  // the file towards its start: each database file keeps at its start the
+  // header that counts and points at the records after it (the pending
+  // entries, the last record in use, the free-record map), so a header never
+  // reaches the file before the records it speaks of.
+  WriteBack(appended, false);
+  WriteBack(in_place, true);
+  if (head != nullptr && !failed_) {
+    head->dirty_lo = head_lo;
+    head->dirty_hi = kHeadBytes;
+    std::vector<std::pair<uint64_t, Page*>> last{{0, head}};
+    WriteBack(last, true);
+  }
+  // (After a failed write the head stays as the file has it: it would
+  // count records that did not reach the file.)
   return !failed_;
 }
 
-void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty) {
+void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool from_end) {
   std::sort(dirty.begin(), dirty.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   // Neighbouring dirty ranges (one ends at its page's end, the next starts
-  // at its page's start) go out in one call.
+  // at its page's start) go out in one call: runs of them, [first, last]
+  // into `dirty`, in file order.
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t i = 0; i < dirty.size();) {
+    size_t j = i;
+    size_t pieces = 1;
+    while (j + 1 < dirty.size() && dirty[j + 1].first == dirty[j].first + 1 &&
+           dirty[j].second->dirty_hi == kPageSize && dirty[j + 1].second->dirty_lo == 0 &&
+           pieces < kMaxIov) {
+      ++j;
+      ++pieces;
+    }
+    runs.emplace_back(i, j);
+    i = j + 1;
+  }
+  if (from_end) std::reverse(runs.begin(), runs.end());
   std::vector<iovec> iov;
-  size_t i = 0;
-  while (i < dirty.size()) {
+  for (const auto& [i, j] : runs) {
     const uint64_t start = dirty[i].first * kPageSize + dirty[i].second->dirty_lo;
     size_t total = 0;
     iov.clear();
-    size_t j = i;
-    for (;;) {
-      Page* page = dirty[j].second;
+    for (size_t k = i; k <= j; ++k) {
+      Page* page = dirty[k].second;
       iov.push_back({page->data.get() + page->dirty_lo, page->dirty_hi - page->dirty_lo});
       total += page->dirty_hi - page->dirty_lo;
-      const bool joins = j + 1 < dirty.size() && dirty[j + 1].first == dirty[j].first + 1 &&
-                         page->dirty_hi == kPageSize && dirty[j + 1].second->dirty_lo == 0 &&
-                         iov.size() < kMaxIov;
-      if (!joins) break;
-      ++j;
     }
     if (start + total > room_ && host_change::DiskFullNow()) {
       NoteDiskFull();
@@ -405,7 +441,6 @@ void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty) {
       failed_ = true;
     }
     for (size_t k = i; k <= j; ++k) dirty[k].second->dirty_lo = dirty[k].second->dirty_hi = 0;
-    i = j + 1;
   }
 }
 

@@ -112,6 +112,9 @@ class SharedFile {
 
  private:
   static constexpr uint32_t kPageSize = 16 * 1024;
+  // The head of a file: the database files keep there the header records
+  // that count and point at the records after them.
+  static constexpr uint32_t kHeadBytes = 512;
   static constexpr size_t kMaxPages = 8;   // 128 KiB per open file
   static constexpr size_t kReadAhead = 4;  // pages read by one miss at most
   static constexpr uint64_t kRoomStep = 64 * 1024;
@@ -140,8 +143,9 @@ class SharedFile {
   static uint64_t NextDirtyOrder();
   int64_t ReadAtPages(uint64_t offset, std::span<uint8_t> out);
   bool WriteAtPages(uint64_t offset, std::span<const uint8_t> in);
-  // Writes the dirty ranges of these pages in file order.
-  void WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty);
+  // Writes the dirty ranges of these pages: in file order, or from the end
+  // of the file towards its start (`from_end`).
+  void WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool from_end);
   // Takes room on the disk for the file up to `end`; false when there is none.
   bool TakeRoom(uint64_t end);
   // The page with this index, read from the host if need be; nullptr on a

@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/access_in_use.h"
 #include "tests/support/crash_child.h"
 #include "tests/support/crash_loop.h"
 #include "tests/support/test_env.h"
@@ -43,7 +44,7 @@ void RunProgram(Program program, const std::string& input, const char* out = nul
 constexpr const char* kNextOut = "NEXT.OUT";
 
 void UpdateToEnd() {
-  for (int runs = 0; runs < 8; ++runs) {
+  for (int runs = 0; runs < 40; ++runs) {
     RunProgram(RunUpdateProgram, std::string(20, '\n'), kNextOut);
     if (kv::test::ReadFileBytes("KV1.BAT") == "KVMENY\r\nKV0\r\n") return;
   }
@@ -84,6 +85,7 @@ class MenuCrashTest : public MenuTest {
     loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0", "KV0.BAT"};
     const std::string root = dir_.path();
     loop.normalize = [root](const std::string& path, const std::string& bytes) {
+      if (path == "A/ACCESS.KV0") return test::AccessInUse(bytes);
       if (path != "A/DOC.KV0" && path != "A/TERM.KV0") return bytes;
       return InUse(path, bytes, kv::test::ReadFileBytes(root + "/A/ACCESS.KV0"));
     };
@@ -152,6 +154,39 @@ TEST_F(MenuCrashTest, ReadingExternalFiles) {
   start["A/X.TXT"] = file_of(documents.size());
   test::PutTree(dir_.path(), start);
   Expect("LESE", loop);
+}
+
+// LESE on a pending list grown past the first page of ACCESS.KV0: each
+// document's entry reaches the file before the header that counts it (the
+// header once went first, and a kill between the two left a count ahead of
+// the entries: every update then stopped on a damaged ACCESS.KV0).
+TEST_F(MenuCrashTest, ReadingOnAPendingListPastItsHeadersPage) {
+  MakePreparedDisk("Lang");
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += (i ? "%%%%%w" : "w") + std::to_string(i);
+  kv::test::WriteFileBytes(Host("V.TXT"), many);
+  test::RunInChild([] { RunProgram(RunMenuProgram, "E\nL V.TXT\nN\nB\nB\n"); });
+  ASSERT_EQ(db::PendingCount(Access(0)), 2000u);
+  kv::test::WriteFileBytes(Host("X.TXT"), "eins%%%%%zwei");
+  auto lese = [] { RunProgram(RunMenuProgram, "E\nL X.TXT\nN\nB\nB\n"); };
+  const test::FileTree start = test::TakeTree(dir_.path());
+  test::CrashLoop loop = Loop(lese);
+  loop.accepted.push_back(Outcome(start, [] {}));
+  test::FileTree one = start;
+  one["A/X.TXT"] = "eins";
+  loop.accepted.push_back(Outcome(one, lese));
+  test::PutTree(dir_.path(), start);
+  // The steps that write ACCESS.KV0.
+  const std::vector<std::string> log = test::SessionLog(dir_.path(), lese);
+  std::vector<uint32_t> only;
+  for (uint32_t n = test::FindChange(log, "write ACCESS.KV0"); n != 0;
+       n = test::FindChange(log, "write ACCESS.KV0", n + 1)) {
+    only.push_back(n);
+  }
+  ASSERT_GE(only.size(), 4u);
+  const test::CrashLoopResult result = test::RunCrashLoop(loop, &only);
+  test::ReportCrashLoop("LESE past the header's page", result);
+  EXPECT_EQ(result.failures, std::vector<std::string>{});
 }
 
 // SCHREIB, the word processor, the document copy and the menu that resumes.

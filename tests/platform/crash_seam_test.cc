@@ -146,6 +146,29 @@ TEST_F(CrashSeamTest, RecordsThatExtendAFileReachItBeforeRecordsWithin) {
   EXPECT_EQ(bytes.substr(80000), "tttt");
 }
 
+// A header at the file's start counts records further on (a pending list
+// growing): rewritten in place, the records reach the file first, also when
+// they share the header's page (one write a kill could cut short).
+TEST_F(CrashSeamTest, AHeaderRewrittenInPlaceReachesTheFileAfterTheRecordsItCounts) {
+  for (const uint64_t entry : {150u, 20000u}) {  // the header's page, four pages on
+    SCOPED_TRACE(entry);
+    test::WriteFileBytes(dir_.Path("A/X.KV0"), std::string(80004, '.'));
+    const int status = test::RunInChild([entry] {
+      RecordFile f;
+      f.Open("A:X.KV0", 4);
+      f.Write(0, Rec('h'));      // the header: the count
+      f.Write(entry, Rec('e'));  // the entry it counts
+      ArmCrash(CrashKind::kKill, 2);
+      f.Close();
+    });
+    EXPECT_EQ(status, kCrashExitStatus);
+    const std::string bytes = Bytes("A/X.KV0");
+    ASSERT_EQ(bytes.size(), 80004u);
+    EXPECT_EQ(bytes.substr(0, 4), "....");
+    EXPECT_EQ(bytes.substr(entry * 4, 4), "eeee");
+  }
+}
+
 TEST_F(CrashSeamTest, FullDiskFailsTheWriteThatNeedsRoomUntilRoomIsFreed) {
   RecordFile f;
   ASSERT_EQ(f.Create("A:X.KV0", 4), kOk);

@@ -14,6 +14,7 @@
 #include "menu/menu_program.h"
 #include "platform/console.h"
 #include "search/search_program.h"
+#include "tests/support/access_in_use.h"
 #include "tests/support/crash_child.h"
 #include "tests/support/crash_loop.h"
 #include "tests/support/test_env.h"
@@ -82,6 +83,9 @@ class SearchCrashTest : public ProgramDirTest {
     loop.session = std::move(session);
     loop.next = NextStep;
     loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0"};
+    loop.normalize = [](const std::string& path, const std::string& bytes) {
+      return path == "A/ACCESS.KV0" ? AccessInUse(bytes) : bytes;
+    };
     loop.check = [] {
       return ReadFileBytes(kNextOut).find("Notieren Sie") == std::string::npos
                  ? std::string()
