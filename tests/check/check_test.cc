@@ -1,8 +1,6 @@
 // The database check on databases built by whole update runs: a sound one
 // passes, and each kind of damage is reported with its file and record.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -19,6 +17,7 @@
 #include "db/index_format.h"
 #include "platform/console.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/held_folder.h"
 #include "update/update_program.h"
 
 namespace kv::test {
@@ -429,11 +428,9 @@ TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
   EXPECT_EQ(run("B").second, "Keine Datenbank auf Laufwerk B\r\nLaufwerk B: nicht gepr\201ft\r\n");
   EXPECT_EQ(run("").first, 2);
   // A session at work on the disk: its files may be changing under the check.
-  const int folder = ::open(dir_.Path("A").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  const HeldFolder other(dir_.Path("A"));
+  ASSERT_TRUE(other.held());
   const auto [status, out] = run("A");
-  ::close(folder);
   EXPECT_EQ(status, 2);
   EXPECT_NE(out.find("Das System wird schon benutzt"), std::string::npos) << out;
 }

@@ -1,10 +1,7 @@
 // PLATTE, VOR and WAHL.
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include "menu/help_texts.h"
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/held_folder.h"
 
 namespace kv::test {
 namespace {
@@ -307,26 +305,13 @@ TEST_F(SelectionTest, SelectionWithAFailedWriteKeepsTheDisk) {
 // lock): the selection says so and keeps drive A and the configuration.
 TEST_F(SelectionTest, ADiskInUseIsNotSelected) {
   ::mkdir(dir_.Path("B").c_str(), 0755);
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int fd = ::open(dir_.Path("B").c_str(), O_RDONLY | O_DIRECTORY);
-    (void)!::flock(fd, LOCK_EX);
-    (void)!::write(ready[1], "x", 1);
-    char c;
-    (void)!::read(done[0], &c, 1);
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  std::string out;
   const std::string config = kv::test::ReadFileBytes(dir_.Path("KVSYS.COM"));
-  const std::string out = RunMenu("W B\nB\n");
-  (void)!::write(done[1], "x", 1);
-  ::waitpid(pid, nullptr, 0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  {
+    const HeldFolder other(dir_.Path("B"));
+    ASSERT_TRUE(other.held());
+    out = RunMenu("W B\nB\n");
+  }
   char real[PATH_MAX];
   ASSERT_NE(::realpath(dir_.Path("B").c_str(), real), nullptr);
   EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo("W B") + Clr(20) +

@@ -1,16 +1,14 @@
 // kvadapt's file steps: the reports of failed steps on KVSYS.COM and
 // KVTERM.DAT, and what it takes from a KVTERM.DAT that is long or damaged.
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/fault.h"
+#include "tests/support/held_folder.h"
 #include "tests/termadapt/adapt_fixture.h"
 
 namespace kv::test {
@@ -61,25 +59,12 @@ TEST_F(AdaptTest, EveryFailedFileStepIsReportedAndLeavesTheConfigurationAlone) {
 // and leaves its configuration alone.
 TEST_F(AdaptTest, ACopyInUseIsNotAdapted) {
   WriteTerminals({NumberedTerminal(3)});
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int fd = ::open(dir_.Path("A").c_str(), O_RDONLY | O_DIRECTORY);
-    (void)!::flock(fd, LOCK_EX);
-    (void)!::write(ready[1], "x", 1);
-    char c;
-    (void)!::read(done[0], &c, 1);
-    _exit(0);
+  std::string out;
+  {
+    const HeldFolder other(dir_.Path("A"));
+    ASSERT_TRUE(other.held());
+    out = Run("a\n1\nY\n");
   }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  const std::string out = Run("a\n1\nY\n");
-  (void)!::write(done[1], "x", 1);
-  ::waitpid(pid, nullptr, 0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   char real[PATH_MAX];
   ASSERT_NE(::realpath(dir_.Path("A").c_str(), real), nullptr);
   EXPECT_EQ(out, kDriveQuestion + Echo("a") +
