@@ -73,8 +73,9 @@ bool IsSystemFile(std::string_view name14) {
   if (ext == "KV0") return true;
   std::string work_ext = Config().WorkExtension();
   for (char& c : work_ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name.size() == 5 && name.starts_with("WORK") && name[4] >= '0' && name[4] <= '9' &&
-         ext == work_ext;
+  if (ext != work_ext) return false;
+  if (name == "STOPWORD" || name == "SYNONYM") return true;
+  return name.size() == 5 && name.starts_with("WORK") && name[4] >= '0' && name[4] <= '9';
 }
 
 bool LoadExternalText(RecordFile& file, std::string& text) {

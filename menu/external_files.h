@@ -22,7 +22,8 @@ namespace kv::menu {
 std::optional<std::string> FindExternalFile(std::string_view pattern, size_t i);
 
 // True for the system's own files on a disk, which LESE never reads: the work
-// files (WORK and a digit, with the configured work file extension) and the
+// files (WORK and a digit), the stop-word file STOPWORD and the synonym file
+// SYNONYM, all three with the configured work file extension, and the
 // database files (extension KV0). `name14` as FindExternalFile gives it.
 bool IsSystemFile(std::string_view name14);
 

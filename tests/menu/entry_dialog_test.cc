@@ -281,7 +281,8 @@ TEST_F(EntryDialogTest, LeseWithSeveralFilesAndSeparators) {
 // Files from a Linux host: UTF-8 becomes code page 437 (characters without a
 // form there transliterated), LF line ends become CR LF; code page 437 text,
 // ASCII with CR LF and files that are not valid UTF-8 stay byte for byte. The
-// system's own files on the disk (the work file, the database files) are not
+// system's own files on the disk (the work file, the stop-word and synonym
+// files, the database files) are not
 // documents and are left out, also with a pattern that matches them.
 TEST_F(EntryDialogTest, LeseTakesHostFilesInTheSystemsFormAndSkipsItsOwnFiles) {
   MakePreparedDisk();
@@ -301,6 +302,8 @@ TEST_F(EntryDialogTest, LeseTakesHostFilesInTheSystemsFormAndSkipsItsOwnFiles) {
       {"A5.TXT", "mixed\r\nends\n", "mixed\r\nends\n", false},
       {"WORK0.TXT", "work file", "", true},
       {"OLD.KV0", "database file", "", true},
+      {"STOPWORD.TXT", "der die das\r\n", "", true},
+      {"SYNONYM.TXT", "auto = wagen;\r\n", "", true},
   };
   for (const Case& c : cases) WriteExternal(c.file, c.bytes);
   RunMenu("E\nL *.*\nN\nB\nB\n");
