@@ -282,8 +282,8 @@ TEST_F(EntryDialogTest, LeseWithSeveralFilesAndSeparators) {
 // form there transliterated), LF line ends become CR LF; code page 437 text,
 // ASCII with CR LF and files that are not valid UTF-8 stay byte for byte. The
 // system's own files on the disk (the work file, the stop-word and synonym
-// files, the database files) are not
-// documents and are left out, also with a pattern that matches them.
+// files, the database files) are not documents and are left out, also with a
+// pattern that matches them.
 TEST_F(EntryDialogTest, LeseTakesHostFilesInTheSystemsFormAndSkipsItsOwnFiles) {
   MakePreparedDisk();
   struct Case {
