@@ -4,8 +4,8 @@
 
 #include "common/bytes.h"
 #include "common/file_checks.h"
-#include "platform/directory.h"
 #include "db/pending_list.h"
+#include "platform/directory.h"
 
 namespace kv::db {
 
