@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
+#include "common/file_checks.h"
 #include "common/screen.h"
 
 namespace kv {
@@ -15,7 +16,7 @@ constexpr uint32_t kHighestRecord = 0xFFFF;
 void IndexTooLarge() {
   WriteLine();
   WriteLine("Suchindex zu gross");
-  SetErrorFlag();
+  ErrorPause();
 }
 
 }  // namespace

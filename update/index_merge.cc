@@ -281,7 +281,7 @@ void WordFileReader::Next() {
           (posting_kind && (document < 1 || document > kMaxPostedDocument))) {
         WriteLine();
         WriteLine("Fehler in der Sortierdatei");
-        SetErrorFlag();
+        ErrorPause();
         End();
         return;
       }

@@ -1,6 +1,7 @@
 #include "update/phase2.h"
 
 #include "common/error_flag.h"
+#include "common/file_checks.h"
 #include "common/screen.h"
 #include "update/sort.h"
 
@@ -21,7 +22,9 @@ bool RunPhase2(UpdateRun& run) {
       WriteLine(" W\224rter sortiert");
     }
   }
-  if (outcome.duplicate_synonym) SetErrorFlag();
+  // The run stops and the menu comes back: the report waits for RETURN, so
+  // that it is read before the menu's screen takes its place.
+  if (outcome.duplicate_synonym && !ErrorFlag()) ErrorPause();
   sort.CloseAndDeleteWorkFiles();
   return !ErrorFlag();
 }

@@ -460,7 +460,10 @@ TEST(BlockWriterTest, FourthLevelOverflowStopsWithSuchindexZuGross) {
       EXPECT_EQ(BlockLevel(*sink.root_copy), 4);
       EXPECT_EQ(console.output(), "");
     } else {
-      EXPECT_EQ(console.output(), "\r\nSuchindex zu gross\r\n");
+      // The report waits for RETURN: the menu's screen comes next.
+      EXPECT_EQ(
+          console.output(),
+          "\r\nSuchindex zu gross\r\nNotieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN");
       EXPECT_FALSE(sink.root_copy.has_value());
       EXPECT_GT(sink.written, 16);
     }

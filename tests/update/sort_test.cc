@@ -252,9 +252,10 @@ TEST_F(SortTest, WordInTwoSynonymGroupsStopsThePhase) {
   WriteWordFile({M("AUTO", -1), S("WAGEN", -1), S("AUTO", -4), M("KFZ", -4)});
   EXPECT_FALSE(Sort());
   EXPECT_TRUE(ErrorFlag());
-  EXPECT_EQ(console_.output(),
-            "\r\nPhase 2\r\n-\r\nSynonym mehr als einmal spezifiziert\r\nSynonym-Wort: AUTO\r\n"
-            "\r\n3 W\224rter sortiert\r\n");
+  EXPECT_EQ(
+      console_.output(),
+      "\r\nPhase 2\r\n-\r\nSynonym mehr als einmal spezifiziert\r\nSynonym-Wort: AUTO\r\n"
+      "\r\n3 W\224rter sortiert\r\nNotieren Sie die Fehlermeldung\r\nund dr\201cken Sie RETURN");
   EXPECT_EQ(ReadWordFile(),
             (Records{M("AUTO", -1), M("KFZ", -4), S("WAGEN", -1), WordRecord::End()}));
 }
