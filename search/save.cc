@@ -9,6 +9,7 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "platform/directory.h"
 #include "platform/durability.h"
 #include "search/display.h"
 #include "search/result_list.h"
@@ -131,6 +132,19 @@ class SaveWriter {
     return PutText(Config().DocumentSeparator());
   }
 
+  // Ctrl-C ended the dialog before anything was saved in a file that the
+  // dialog created: the file holds nothing and is taken away again, so that
+  // no empty save file is left behind. Any other file is closed as usual.
+  void CloseCancelled() {
+    if (!file_.IsOpen()) return;
+    if (!created_ || next_record_ != 0 || fill_ != 0) {
+      Close();
+      return;
+    }
+    CloseChecked(file_);
+    if (!ErrorFlag() && DeleteFile(name_) == kOk) CheckReadWrite(name_, SyncFolderOf(name_));
+  }
+
   // Fills the last record up with 0x1A (an empty one is not written), closes.
   void Close() {
     if (!file_.IsOpen()) return;
@@ -148,6 +162,7 @@ class SaveWriter {
  private:
   bool Create() {
     if (!CheckOpen(file_, file_.Create(name_, kRecordSize))) return false;
+    created_ = true;
     next_record_ = 0;
     fill_ = 0;
     first_document_ = true;
@@ -186,6 +201,7 @@ class SaveWriter {
   uint8_t last_ = 0;
   uint8_t before_last_ = 0;
   bool first_document_ = true;
+  bool created_ = false;  // the dialog created (or replaced) the file
 };
 
 struct SaveOptions {
@@ -279,7 +295,11 @@ void CommandSave(SearchSession& session) {
     const FetchedDocument document = FetchDocument(session);
     if (!document.found) return;
     if (RunDialog(writer, options)) WriteDocument(session, writer, options, document);
-    writer.Close();
+    if (Cancelled()) {
+      writer.CloseCancelled();
+    } else {
+      writer.Close();
+    }
     return;
   }
   if (RunDialog(writer, options) && CursorRewind(session)) {
@@ -289,7 +309,11 @@ void CommandSave(SearchSession& session) {
       if (document.found && !WriteDocument(session, writer, options, document)) break;
     } while (!Cancelled() && CursorNext(session));
   }
-  writer.Close();
+  if (Cancelled()) {
+    writer.CloseCancelled();
+  } else {
+    writer.Close();
+  }
 }
 
 }  // namespace kv

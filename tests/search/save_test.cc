@@ -201,7 +201,8 @@ TEST_F(SaveTest, CtrlCAtAQuestionEndsTheDialogThere) {
     const std::string tail = c.last_question + "\r\nAntworten Sie dann mit J ";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
-    EXPECT_EQ(File("SAVE000" + c.number + ".KV0"), "");
+    // The file the dialog had created holds nothing and is gone again.
+    EXPECT_FALSE(FileExistsOnHost(db_.dir().Path("A/SAVE000" + c.number + ".KV0")));
     EXPECT_FALSE(ErrorFlag());
     ClearInterrupt();
   }
