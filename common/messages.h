@@ -25,6 +25,10 @@ inline constexpr std::string_view kReadWriteError = "Schreib/Lesefehler auf Date
 // The line after a file error report when the step failed because the disk
 // is full (the report's code is 3 then).
 inline constexpr std::string_view kDiskFull = "Der Datentr\204ger ist voll";
+// An entry that DOC.KV0 cannot hold: kNoRoomFor, the text bytes that still
+// fit, kNoRoomUnit.
+inline constexpr std::string_view kNoRoomFor = "Datenbank voll: Platz f\201r h\224chstens ";
+inline constexpr std::string_view kNoRoomUnit = " Zeichen";
 inline constexpr std::string_view kCloseError = "Fehler bei Dateiabschluss: ";
 inline constexpr std::string_view kOpenError = "Fehler beim \231ffnen der Datei: ";
 inline constexpr std::string_view kYesNoTable = "JA$NEIN$$";

@@ -8,6 +8,7 @@
 #include "common/config.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
+#include "common/messages.h"
 #include "common/screen.h"
 #include "copydoc/chain_copy.h"
 #include "copydoc/work_file_reader.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr std::string_view kCopying = "Dokument wird in die Datenbank kopiert. Bitte warten ...";
 constexpr std::string_view kDocumentDeleted = "Dokument gel\224scht";
-constexpr std::string_view kNoRoomFor = "Datenbank voll: Platz f\201r h\224chstens ";
-constexpr std::string_view kCharacters = " Zeichen";
 constexpr std::string_view kTitleOnly =
     "Das Dokument beh\204lt nur seinen Titel; der Text steht in ";
 
@@ -78,19 +77,17 @@ bool TextFits(CopyRun& run, const db::AccessRecord& header, const db::StationRow
   if (!bytes) return !ErrorFlag();  // the copy reports the damage
   OpenRead256(run.doc, run.doc_name);
   if (ErrorFlag()) return false;
-  int64_t room = 0;
-  std::vector<uint16_t> own;
-  if (!db::RoomForNewText(db::RoomFiles{run.doc, run.doc.name(), run.term, run.term.name(),
-                                        run.access, run.access.name()},
-                          header, row.document, room) ||
-      !db::OwnChain(run.doc, row.document, db::DocLast(header), false, own)) {
+  bool fits = false;
+  uint64_t fitting = 0;
+  if (!db::TextFits(db::RoomFiles{run.doc, run.doc.name(), run.term, run.term.name(), run.access,
+                                  run.access.name()},
+                    header, row.document, *bytes, fits, fitting)) {
     return false;
   }
-  const uint32_t reused = static_cast<uint32_t>(own.size());
-  if (db::RecordsTaken(db::BlocksForText(*bytes), reused) <= room) return true;
-  Write(kNoRoomFor);
-  WriteNumber(static_cast<long>(db::TextBytesIn(room + reused)));
-  WriteLine(kCharacters);
+  if (fits) return true;
+  Write(msg::kNoRoomFor);
+  WriteNumber(static_cast<long>(fitting));
+  WriteLine(msg::kNoRoomUnit);
   Write(kTitleOnly);
   WriteLine(run.work_name);
   ErrorPause();

@@ -124,6 +124,20 @@ bool RoomForNewText(const RoomFiles& files, const AccessRecord& header, uint16_t
   return true;
 }
 
+bool TextFits(const RoomFiles& files, const AccessRecord& header, uint16_t document, uint64_t bytes,
+              bool& fits, uint64_t& fitting_bytes) {
+  int64_t room = 0;
+  std::vector<uint16_t> own;
+  if (!RoomForNewText(files, header, document, room) ||
+      !OwnChain(files.doc, files.doc_name, document, DocLast(header), false, own)) {
+    return false;
+  }
+  const uint32_t reused = static_cast<uint32_t>(own.size());
+  fits = RecordsTaken(BlocksForText(bytes), reused) <= room;
+  fitting_bytes = TextBytesIn(room + reused);
+  return true;
+}
+
 bool RunRecordsMissing(const RoomFiles& files, const AccessRecord& header,
                        std::span<const PendingEntry> entries, uint32_t& missing) {
   missing = 0;

@@ -112,6 +112,14 @@ inline bool OwnChain(RecordFile& doc, uint16_t document, uint16_t doc_last, bool
 bool RoomForNewText(const RoomFiles& files, const AccessRecord& header, uint16_t except,
                     int64_t& room);
 
+// Whether a text of `bytes` bytes fits as the text of `document` (the first
+// text of a new document, or the changed text of an indexed one): the
+// records it takes beyond the document's own chain (OwnChain) within
+// RoomForNewText, the document's own waiting entry left out. `fitting_bytes`
+// gets the text bytes that would fit. False after a reported error.
+bool TextFits(const RoomFiles& files, const AccessRecord& header, uint16_t document, uint64_t bytes,
+              bool& fits, uint64_t& fitting_bytes);
+
 // The update's copies of `entries`, in this order, tried on the map: how many
 // records would have to be free beforehand for every text to find its
 // records (0: they all fit). False after a reported error.

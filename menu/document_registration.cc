@@ -4,6 +4,7 @@
 
 #include "common/command.h"
 #include "common/file_checks.h"
+#include "common/messages.h"
 #include "db/free_map.h"
 #include "db/pending_list.h"
 #include "db/room.h"
@@ -31,8 +32,8 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
   }
   const uint32_t blocks = db::BlocksForText(text_bytes);
   if (*files.room < static_cast<int64_t>(blocks)) {
-    ShowMessage(std::string(text::kNoRoomFor) + std::to_string(db::TextBytesIn(*files.room)) +
-                std::string(text::kCharacters));
+    ShowMessage(std::string(msg::kNoRoomFor) + std::to_string(db::TextBytesIn(*files.room)) +
+                std::string(msg::kNoRoomUnit));
     return Registered::kFull;
   }
 

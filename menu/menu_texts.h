@@ -64,9 +64,6 @@ inline constexpr std::string_view kDocument = "Dokument ";
 inline constexpr std::string_view kProcessed = " verarbeitet";
 // No document number is left that the index and the search can hold.
 inline constexpr std::string_view kDatabaseFull = "Datenbank voll: keine Dokumentnummer mehr frei";
-// The text does not fit in DOC.KV0 beside the texts waiting for the update:
-// followed by the bytes that still fit and kCharacters.
-inline constexpr std::string_view kNoRoomFor = "Datenbank voll: Platz f\201r h\224chstens ";
 
 }  // namespace kv::menu::text
 

@@ -26,9 +26,6 @@ constexpr std::string_view kNotDeleted = "L\224schung nicht durchgef\201hrt";
 constexpr std::string_view kNotTakenBack =
     "Der ge\204nderte Text konnte nicht \201bernommen werden";
 
-constexpr std::string_view kNoRoomFor = "Datenbank voll: Platz f\201r h\224chstens ";
-constexpr std::string_view kCharacters = " Zeichen";
-
 constexpr uint8_t kStation = 0;
 
 bool ReadAccessHeader(SearchSession& session) {
@@ -98,19 +95,17 @@ bool ChangedTextFits(SearchSession& session, uint16_t document) {
   }
   CheckClose(work, work.Close());
   if (ErrorFlag()) return false;
-  int64_t room = 0;
-  std::vector<uint16_t> own;
-  if (!db::RoomForNewText(db::RoomFiles{session.doc, session.doc.name(), session.term,
-                                        session.term.name(), session.access, session.access.name()},
-                          session.access_header, document, room) ||
-      !db::OwnChain(session.doc, document, db::DocLast(session.access_header), false, own)) {
+  bool fits = false;
+  uint64_t fitting = 0;
+  if (!db::TextFits(db::RoomFiles{session.doc, session.doc.name(), session.term,
+                                  session.term.name(), session.access, session.access.name()},
+                    session.access_header, document, bytes, fits, fitting)) {
     return false;
   }
-  const uint32_t reused = static_cast<uint32_t>(own.size());
-  if (db::RecordsTaken(db::BlocksForText(bytes), reused) <= room) return true;
-  Write(kNoRoomFor);
-  WriteNumber(static_cast<long>(db::TextBytesIn(room + reused)));
-  WriteLine(kCharacters);
+  if (fits) return true;
+  Write(msg::kNoRoomFor);
+  WriteNumber(static_cast<long>(fitting));
+  WriteLine(msg::kNoRoomUnit);
   WriteLine(kNotTakenBack);
   return false;
 }
