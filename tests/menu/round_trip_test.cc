@@ -16,14 +16,6 @@
 namespace kv::test {
 namespace {
 
-std::string OwnFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  std::string path(buf, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/'));
-}
-
 class RoundTripTest : public MenuTest {
  protected:
   RoundTripTest() : MenuTest(DefaultConfiguration()) {}

@@ -136,6 +136,14 @@ std::string TempProgramDir::Path(std::string_view relative) const {
   return path_ + "/" + std::string(relative);
 }
 
+std::string OwnFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
 std::string ReadFileBytes(const std::string& host_path) {
   std::ifstream in(host_path, std::ios::binary);
   std::ostringstream ss;

@@ -80,6 +80,10 @@ class ProgramDirTest : public ::testing::Test {
 
 // Whole contents of a host file ("" when it cannot be read; see FileExistsOnHost).
 std::string ReadFileBytes(const std::string& host_path);
+
+// The folder of the running test binary, where the programs are built beside
+// it ("" when it cannot be told).
+std::string OwnFolder();
 // Writes (replacing) a host file; creates no folders.
 void WriteFileBytes(const std::string& host_path, std::string_view bytes);
 bool FileExistsOnHost(const std::string& host_path);
