@@ -115,6 +115,12 @@ void Create512Zeroed(RecordFile& file, std::string_view name) {
   CheckReadWrite(file, file.Write(0, zero));
 }
 
+void CreateOver512Zeroed(RecordFile& file, std::string_view name) {
+  CheckOpen(file, file.CreateOver(name, 512));
+  std::array<uint8_t, 512> zero{};
+  CheckReadWrite(file, file.Write(0, zero));
+}
+
 void CloseChecked(RecordFile& file) {
   if (file.IsOpen()) CheckClose(file, file.Close());
 }

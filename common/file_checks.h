@@ -82,6 +82,9 @@ void OpenOrCreate256(RecordFile& file, std::string_view name);
 // Create512, then record 0 zero and CheckReadWrite (attempted even when the
 // creation failed, so a failed creation reports twice).
 void Create512Zeroed(RecordFile& file, std::string_view name);
+// As Create512Zeroed, made over the disk blocks of an existing file
+// (RecordFile::CreateOver).
+void CreateOver512Zeroed(RecordFile& file, std::string_view name);
 
 // Closes and checks (CheckClose) when the file is open.
 void CloseChecked(RecordFile& file);

@@ -107,6 +107,8 @@ inline constexpr std::string_view kTermFile = "TERM.KV0";
 inline constexpr std::string_view kDummy1File = "DUMMY1.KV0";
 inline constexpr std::string_view kDummy2File = "DUMMY2.KV0";
 inline constexpr std::string_view kIndexFile = "INV.KV0";
+// The index an update run builds; it takes the name INV.KV0 at the run's end.
+inline constexpr std::string_view kNewIndexFile = "NEWINV.KV0";
 
 inline constexpr uint32_t kBlockSize = 256;
 inline constexpr uint32_t kAccessRecordSize = 512;

@@ -301,6 +301,12 @@ void AfterCreate(int fd) {
   if (Journaling()) SaveImage(fd);
 }
 
+void BeforeTruncate(int fd) {
+  if (g_log_on) Note("truncate", NameOf(fd));
+  Step();
+  if (Journaling()) SaveImage(fd);
+}
+
 void BeforeRename(const std::string& from, const std::string& to) {
   Note("rename", BaseName(from) + " " + BaseName(to));
   Step();

@@ -9,7 +9,7 @@
 // test can first count a session's steps and then loop n over all of them.
 //
 // Host changes are the system calls that change what the disk holds: a create
-// (or truncation), a write of buffered bytes, a rename, a delete and an fsync
+// (or truncation, also of an open file), a write of buffered bytes, a rename, a delete and an fsync
 // of a file or a folder. They are counted apart (HostChangeCount). ArmCrash
 // ends the process just before the n-th of them from now on:
 //   kKill      the process ends at once (_exit with kCrashExitStatus); bytes
@@ -53,7 +53,7 @@ void ArmCrash(CrashKind kind, uint32_t nth);
 uint32_t HostChangeCount();
 // While on, each host change is noted as "<kind> <file name>" (kinds:
 // create, write, rename, delete, fsync, dirsync), so that a test can find the
-// change it wants to crash at. ClearFaults() empties the log (and keeps it on).
+// change it wants to crash at (also truncate). ClearFaults() empties the log (and keeps it on).
 void LogHostChanges(bool on);
 const std::vector<std::string>& HostChangeLog();
 
@@ -89,6 +89,8 @@ void BeforeWrite(int fd);
 // Before `path` is created or truncated; AfterCreate with the new file.
 void BeforeCreate(const std::string& path);
 void AfterCreate(int fd);
+// Before the open host file `fd` is cut shorter.
+void BeforeTruncate(int fd);
 void BeforeRename(const std::string& from, const std::string& to);
 void BeforeDelete(const std::string& path);
 // Before an fsync of a file: true when the system call is to be made.

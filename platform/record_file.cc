@@ -50,31 +50,50 @@ void RecordFile::Detach() {
   file_.reset();
 }
 
-Result RecordFile::Attach(std::string_view name, uint32_t record_size, bool create,
-                          bool read_only) {
+Result RecordFile::Attach(std::string_view name, uint32_t record_size, Mode mode) {
   Detach();
-  read_only_ = read_only;
+  const bool create = mode == Mode::kCreate || mode == Mode::kCreateOver;
+  read_only_ = mode == Mode::kOpenReadOnly;
   name_.assign(name);
   if (auto fault = TakeFault(create ? FileStep::kCreate : FileStep::kOpen)) return *fault;
   if (record_size == 0 || record_size > 65535) return kFailed;
   auto path = HostPath(name_);
   if (!path) return kFailed;
-  file_ = create ? SharedFile::CreateEmpty(*path) : SharedFile::OpenExisting(*path, read_only);
+  switch (mode) {
+    case Mode::kOpen:
+    case Mode::kOpenReadOnly:
+      file_ = SharedFile::OpenExisting(*path, read_only_);
+      break;
+    case Mode::kCreate:
+      file_ = SharedFile::CreateEmpty(*path);
+      break;
+    case Mode::kCreateOver:
+      file_ = SharedFile::CreateOver(*path);
+      break;
+  }
   if (!file_) return kFailed;
   record_size_ = record_size;
   return kOk;
 }
 
 Result RecordFile::Open(std::string_view name, uint32_t record_size) {
-  return Attach(name, record_size, false, false);
+  return Attach(name, record_size, Mode::kOpen);
 }
 
 Result RecordFile::OpenReadOnly(std::string_view name, uint32_t record_size) {
-  return Attach(name, record_size, false, true);
+  return Attach(name, record_size, Mode::kOpenReadOnly);
 }
 
 Result RecordFile::Create(std::string_view name, uint32_t record_size) {
-  return Attach(name, record_size, true, false);
+  return Attach(name, record_size, Mode::kCreate);
+}
+
+Result RecordFile::CreateOver(std::string_view name, uint32_t record_size) {
+  return Attach(name, record_size, Mode::kCreateOver);
+}
+
+void RecordFile::WriteBehind() {
+  if (file_) file_->WriteBehind();
 }
 
 Result RecordFile::Close() {

@@ -55,6 +55,10 @@ class RecordFile {
   Result OpenReadOnly(std::string_view name, uint32_t record_size);
   // Creates the file empty, replacing an existing one. 255 on failure.
   Result Create(std::string_view name, uint32_t record_size);
+  // As Create, but an existing file's disk blocks are kept and overwritten
+  // (see shared_file.h): for a work file made anew on every run from the
+  // blocks of an old file, so that the disk neither frees nor allocates them.
+  Result CreateOver(std::string_view name, uint32_t record_size);
   // Flushes and closes. 255 when the flush or close failed or nothing was open.
   Result Close();
 
@@ -66,6 +70,10 @@ class RecordFile {
   // Flushes the written records and makes them durable (see
   // platform/durability.h); kWriteFailed when that failed.
   Result Sync();
+  // For a file written from start to end and synced when complete: the host
+  // starts writing each part to the disk as it is flushed, so that Sync()
+  // waits for the last part only. Changes nothing in what the file holds.
+  void WriteBehind();
 
   // Size of the file in records, a partial last record counted as one.
   std::optional<uint32_t> SizeInRecords() const;
@@ -83,7 +91,8 @@ class RecordFile {
  private:
   // Lets go of the open file: closes it when this is its last handle.
   void Detach();
-  Result Attach(std::string_view name, uint32_t record_size, bool create, bool read_only);
+  enum class Mode { kOpen, kOpenReadOnly, kCreate, kCreateOver };
+  Result Attach(std::string_view name, uint32_t record_size, Mode mode);
 
   std::shared_ptr<SharedFile> file_;
   uint32_t record_size_ = 0;

@@ -129,6 +129,10 @@ void SharedFile::FlushAll() {
   std::sort(dirty.begin(), dirty.end(),
             [](const auto& a, const auto& b) { return a->dirty_order_ < b->dirty_order_; });
   for (auto& file : dirty) file->Flush();
+  // A file created over another one loses the old bytes past its end.
+  for (auto& [key, weak] : Registry()) {
+    if (auto file = weak.lock(); file && file->old_end_ != 0 && !file->failed_) file->CutOldTail();
+  }
 }
 
 SharedFile::~SharedFile() {
@@ -136,7 +140,8 @@ SharedFile::~SharedFile() {
   DropPages();
 }
 
-std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool truncated) {
+std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool truncated,
+                                                 uint64_t old_bytes) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -158,7 +163,8 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
         existing->failed_ = false;
         existing->size_ = 0;
         existing->host_size_ = 0;
-        existing->room_ = 0;
+        existing->old_end_ = old_bytes;
+        existing->room_ = old_bytes > 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
         existing->dirty_order_ = 0;
         existing->DropPages();
       } else if (writable && !existing->writable_) {
@@ -178,6 +184,7 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
   file->ino_ = st.st_ino;
   file->size_ = truncated ? 0 : static_cast<uint64_t>(st.st_size);
   file->host_size_ = file->size_;
+  file->old_end_ = old_bytes;
   // Blocks the file holds (preallocated ones included) are its room.
   file->room_ = std::max<uint64_t>(file->size_, static_cast<uint64_t>(st.st_blocks) * 512);
   registry[key] = file;
@@ -197,6 +204,50 @@ std::shared_ptr<SharedFile> SharedFile::CreateEmpty(const std::string& path) {
   if (fd < 0) return nullptr;
   host_change::AfterCreate(fd);
   return Register(fd, true, true);
+}
+
+std::shared_ptr<SharedFile> SharedFile::CreateOver(const std::string& path) {
+  host_change::BeforeCreate(path);
+  bool writable = false;
+  int fd = OpenRegularFile(path, writable);
+  if (fd >= 0 && !writable) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (fd < 0) fd = CreateRegularFile(path);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  host_change::AfterCreate(fd);
+  return Register(fd, true, true, static_cast<uint64_t>(st.st_size));
+}
+
+bool SharedFile::ClearOldBytesBefore(uint64_t start) {
+  static constexpr uint8_t kZeros[kPageSize] = {};
+  const uint64_t end = std::min(start, old_end_);
+  while (host_size_ < end) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(end - host_size_, kPageSize));
+    std::vector<iovec> iov{{const_cast<uint8_t*>(kZeros), n}};
+    if (!PwritevAll(fd_, iov, n, host_size_)) return false;
+    host_size_ += n;
+  }
+  return true;
+}
+
+bool SharedFile::CutOldTail() {
+  if (old_end_ == 0 || fd_ < 0) return true;
+  if (old_end_ > host_size_) {
+    host_change::BeforeTruncate(fd_);
+    if (::ftruncate(fd_, static_cast<off_t>(host_size_)) != 0) {
+      failed_ = true;
+      return false;
+    }
+  }
+  old_end_ = 0;
+  return true;
 }
 
 void SharedFile::DropPages() {
@@ -434,9 +485,15 @@ void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool 
     if (start + total > room_ && host_change::DiskFullNow()) {
       NoteDiskFull();
       failed_ = true;
-    } else if (PwritevAll(fd_, iov, total, start)) {
+    } else if ((start <= host_size_ || ClearOldBytesBefore(start)) &&
+               PwritevAll(fd_, iov, total, start)) {
       host_size_ = std::max<uint64_t>(host_size_, start + total);
       room_ = std::max(room_, host_size_);
+      if (write_behind_ && FsyncEnabled()) {
+        // Only a hint to the host: its failure leaves the sync to do it all.
+        ::sync_file_range(fd_, static_cast<off_t>(start), static_cast<off_t>(total),
+                          SYNC_FILE_RANGE_WRITE);
+      }
     } else {
       failed_ = true;
     }
@@ -445,7 +502,7 @@ void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool 
 }
 
 bool SharedFile::Sync() {
-  if (!Flush()) return false;
+  if (!Flush() || !CutOldTail()) return false;
   if (!host_change::BeforeFileSync(fd_) || !FsyncEnabled()) return true;
   while (::fdatasync(fd_) != 0) {
     if (errno == EINTR) continue;
@@ -459,7 +516,7 @@ bool SharedFile::Sync() {
 bool SharedFile::CloseHost() {
   bool ok = false;
   if (fd_ >= 0) {
-    ok = Flush();
+    ok = Flush() && CutOldTail();
     if (::close(fd_) != 0) ok = false;
     fd_ = -1;
   }

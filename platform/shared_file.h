@@ -55,6 +55,9 @@ class SharedFile {
   static std::shared_ptr<SharedFile> OpenExisting(const std::string& path, bool read_only = false);
   // Creates or truncates; nullptr on failure.
   static std::shared_ptr<SharedFile> CreateEmpty(const std::string& path);
+  // Creates the file empty over an existing one, keeping its disk blocks;
+  // as CreateEmpty when there is none. nullptr on failure.
+  static std::shared_ptr<SharedFile> CreateOver(const std::string& path);
 
   uint64_t size() const { return size_; }
   bool writable() const { return writable_; }
@@ -105,6 +108,8 @@ class SharedFile {
   bool Sync();
   // Flushes and closes the host file; false when either failed.
   bool CloseHost();
+  // Starts the host's write-out of every part of the file as it is flushed.
+  void WriteBehind() { write_behind_ = true; }
 
   // Flushes every open file that holds written bytes, in the order the
   // program first wrote to them since their last flush.
@@ -155,7 +160,13 @@ class SharedFile {
   bool MakeRoom(size_t count);
   // Drops every page without writing it back.
   void DropPages();
-  static std::shared_ptr<SharedFile> Register(int fd, bool writable, bool truncated);
+  // Writes zeros over the old bytes of a file created over another one that
+  // lie between what was written and `start`, where a write is to go.
+  bool ClearOldBytesBefore(uint64_t start);
+  // Cuts off the old bytes past the written ones; false on a host error.
+  bool CutOldTail();
+  static std::shared_ptr<SharedFile> Register(int fd, bool writable, bool truncated,
+                                              uint64_t old_bytes = 0);
 
   int fd_ = -1;
   bool writable_ = false;
@@ -164,7 +175,11 @@ class SharedFile {
   ino_t ino_ = 0;
   uint64_t size_ = 0;       // logical size, written bytes included
   uint64_t host_size_ = 0;  // bytes the host file holds
-  uint64_t room_ = 0;       // bytes the disk has room for in this file
+  // Length of the host file when old bytes of a file created over another
+  // one lie past host_size_ (they count as not there); else 0.
+  uint64_t old_end_ = 0;
+  bool write_behind_ = false;
+  uint64_t room_ = 0;  // bytes the disk has room for in this file
   bool can_take_room_ = true;
   uint64_t dirty_order_ = 0;  // 0 = nothing written since the last flush
   std::unordered_map<uint64_t, Page> pages_;

@@ -177,6 +177,8 @@ void ProcessEntries(UpdateRun& run, const StopWordTable& stop_words, WordFile& w
 // renames failed): then INV.KV0 is missing although the database has been
 // indexed, and this file is the index to merge into, so it becomes INV.KV0
 // again. Otherwise the run would build an index of its own entries alone.
+// It goes by taking the name of the new index, which phase 3 writes over
+// its blocks (nothing reads them); it is deleted when that rename fails.
 void KeepOrDropPreviousIndex(UpdateRun& run) {
   const std::string previous_name = run.Name(db::kDummy2File);
   const std::string index_name = run.Name(db::kIndexFile);
@@ -188,7 +190,7 @@ void KeepOrDropPreviousIndex(UpdateRun& run) {
     doc.Close();
     if (indexed && RenameFile(previous_name, index_name) == kOk) return;
   }
-  DeleteFile(previous_name);
+  if (RenameFile(previous_name, run.Name(db::kNewIndexFile)) != kOk) DeleteFile(previous_name);
 }
 
 }  // namespace

@@ -17,9 +17,6 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kNewIndexFile = "NEWINV.KV0";
-constexpr const char* kIndexFile = "INV.KV0";
-
 // Writes the blocks of the new index as records of NEWINV.KV0.
 class NewIndexSink : public BlockSink {
  public:
@@ -43,14 +40,17 @@ bool OpenIfPresent(RecordFile& file, const std::string& name, uint32_t record_si
 bool RunPhase3(UpdateRun& run) {
   WriteLine();
   WriteLine("Phase 3");
-  const std::string new_name = run.Name(kNewIndexFile);
-  const std::string old_name = run.Name(kIndexFile);
+  const std::string new_name = run.Name(db::kNewIndexFile);
+  const std::string old_name = run.Name(db::kIndexFile);
   const std::string syntab_name = run.Name(kSyntabFile);
   const std::string words_name = run.Name(kKeywordsFile);
 
-  DeleteFile(new_name);
+  // Made over the blocks of the index before the last one, which phase 1
+  // left under this name, and synced by phase 4 when complete: the disk is
+  // given its blocks as they are written.
   RecordFile new_index;
-  Create512Zeroed(new_index, new_name);
+  CreateOver512Zeroed(new_index, new_name);
+  new_index.WriteBehind();
   RecordFile old_index;
   RecordFile syntab;
   RecordFile words;

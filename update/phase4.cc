@@ -16,7 +16,6 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kNewIndexFile = "NEWINV.KV0";
 // The new ACCESS.KV0 while it is written, before it replaces the old one.
 constexpr const char* kFreshAccessFile = "NEWACC.KV0";
 
@@ -65,7 +64,7 @@ Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
 // before it takes the name, and the names are made durable after.
 void ReplaceIndex(UpdateRun& run) {
   const std::string index_name = run.Name(db::kIndexFile);
-  const std::string new_name = run.Name(kNewIndexFile);
+  const std::string new_name = run.Name(db::kNewIndexFile);
   const std::string previous_name = run.Name(db::kDummy2File);
   {
     RecordFile new_index;

@@ -93,6 +93,49 @@ TEST_F(RecordFileTest, CreateReplacesAndEmptiesAFileOpenElsewhere) {
   EXPECT_EQ(ReadFileBytes(dir_.Path("A/TERM.KV0")), "");
 }
 
+// A file made over an old one reads as new: empty at first, zeros in a gap
+// (also on the host), and no old byte past the written ones once synced or
+// closed; the old file's blocks are kept (the same inode).
+TEST_F(RecordFileTest, CreateOverKeepsTheBlocksButNoneOfTheOldBytes) {
+  const std::string path = dir_.Path("A/NEWINV.KV0");
+  WriteFileBytes(path, std::string(400 * 512, '\xEE'));
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  RecordFile f;
+  ASSERT_EQ(f.CreateOver("A:NEWINV.KV0", 512), kOk);
+  std::array<uint8_t, 512> rec{};
+  EXPECT_EQ(f.SizeInRecords(), 0u);
+  EXPECT_EQ(f.Read(0, rec), kEndOfFile);
+  ASSERT_EQ(f.Write(0, Filled(512, 1)), kOk);
+  ASSERT_EQ(f.Write(300, Filled(512, 3)), kOk);  // a gap over old bytes
+  ASSERT_EQ(f.Read(10, rec), kOk);
+  EXPECT_EQ(rec, (std::array<uint8_t, 512>{}));
+  ASSERT_EQ(f.Close(), kOk);
+  std::string bytes = ReadFileBytes(path);
+  ASSERT_EQ(bytes.size(), 301u * 512);
+  EXPECT_EQ(bytes.find('\xEE'), std::string::npos);
+  EXPECT_EQ(bytes.substr(0, 512), std::string(512, '\1'));
+  EXPECT_EQ(bytes.substr(512, 299 * 512), std::string(299 * 512, '\0'));
+  EXPECT_EQ(bytes.substr(300 * 512), std::string(512, '\3'));
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  // Made over the longer file again and synced: cut at the sync already.
+  ASSERT_EQ(f.CreateOver("A:NEWINV.KV0", 512), kOk);
+  ASSERT_EQ(f.Write(0, Filled(512, 2)), kOk);
+  ASSERT_EQ(f.Sync(), kOk);
+  EXPECT_EQ(ReadFileBytes(path), std::string(512, '\2'));
+  ASSERT_EQ(f.Close(), kOk);
+
+  // Without an old file it is a plain create.
+  ASSERT_EQ(f.CreateOver("A:FRESH.KV0", 512), kOk);
+  ASSERT_EQ(f.Write(1, Filled(512, 4)), kOk);
+  ASSERT_EQ(f.Close(), kOk);
+  EXPECT_EQ(ReadFileBytes(dir_.Path("A/FRESH.KV0")),
+            std::string(512, '\0') + std::string(512, '\4'));
+}
+
 TEST_F(RecordFileTest, ResultCodes) {
   RecordFile f;
   std::array<uint8_t, 4> rec{};

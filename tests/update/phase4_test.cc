@@ -318,7 +318,9 @@ TEST_F(Phase4Test, NoFreeRecordForAGrowingText) {
 
 TEST_F(Phase4Test, RenameFailureKeepsThePreviousIndex) {
   const std::string before = IndexTwoAndAddAThird();
-  ArmFault(FileStep::kRename, 2, kFailed);  // NEWINV.KV0 -> INV.KV0
+  // Phase 1 renames DUMMY2.KV0 to NEWINV.KV0, phase 4 INV.KV0 to DUMMY2.KV0
+  // and then NEWINV.KV0 to INV.KV0.
+  ArmFault(FileStep::kRename, 3, kFailed);
   RunUpdateProgram();
   EXPECT_NE(console_.output().find("Fehler beim \231ffnen der Datei: A:NEWINV.KV0\r\n"
                                    "Notieren Sie die Fehlermeldung\r\n"),
@@ -335,7 +337,7 @@ TEST_F(Phase4Test, RenameFailureKeepsThePreviousIndex) {
 // up again instead of building an index of its own entries alone.
 TEST_F(Phase4Test, PreviousIndexLeftAsDummy2IsTakenUpAgain) {
   const std::string before = IndexTwoAndAddAThird();
-  ArmFault(FileStep::kRename, 2, kFailed, true);  // NEWINV.KV0 -> INV.KV0, and back
+  ArmFault(FileStep::kRename, 3, kFailed, true);  // NEWINV.KV0 -> INV.KV0, and back
   RunUpdateProgram();
   ClearFaults();
   EXPECT_FALSE(test::FileExistsOnHost(dir_.Path("A/INV.KV0")));

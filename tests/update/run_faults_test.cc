@@ -244,9 +244,11 @@ TEST_P(RunFaultTableTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
           << where << ": ACCESS.KV0 of " << access.size() << " bytes";
 
       // Deletions are not checked (a missing file is no error), nor is the
-      // closing of the configuration file: the run goes on as without the
-      // fault.
-      if (kind == FileStep::kDelete || (stage == kConfiguration && kind == FileStep::kClose)) {
+      // closing of the configuration file, nor phase 1's rename of the
+      // previous index to the new index's name (it is deleted instead): the
+      // run goes on as without the fault.
+      if (kind == FileStep::kDelete || (stage == kConfiguration && kind == FileStep::kClose) ||
+          (stage == kPhase1 && kind == FileStep::kRename)) {
         EXPECT_FALSE(ErrorFlag()) << where;
         EXPECT_EQ(Marker(), 4) << where;
         EXPECT_EQ(access, first_run_access) << where;
