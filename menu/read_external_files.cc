@@ -17,6 +17,9 @@ namespace kv::menu {
 namespace {
 
 constexpr uint8_t kProgressLine = 21;
+// Documents read in at most before their bytes are written to the files
+// (they are written sooner whenever the screen is about to show lines).
+constexpr int kDocumentsPerWriteOut = 64;
 
 bool AskFileNameAsTitle() {
   ClearLine(13);
@@ -70,9 +73,12 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
     if (!reader.end_of_document() && !writer.Append(c)) return false;
   } while (!reader.end_of_document());
   if (!writer.Finish([&] { return files.WriteRegistration(); })) return false;
-  // What the line confirms is in the files before it is shown (durable at
-  // the end of the dialog).
-  if (!files.WriteOut(false)) return false;
+  // What the line confirms is in the files before the line reaches the
+  // screen (see ReadExternalFiles; durable at the end of the dialog).
+  if (++files.unwritten_documents >= kDocumentsPerWriteOut) {
+    files.unwritten_documents = 0;
+    if (!files.WriteOut(false)) return false;
+  }
 
   ClearLine(kProgressLine);
   Write(text::kDocument);
@@ -110,6 +116,25 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
 }  // namespace
 
 void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
+  // Each document's line confirms it: before lines reach the screen, the
+  // documents read in so far are written to the files, texts before the
+  // entries that register them.
+  // The lines still held are shown later, after the files were written out
+  // once more at the end.
+  struct WriteOutBeforeOutput {
+    explicit WriteOutBeforeOutput(EntryFiles& files) : files(files) {
+      SetBeforeOutput([&files] { WriteOut(files); });
+    }
+    ~WriteOutBeforeOutput() {
+      SetBeforeOutput({});
+      WriteOut(files);
+    }
+    static void WriteOut(EntryFiles& files) {
+      files.unwritten_documents = 0;
+      if (!ErrorFlag()) files.WriteOut(false);
+    }
+    EntryFiles& files;
+  } write_out_before_output(files);
   bool file_name_title = false;
   size_t match = 0;  // matching directory entries looked at
   for (size_t read = 0;; ++read) {

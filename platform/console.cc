@@ -182,6 +182,8 @@ class StdConsole : public Console {
   bool AtEndOfInput() const override { return at_end_; }
 
   void Flush() override {
+    if (out_.empty()) return;
+    RunBeforeOutput();
     size_t done = 0;
     while (done < out_.size()) {
       ssize_t n = ::write(1, out_.data() + done, out_.size() - done);
@@ -214,7 +216,22 @@ StdConsole& Standard() {
 
 Console* g_installed = nullptr;
 
+std::function<void()>& BeforeOutput() {
+  static auto* work = new std::function<void()>();
+  return *work;
+}
+bool g_before_output_running = false;
+
 }  // namespace
+
+void SetBeforeOutput(std::function<void()> work) { BeforeOutput() = std::move(work); }
+
+void RunBeforeOutput() {
+  if (g_before_output_running || !BeforeOutput()) return;
+  g_before_output_running = true;
+  BeforeOutput()();
+  g_before_output_running = false;
+}
 
 Console& TheConsole() { return g_installed != nullptr ? *g_installed : Standard(); }
 

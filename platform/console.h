@@ -17,6 +17,7 @@
 #define KV_PLATFORM_CONSOLE_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,17 @@ class Console {
 
 // The console in use (a StdConsole unless a test installed another).
 Console& TheConsole();
+
+// Work to be done before written bytes reach the screen: a program whose
+// screen lines confirm what it has written to its files sets it to put those
+// bytes into the files first, so that a line seen is never lost to a kill
+// and the files need not be written after every line. Run before the
+// standard console writes out its buffer, and before a test console takes a
+// write; not run again while it runs (what it writes is shown with the rest).
+// An empty function removes it.
+void SetBeforeOutput(std::function<void()> work);
+// Runs that work (console implementations call it).
+void RunBeforeOutput();
 // Installs `console` (not owned); nullptr restores the standard console.
 void SetConsole(Console* console);
 
@@ -59,7 +71,10 @@ class StringConsole : public Console {
  public:
   explicit StringConsole(std::string input = {}, bool echo = true)
       : input_(std::move(input)), echo_(echo) {}
-  void Write(std::string_view bytes) override { output_.append(bytes); }
+  void Write(std::string_view bytes) override {
+    RunBeforeOutput();
+    output_.append(bytes);
+  }
   bool AtEndOfInput() const override { return at_end_; }
   void Flush() override {}
 

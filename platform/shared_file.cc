@@ -164,6 +164,8 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
         existing->size_ = 0;
         existing->host_size_ = 0;
         existing->old_end_ = old_bytes;
+        existing->write_behind_ = false;
+        existing->behind_from_ = existing->behind_to_ = 0;
         existing->room_ = old_bytes > 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
         existing->dirty_order_ = 0;
         existing->DropPages();

@@ -1,13 +1,16 @@
 // EINGABE: SCHREIB, KOPIE, LESE, and the registration of new documents.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
 #include "menu/help_texts.h"
+#include "menu/menu_program.h"
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/crash_loop.h"
 
 namespace kv::test {
 namespace {
@@ -276,6 +279,85 @@ TEST_F(EntryDialogTest, LeseWithSeveralFilesAndSeparators) {
   EXPECT_EQ(db::DocLast(header), 9);
   EXPECT_EQ(db::GetStationRow(header, 0), (db::StationRow{0, 9, 0}));
   EXPECT_EQ(Batch(), "");
+}
+
+// A console that holds what is written, as the terminal's does, until 1000
+// bytes wait or a line is read. Each time it lets bytes go it notes whether
+// ACCESS.KV0 on the disk already registers every document that the lines
+// shown so far confirm.
+class HoldingConsole : public Console {
+ public:
+  HoldingConsole(std::string access_path, std::string input)
+      : access_path_(std::move(access_path)), input_(std::move(input)) {}
+  void Write(std::string_view bytes) override {
+    held_.append(bytes);
+    if (held_.size() >= 1000) Flush();
+  }
+  bool AtEndOfInput() const override { return input_.AtEndOfInput(); }
+  void Flush() override {
+    if (held_.empty()) return;
+    RunBeforeOutput();
+    for (size_t at = held_.find(" verarbeitet"); at != std::string::npos;
+         at = held_.find(" verarbeitet", at + 1)) {
+      ++confirmed_;
+    }
+    const std::string access = kv::test::ReadFileBytes(access_path_);
+    db::AccessRecord header{};
+    std::copy_n(access.begin(), std::min(access.size(), header.size()), header.begin());
+    if (db::PendingCount(header) < confirmed_) ++unregistered_;
+    shown_ += held_;
+    held_.clear();
+  }
+  const std::string& shown() const { return shown_; }
+  int unregistered() const { return unregistered_; }
+  int confirmed() const { return confirmed_; }
+
+ protected:
+  std::string ReadConsoleLine(size_t max_chars, LineUse use) override {
+    Flush();
+    std::string line = input_.ReadLine(max_chars, use);
+    held_ += input_.output();  // the echo
+    input_.ClearOutput();
+    return line;
+  }
+
+ private:
+  std::string access_path_;
+  StringConsole input_;
+  std::string held_, shown_;
+  int confirmed_ = 0, unregistered_ = 0;
+};
+
+// LESE writes its files out when the screen is to show lines (and every 64
+// documents), not after every document: whenever lines reach the screen, the
+// files register every document they confirm, and the screen and the files
+// end as with a console that shows every line at once.
+TEST_F(EntryDialogTest, LeseWritesItsFilesOutBeforeTheScreenShowsWhatTheyHold) {
+  MakePreparedDisk();
+  std::string file;
+  for (int i = 0; i < 150; ++i) file += (i ? "%%%%%dok " : "dok ") + std::to_string(i);
+  WriteExternal("X.TXT", file);
+  const std::string session = "E\nL X.TXT\nN\nB\nB\n";
+  const kv::test::FileTree start = kv::test::TakeTree(dir_.path());
+  const std::string at_once = RunMenu(session);
+  const kv::test::FileTree files_at_once = kv::test::TakeTree(dir_.path());
+
+  kv::test::PutTree(dir_.path(), start);
+  HoldingConsole holding(Host("ACCESS.KV0"), session);
+  ResetRunState();
+  SetConsole(&holding);
+  ClearFaults();
+  LogHostChanges(true);
+  RunMenuProgram();
+  holding.Flush();
+  LogHostChanges(false);
+  SetConsole(&console_);
+  EXPECT_EQ(holding.shown(), at_once);
+  EXPECT_EQ(kv::test::TakeTree(dir_.path()), files_at_once);
+  EXPECT_EQ(holding.confirmed(), 150);
+  EXPECT_EQ(holding.unregistered(), 0);
+  const auto& log = HostChangeLog();
+  EXPECT_LT(std::count(log.begin(), log.end(), "write ACCESS.KV0"), 150 / 4);
 }
 
 // Files from a Linux host: UTF-8 becomes code page 437 (characters without a
