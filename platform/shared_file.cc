@@ -489,16 +489,35 @@ void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool 
                PwritevAll(fd_, iov, total, start)) {
       host_size_ = std::max<uint64_t>(host_size_, start + total);
       room_ = std::max(room_, host_size_);
-      if (write_behind_ && FsyncEnabled()) {
-        // Only a hint to the host: its failure leaves the sync to do it all.
-        ::sync_file_range(fd_, static_cast<off_t>(start), static_cast<off_t>(total),
-                          SYNC_FILE_RANGE_WRITE);
-      }
+      if (write_behind_) WroteBehind(start, start + total);
     } else {
       failed_ = true;
     }
     for (size_t k = i; k <= j; ++k) dirty[k].second->dirty_lo = dirty[k].second->dirty_hi = 0;
   }
+}
+
+void SharedFile::WroteBehind(uint64_t from, uint64_t to) {
+  if (behind_to_ > behind_from_ && (to < behind_from_ || from > behind_to_)) {
+    StartWriteOut();  // not next to what waits: that part goes first
+  }
+  if (behind_to_ <= behind_from_) {
+    behind_from_ = from;
+    behind_to_ = to;
+  } else {
+    behind_from_ = std::min(behind_from_, from);
+    behind_to_ = std::max(behind_to_, to);
+  }
+  if (behind_to_ - behind_from_ >= kWriteBehindStep) StartWriteOut();
+}
+
+void SharedFile::StartWriteOut() {
+  if (behind_to_ > behind_from_ && FsyncEnabled()) {
+    // Only a hint to the host: when it fails, the sync does it all.
+    ::sync_file_range(fd_, static_cast<off_t>(behind_from_),
+                      static_cast<off_t>(behind_to_ - behind_from_), SYNC_FILE_RANGE_WRITE);
+  }
+  behind_from_ = behind_to_ = 0;
 }
 
 bool SharedFile::Sync() {

@@ -123,6 +123,9 @@ class SharedFile {
   static constexpr size_t kMaxPages = 8;   // 128 KiB per open file
   static constexpr size_t kReadAhead = 4;  // pages read by one miss at most
   static constexpr uint64_t kRoomStep = 64 * 1024;
+  // Bytes of a write-behind file whose write-out is started at once: each
+  // start costs the host a request to the disk.
+  static constexpr uint64_t kWriteBehindStep = 256 * 1024;
 
   struct Page {
     std::unique_ptr<uint8_t[]> data;      // kPageSize bytes
@@ -165,6 +168,10 @@ class SharedFile {
   bool ClearOldBytesBefore(uint64_t start);
   // Cuts off the old bytes past the written ones; false on a host error.
   bool CutOldTail();
+  // Notes bytes [from, to) written to a write-behind file, and starts their
+  // write-out once kWriteBehindStep bytes wait.
+  void WroteBehind(uint64_t from, uint64_t to);
+  void StartWriteOut();
   static std::shared_ptr<SharedFile> Register(int fd, bool writable, bool truncated,
                                               uint64_t old_bytes = 0);
 
@@ -179,6 +186,7 @@ class SharedFile {
   // one lie past host_size_ (they count as not there); else 0.
   uint64_t old_end_ = 0;
   bool write_behind_ = false;
+  uint64_t behind_from_ = 0, behind_to_ = 0;  // written, write-out not started yet
   uint64_t room_ = 0;  // bytes the disk has room for in this file
   bool can_take_room_ = true;
   uint64_t dirty_order_ = 0;  // 0 = nothing written since the last flush
