@@ -291,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, SortScreenTest,
 // and the screen to the byte, on random words (with duplicates, cancelling
 // pairs and words in two synonym groups) that form about sixty runs over
 // seven merge levels. Only the disk way makes work files on the disk; both
-// write KEYWORDS.KV0 anew over its own blocks.
+// write KEYWORDS.KV0 anew over its own blocks (the same file, cut to its
+// new length at the end).
 TEST_F(SortFixture, InMemoryAndOnDiskGiveTheSameBytes) {
   std::mt19937 rng(15);
   Records in;
@@ -311,6 +312,7 @@ TEST_F(SortFixture, InMemoryAndOnDiskGiveTheSameBytes) {
     std::string keywords;
     std::string screen;
     size_t work_file_changes = 0;
+    bool tail_cut = false;
     bool same_inode = false;
     bool ok = false;
   };
@@ -329,6 +331,8 @@ TEST_F(SortFixture, InMemoryAndOnDiskGiveTheSameBytes) {
     LogHostChanges(false);
     for (const std::string& change : HostChangeLog()) {
       if (change.find("QJSORT") != std::string::npos) ++r.work_file_changes;
+      // Written over the blocks of the input, the file is cut at its close.
+      if (change == "truncate KEYWORDS.KV0") r.tail_cut = true;
     }
     struct stat after {};
     EXPECT_EQ(::stat(path.c_str(), &after), 0);
@@ -349,6 +353,8 @@ TEST_F(SortFixture, InMemoryAndOnDiskGiveTheSameBytes) {
   EXPECT_EQ(memory.work_file_changes, 0u);
   EXPECT_TRUE(memory.same_inode);
   EXPECT_TRUE(disk.same_inode);
+  EXPECT_TRUE(memory.tail_cut);
+  EXPECT_TRUE(disk.tail_cut);
 }
 
 TEST_P(SortTest, WordInTwoSynonymGroupsStopsThePhase) {
