@@ -4,7 +4,6 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
-#include "platform/directory.h"
 
 namespace kv {
 
@@ -39,13 +38,30 @@ int CompareWordRecords(const WordRecord& a, const WordRecord& b) {
   return 0;
 }
 
+namespace {
+uint32_t g_in_memory_max = kWorkFilesInMemoryMax;
+}  // namespace
+
+uint32_t WorkFilesInMemoryMax() { return g_in_memory_max; }
+void SetWorkFilesInMemoryMax(uint32_t records) { g_in_memory_max = records; }
+
 WordSort::WordSort(char drive) {
   for (int f = 1; f <= kFiles; ++f) {
-    file(f).name = DriveName(
+    file(f).handle = SortWorkFile(DriveName(
         drive, f == kWordFile ? std::string(kKeywordsFile)
-                              : "QJSORT" + std::string(1, static_cast<char>('0' + f)) + ".KV0");
+                              : "QJSORT" + std::string(1, static_cast<char>('0' + f)) + ".KV0"));
   }
   pending_ = WordRecord::End();
+}
+
+// Decided once, when file 5 is open and before any work file is made. A
+// work file never holds more records than file 5 (the end record of the
+// file standing for the one of a work file), so file 5's size is the room
+// each of them is given.
+void WordSort::PlaceWorkFiles() {
+  const std::optional<uint32_t> records = file(kWordFile).handle.SizeInRecords();
+  if (!records || *records > WorkFilesInMemoryMax()) return;
+  for (int i = 1; i <= 4; ++i) file(i).handle.KeepInMemory(*records);
 }
 
 // ---- File steps ----
@@ -64,7 +80,7 @@ void WordSort::ReadNext(int f) {
     x.ended = true;
     return;
   }
-  const Result r = x.handle.Read(x.next_record++, x.buffer.bytes);
+  const Result r = x.handle.Read(x.next_record++, x.buffer);
   if (!CheckReadWrite(x.handle, r)) {
     x.buffer = WordRecord::End();
     x.ended = true;
@@ -73,14 +89,19 @@ void WordSort::ReadNext(int f) {
   if (x.buffer.IsEnd()) x.ended = true;
 }
 
+void WordSort::CloseFile(int f) {
+  SortWorkFile& h = file(f).handle;
+  if (h.IsOpen()) CheckClose(h, h.Close());
+}
+
 void WordSort::OpenForReading(int f) {
   File& x = file(f);
   if (x.writing) WriteTo(f, WordRecord::End());
   x.writing = false;
-  if (x.handle.IsOpen()) CloseChecked(x.handle);
+  CloseFile(f);
   x.ended = false;
   x.next_record = 0;
-  if (ErrorFlag() || !CheckOpen(x.handle, x.handle.Open(x.name, kWordRecordSize))) {
+  if (ErrorFlag() || !CheckOpen(x.handle, x.handle.Open())) {
     x.buffer = WordRecord::End();
     x.ended = true;
     return;
@@ -90,11 +111,13 @@ void WordSort::OpenForReading(int f) {
 
 void WordSort::OpenForWriting(int f) {
   File& x = file(f);
-  if (x.handle.IsOpen()) CloseChecked(x.handle);
+  CloseFile(f);
   x.next_record = 0;
   x.writing = true;
   if (ErrorFlag()) return;
-  CheckOpen(x.handle, x.handle.Create(x.name, kWordRecordSize));
+  // File 5 is written anew over its own blocks: the sorted records are never
+  // more than those it held, and the old ones are never read again.
+  CheckOpen(x.handle, f == kWordFile ? x.handle.CreateOver() : x.handle.Create());
 }
 
 void WordSort::WriteTo(int f, const WordRecord& r) {
@@ -105,7 +128,7 @@ void WordSort::WriteTo(int f, const WordRecord& r) {
   File& x = file(f);
   x.buffer = r;
   if (ErrorFlag()) return;
-  CheckReadWrite(x.handle, x.handle.Write(x.next_record++, r.bytes));
+  CheckReadWrite(x.handle, x.handle.Write(x.next_record++, r));
 }
 
 void WordSort::PutToWordFile(const WordRecord& r) {
@@ -113,7 +136,7 @@ void WordSort::PutToWordFile(const WordRecord& r) {
   File& x = file(kWordFile);
   x.buffer = r;
   if (ErrorFlag()) return;
-  CheckReadWrite(x.handle, x.handle.Write(x.next_record++, r.bytes));
+  CheckReadWrite(x.handle, x.handle.Write(x.next_record++, r));
 }
 
 void WordSort::Flush() {
@@ -338,16 +361,17 @@ void WordSort::PolyphaseMerge() {
 
 SortOutcome WordSort::Run() {
   FillHeap();
+  PlaceWorkFiles();
   DistributeRuns();
   PolyphaseMerge();
   return SortOutcome{count_, duplicate_synonym_};
 }
 
 void WordSort::CloseAndDeleteWorkFiles() {
-  CloseChecked(file(kWordFile).handle);
+  CloseFile(kWordFile);
   for (int i = 1; i <= 4; ++i) {
-    CloseChecked(file(i).handle);
-    DeleteFile(file(i).name);
+    CloseFile(i);
+    file(i).handle.Delete();
   }
 }
 

@@ -9,6 +9,13 @@
 // word and document, and reports a word that is in more than one synonym
 // group.
 //
+// The four work files are kept in memory when the word file is at most
+// WorkFilesInMemoryMax() records long (a work file never holds more records
+// than the word file, so that bounds the memory); they are then never made
+// on the disk. A longer word file is sorted over work files on the disk.
+// Both ways do the very same steps and leave the same bytes in file 5 and
+// on the screen.
+//
 // Screen output of the sort: a "-" at the first record read from any of the
 // files and then at every 101st, and the synonym reports of the filter.
 #ifndef KV_UPDATE_SORT_H_
@@ -18,7 +25,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/record_file.h"
+#include "update/sort_work_file.h"
 #include "update/word_record.h"
 
 namespace kv {
@@ -27,6 +34,13 @@ namespace kv {
 // unsigned bytes, then the document number as signed 16 bits with negative
 // numbers (synonym records) counting as 32767, then the kind byte.
 int CompareWordRecords(const WordRecord& a, const WordRecord& b);
+
+// The longest word file, in records with its end record, whose work files
+// are kept in memory: 4 MiB of records.
+inline constexpr uint32_t kWorkFilesInMemoryMax = (4u << 20) / kWordRecordSize;
+uint32_t WorkFilesInMemoryMax();
+// For tests: the limit from now on (kWorkFilesInMemoryMax is the normal one).
+void SetWorkFilesInMemoryMax(uint32_t records);
 
 struct SortOutcome {
   // Records written to file 5 including the end record, as the 16-bit signed
@@ -54,8 +68,7 @@ class WordSort {
   static constexpr int kHeapHalf = kHeapSize / 2;
 
   struct File {
-    RecordFile handle;
-    std::string name;
+    SortWorkFile handle;
     bool writing = false;
     bool ended = false;
     uint32_t next_record = 0;
@@ -71,6 +84,8 @@ class WordSort {
   void UserWrite(const WordRecord& r);
   void Flush();
   void PutToWordFile(const WordRecord& r);
+  void CloseFile(int f);
+  void PlaceWorkFiles();
 
   void Sift(int left, int right);
   void FillHeap();

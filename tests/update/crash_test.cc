@@ -18,6 +18,7 @@
 #include "tests/support/crash_loop.h"
 #include "tests/support/test_env.h"
 #include "tests/update/update_fixture.h"
+#include "update/sort.h"
 #include "update/update_program.h"
 
 namespace kv::test {
@@ -147,6 +148,36 @@ TEST_F(UpdateCrashTest, FirstRunOfTheChain) {
   const auto result = Loop(0, 1);
   test::ReportCrashLoop("update, first run", result);
   EXPECT_GT(result.steps, 10u);
+  EXPECT_EQ(result.failures, std::vector<std::string>{});
+}
+
+// The first run with the work files of its sort on the disk (a limit of
+// 0), killed or its power cut at every host change; the runs after it keep
+// their work files in memory: the same database, and no work file that the
+// crash left is still there.
+TEST_F(UpdateCrashTest, FirstRunWithTheSortWorkFilesOnTheDisk) {
+  test::CrashLoop loop;
+  loop.root = dir_.path();
+  loop.session = [] {
+    SetWorkFilesInMemoryMax(0);
+    RunOnce();
+  };
+  loop.next = [] {
+    SetWorkFilesInMemoryMax(kWorkFilesInMemoryMax);
+    UpdateToEnd();
+  };
+  loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0", "KV1.BAT"};
+  loop.check = [this]() -> std::string {
+    std::string left;
+    for (const char* f : {"A/QJSORT1.KV0", "A/QJSORT2.KV0", "A/QJSORT3.KV0", "A/QJSORT4.KV0"}) {
+      if (test::FileExistsOnHost(dir_.Path(f))) left += std::string(" ") + f + " left";
+    }
+    return left;
+  };
+  const auto log = test::SessionLog(dir_.path(), loop.session);
+  ASSERT_NE(test::FindChange(log, "create QJSORT1.KV0"), 0u);
+  const auto result = test::RunCrashLoop(loop);
+  test::ReportCrashLoop("update, first run, work files on the disk", result);
   EXPECT_EQ(result.failures, std::vector<std::string>{});
 }
 

@@ -1,6 +1,9 @@
 // The word sort of phase 2: order, reduction, synonym check, screen report,
 // and the files it leaves, for inputs that form one, three and many runs.
+#include "update/sort.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -94,10 +97,20 @@ Records Expected(Records in) {
   return out;
 }
 
-class SortTest : public test::ProgramDirTest {
+// Where the work files are: in memory (every input of these tests is far
+// below the normal limit) or on the disk (a limit of 0).
+enum class Place { kMemory, kDisk };
+
+std::string PlaceName(Place p) { return p == Place::kMemory ? "InMemory" : "OnDisk"; }
+
+class SortFixture : public test::ProgramDirTest {
  protected:
   void SetUp() override { SetConsole(&console_); }
-  void TearDown() override { SetConsole(nullptr); }
+  void TearDown() override {
+    SetConsole(nullptr);
+    SetWorkFilesInMemoryMax(kWorkFilesInMemoryMax);
+  }
+  void Use(Place p) { SetWorkFilesInMemoryMax(p == Place::kMemory ? kWorkFilesInMemoryMax : 0); }
 
   bool Sort() {
     UpdateRun run;
@@ -108,10 +121,23 @@ class SortTest : public test::ProgramDirTest {
   StringConsole console_;
 };
 
+class SortTest : public SortFixture, public ::testing::WithParamInterface<Place> {
+ protected:
+  void SetUp() override {
+    SortFixture::SetUp();
+    Use(GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, SortTest, ::testing::Values(Place::kMemory, Place::kDisk),
+                         [](const auto& info) { return PlaceName(info.param); });
+
 std::string Dashes(size_t n) { return std::string(n, '-'); }
 
-TEST_F(SortTest, EmptyWordFileGivesOnlyTheEndRecord) {
+TEST_P(SortTest, EmptyWordFileGivesOnlyTheEndRecord) {
   WriteWordFile({});
+  // A work file that a run ended before its end left goes as well.
+  test::WriteFileBytes(dir_.Path("A/QJSORT2.KV0"), std::string(240, 'x'));
   EXPECT_TRUE(Sort());
   EXPECT_EQ(console_.output(), "\r\nPhase 2\r\n-\r\n0 W\224rter sortiert\r\n");
   EXPECT_EQ(ReadWordFile(), Records{WordRecord::End()});
@@ -143,7 +169,7 @@ TEST(WordOrderTest, FirstDifferingByteDecidesAtEveryPosition) {
   }
 }
 
-TEST_F(SortTest, ReductionCases) {
+TEST_P(SortTest, ReductionCases) {
   // Word, then document in ascending order, synonym records after the
   // documents; A+D cancel, D alone stays, duplicates go.
   const Records in = {A("HAUS", 12), S("HAUS", -3), A("HAUS", 3),  A("BAUM", 7), A("BAUM", 7),
@@ -156,7 +182,7 @@ TEST_F(SortTest, ReductionCases) {
   EXPECT_EQ(console_.output(), "\r\nPhase 2\r\n-\r\n6 W\224rter sortiert\r\n");
 }
 
-TEST_F(SortTest, OneRunProgressDashes) {
+TEST_P(SortTest, OneRunProgressDashes) {
   // 100 records in order: one run; the sort reads 2 * 100 + 6 records, a dash
   // at the first read and at every 101st after it.
   Records in;
@@ -174,10 +200,12 @@ struct RunCase {
   bool descending;  // descending input gives runs of the heap's size
 };
 
-class SortRunsTest : public SortTest, public ::testing::WithParamInterface<RunCase> {};
+class SortRunsTest : public SortFixture,
+                     public ::testing::WithParamInterface<std::tuple<RunCase, Place>> {};
 
 TEST_P(SortRunsTest, MatchesPlainSort) {
-  const RunCase c = GetParam();
+  const RunCase c = std::get<0>(GetParam());
+  Use(std::get<1>(GetParam()));
   std::mt19937 rng(c.records);
   Records in;
   for (int i = 0; i < c.records; ++i) {
@@ -200,10 +228,15 @@ TEST_P(SortRunsTest, MatchesPlainSort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SortRunsTest,
-                         ::testing::Values(RunCase{"one", 400, false}, RunCase{"three", 1300, true},
-                                           RunCase{"many", 9000, true},
-                                           RunCase{"random", 6000, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(RunCase{"one", 400, false},
+                                                              RunCase{"three", 1300, true},
+                                                              RunCase{"many", 9000, true},
+                                                              RunCase{"random", 6000, false}),
+                                            ::testing::Values(Place::kMemory, Place::kDisk)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  PlaceName(std::get<1>(info.param));
+                         });
 
 // The whole screen of the phase for inputs of several runs. Every record read
 // by the sort, from KEYWORDS.KV0 or a work file, counts towards the dashes.
@@ -215,10 +248,12 @@ struct ScreenCase {
   size_t dashes;
 };
 
-class SortScreenTest : public SortTest, public ::testing::WithParamInterface<ScreenCase> {};
+class SortScreenTest : public SortFixture,
+                       public ::testing::WithParamInterface<std::tuple<ScreenCase, Place>> {};
 
 TEST_P(SortScreenTest, DashesAndCountToTheByte) {
-  const ScreenCase c = GetParam();
+  const ScreenCase c = std::get<0>(GetParam());
+  Use(std::get<1>(GetParam()));
   Records in;
   for (int k = c.words; k >= 1; --k) {
     char w[16];
@@ -244,11 +279,85 @@ TEST_P(SortScreenTest, DashesAndCountToTheByte) {
 // "many": 9869 records in 20 runs, distributed for 5 merge levels (31 runs,
 // 11 of them dummies); 40885 reads.
 INSTANTIATE_TEST_SUITE_P(Screens, SortScreenTest,
-                         ::testing::Values(ScreenCase{"three", 1100, 27},
-                                           ScreenCase{"many", 8000, 405}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(ScreenCase{"three", 1100, 27},
+                                                              ScreenCase{"many", 8000, 405}),
+                                            ::testing::Values(Place::kMemory, Place::kDisk)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  PlaceName(std::get<1>(info.param));
+                         });
 
-TEST_F(SortTest, WordInTwoSynonymGroupsStopsThePhase) {
+// The same sort with the work files in memory and on the disk: KEYWORDS.KV0
+// and the screen to the byte, on random words (with duplicates, cancelling
+// pairs and words in two synonym groups) that form about sixty runs over
+// seven merge levels. Only the disk way makes work files on the disk; both
+// write KEYWORDS.KV0 anew over its own blocks (the same file, cut to its
+// new length at the end).
+TEST_F(SortFixture, InMemoryAndOnDiskGiveTheSameBytes) {
+  std::mt19937 rng(15);
+  Records in;
+  for (int i = 0; i < 60000; ++i) {
+    const uint32_t k = rng() % 20000;
+    const std::string w = "W" + std::to_string(k % 3000) + std::string(k % 7, 'X');
+    const uint32_t pick = rng() % 100;
+    const int16_t doc = static_cast<int16_t>(1 + rng() % 900);
+    if (pick == 0) {
+      in.push_back((rng() & 1) ? M(w, static_cast<int16_t>(-1 - rng() % 50))
+                               : S(w, static_cast<int16_t>(-1 - rng() % 50)));
+    } else {
+      in.push_back(pick < 20 ? D(w, doc) : A(w, doc));
+    }
+  }
+  struct Result {
+    std::string keywords;
+    std::string screen;
+    size_t work_file_changes = 0;
+    bool tail_cut = false;
+    bool same_inode = false;
+    bool ok = false;
+  };
+  auto sort = [&](Place p) {
+    Use(p);
+    WriteWordFile(in);
+    const std::string path = dir_.Path("A/KEYWORDS.KV0");
+    struct stat before {};
+    EXPECT_EQ(::stat(path.c_str(), &before), 0);
+    ResetRunState();
+    console_ = StringConsole("\n");
+    ClearFaults();
+    LogHostChanges(true);
+    Result r;
+    r.ok = Sort();
+    LogHostChanges(false);
+    for (const std::string& change : HostChangeLog()) {
+      if (change.find("QJSORT") != std::string::npos) ++r.work_file_changes;
+      // Written over the blocks of the input, the file is cut at its close.
+      if (change == "truncate KEYWORDS.KV0") r.tail_cut = true;
+    }
+    struct stat after {};
+    EXPECT_EQ(::stat(path.c_str(), &after), 0);
+    r.same_inode = before.st_ino == after.st_ino;
+    r.keywords = test::ReadFileBytes(path);
+    r.screen = console_.output();
+    return r;
+  };
+  const Result memory = sort(Place::kMemory);
+  const Result disk = sort(Place::kDisk);
+  EXPECT_FALSE(disk.ok);  // the words in two synonym groups
+  EXPECT_EQ(memory.ok, disk.ok);
+  EXPECT_NE(disk.screen.find("Synonym mehr als einmal spezifiziert"), std::string::npos);
+  EXPECT_GT(disk.screen.size(), 600u);
+  EXPECT_EQ(memory.screen, disk.screen);
+  EXPECT_EQ(memory.keywords, disk.keywords);
+  EXPECT_GT(disk.work_file_changes, 100u);
+  EXPECT_EQ(memory.work_file_changes, 0u);
+  EXPECT_TRUE(memory.same_inode);
+  EXPECT_TRUE(disk.same_inode);
+  EXPECT_TRUE(memory.tail_cut);
+  EXPECT_TRUE(disk.tail_cut);
+}
+
+TEST_P(SortTest, WordInTwoSynonymGroupsStopsThePhase) {
   WriteWordFile({M("AUTO", -1), S("WAGEN", -1), S("AUTO", -4), M("KFZ", -4)});
   EXPECT_FALSE(Sort());
   EXPECT_TRUE(ErrorFlag());
@@ -260,7 +369,7 @@ TEST_F(SortTest, WordInTwoSynonymGroupsStopsThePhase) {
             (Records{M("AUTO", -1), M("KFZ", -4), S("WAGEN", -1), WordRecord::End()}));
 }
 
-TEST_F(SortTest, FileErrorsAreReportedAndWorkFilesDeleted) {
+TEST_P(SortTest, FileErrorsAreReportedAndWorkFilesDeleted) {
   Records in;
   for (int i = 0; i < 1300; ++i) in.push_back(A("W" + std::to_string(1300 - i), 5));
   for (FileStep step : {FileStep::kRead, FileStep::kWrite, FileStep::kCreate}) {
