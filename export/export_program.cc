@@ -11,6 +11,7 @@
 #include "export/host_text.h"
 #include "platform/codepage.h"
 #include "platform/host_file.h"
+#include "platform/session_lock.h"
 
 namespace kv::exporter {
 
@@ -221,6 +222,12 @@ int RunExport(const std::vector<std::string>& args) {
   const Configuration& config = Config();
   const char drive = o.drive != 0 ? o.drive : config.DefaultDisk();
   const std::string separator = config.DocumentSeparator();
+  // A session at work on the disk may be writing the texts being read.
+  SessionGuard session;
+  if (!LockDriveFolder(drive)) {
+    Error(InUseLine(drive));
+    return 1;
+  }
 
   // The documents: number and code page 437 text.
   std::vector<StoredDocument> documents;

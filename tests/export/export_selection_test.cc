@@ -10,6 +10,7 @@
 #include "export/export_program.h"
 #include "platform/fault.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/held_folder.h"
 
 namespace kv::test {
 namespace {
@@ -80,6 +81,12 @@ TEST_F(ExportSelectionTest, NothingIsWrittenWhenAFileExistsOrTheDiskIsDamaged) {
   EXPECT_EQ(Export({"--to", "x.txt", "--dir", "out"}), 2);
   EXPECT_EQ(Export({"--save", "10000", "--to", "x.txt"}), 2);
   EXPECT_EQ(Export({"--convert", "3", "x.txt"}), 1);  // no A:SAVE0003.KV0
+  EXPECT_FALSE(kv::test::FileExistsOnHost(dir_.Path("x.txt")));
+
+  // A session at work on the disk may be writing the texts: nothing is read.
+  const HeldFolder other(dir_.Path("A"));
+  ASSERT_TRUE(other.held());
+  EXPECT_EQ(Export({"--numbers", "10", "--to", "x.txt"}), 1);
   EXPECT_FALSE(kv::test::FileExistsOnHost(dir_.Path("x.txt")));
 }
 
