@@ -27,7 +27,7 @@ inline std::string StoppedBySignal(std::string_view word, int signal) {
 // The word processor of KVSYS.COM is not on PATH.
 inline std::string WordProcessorNotFound(std::string_view word) {
   return "Textverarbeitung \"" + std::string(word) +
-         "\" nicht gefunden; eine andere tr\204gt KVINST ein (im Programmverzeichnis starten)";
+         "\" nicht gefunden (eine andere: belmora install)";
 }
 inline constexpr std::string_view kPressReturn = "Weiter mit RETURN ";
 inline std::string NoSuchFileOrDisk(std::string_view name) {

@@ -190,8 +190,8 @@ TEST_F(DriverChainTest, MissingWordProcessorIsReportedAndTheChainGoesOn) {
   const std::string menu = bin_ + "/kvmeny";
   EXPECT_EQ(r.output,
             menu +
-                " read E\nkv: Textverarbeitung \"NOSUCHED\" nicht gefunden; eine andere tr\204gt "
-                "KVINST ein (im Programmverzeichnis starten)\r\nkvnew copies: old\n" +
+                " read E\nkv: Textverarbeitung \"NOSUCHED\" nicht gefunden (eine andere: belmora "
+                "install)\r\nkvnew copies: old\n" +
                 menu + " read X\n");
 }
 

@@ -257,7 +257,7 @@ wait_for "Geben Sie den Titel des neuen Dokuments ein:"
 type_line "Ohne Text"
 wait_for "RETURN drücken"
 keys Enter
-wait_for 'kv: Textverarbeitung "EDITOR" nicht gefunden; eine andere trägt KVINST ein' \
+wait_for 'kv: Textverarbeitung "EDITOR" nicht gefunden (eine andere: belmora install)' \
   "Weiter mit RETURN"
 keys Enter
 wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
