@@ -45,6 +45,7 @@ bool EntryFiles::WriteRegistration() {
 }
 
 bool EntryFiles::WriteOut(bool durable) {
+  unwritten_documents = 0;
   for (RecordFile* file : {&term, &dummy, &doc, &access}) {
     if (!file->IsOpen()) continue;
     if (!CheckReadWrite(*file, durable ? file->Sync() : file->Flush())) return false;

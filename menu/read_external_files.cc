@@ -75,10 +75,7 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
   if (!writer.Finish([&] { return files.WriteRegistration(); })) return false;
   // What the line confirms is in the files before the line reaches the
   // screen (see ReadExternalFiles; durable at the end of the dialog).
-  if (++files.unwritten_documents >= kDocumentsPerWriteOut) {
-    files.unwritten_documents = 0;
-    if (!files.WriteOut(false)) return false;
-  }
+  if (++files.unwritten_documents >= kDocumentsPerWriteOut && !files.WriteOut(false)) return false;
 
   ClearLine(kProgressLine);
   Write(text::kDocument);
@@ -118,9 +115,8 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
 void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
   // Each document's line confirms it: before lines reach the screen, the
   // documents read in so far are written to the files, texts before the
-  // entries that register them.
-  // The lines still held are shown later, after the files were written out
-  // once more at the end.
+  // entries that register them; and once more at the end, for the lines
+  // still held, which are shown later.
   struct WriteOutBeforeOutput {
     explicit WriteOutBeforeOutput(EntryFiles& files) : files(files) {
       SetBeforeOutput([&files] { WriteOut(files); });
@@ -130,7 +126,6 @@ void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
       WriteOut(files);
     }
     static void WriteOut(EntryFiles& files) {
-      files.unwritten_documents = 0;
       if (!ErrorFlag()) files.WriteOut(false);
     }
     EntryFiles& files;

@@ -9,8 +9,8 @@
 // test can first count a session's steps and then loop n over all of them.
 //
 // Host changes are the system calls that change what the disk holds: a create
-// (or truncation, also of an open file), a write of buffered bytes, a rename, a delete and an fsync
-// of a file or a folder. They are counted apart (HostChangeCount). ArmCrash
+// (or truncation, also of an open file), a write of buffered bytes, a rename,
+// a delete and an fsync of a file or a folder. They are counted apart (HostChangeCount). ArmCrash
 // ends the process just before the n-th of them from now on:
 //   kKill      the process ends at once (_exit with kCrashExitStatus); bytes
 //              still in the buffers never reach the files, as with SIGKILL.
@@ -52,8 +52,9 @@ inline constexpr int kCrashExitStatus = 86;
 void ArmCrash(CrashKind kind, uint32_t nth);
 uint32_t HostChangeCount();
 // While on, each host change is noted as "<kind> <file name>" (kinds:
-// create, write, rename, delete, fsync, dirsync), so that a test can find the
-// change it wants to crash at (also truncate). ClearFaults() empties the log (and keeps it on).
+// create, truncate, write, rename, delete, fsync, dirsync), so that a test can
+// find the change it wants to crash at. ClearFaults() empties the log (and
+// keeps it on).
 void LogHostChanges(bool on);
 const std::vector<std::string>& HostChangeLog();
 

@@ -141,12 +141,13 @@ SharedFile::~SharedFile() {
 }
 
 std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool truncated,
-                                                 uint64_t old_bytes) {
+                                                 bool over_old_bytes) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
   }
+  const uint64_t old_bytes = over_old_bytes ? static_cast<uint64_t>(st.st_size) : 0;
   static bool exit_hook = (std::atexit(FlushAllAtExit), true);
   (void)exit_hook;
   Key key{st.st_dev, st.st_ino};
@@ -218,13 +219,8 @@ std::shared_ptr<SharedFile> SharedFile::CreateOver(const std::string& path) {
   }
   if (fd < 0) fd = CreateRegularFile(path);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
   host_change::AfterCreate(fd);
-  return Register(fd, true, true, static_cast<uint64_t>(st.st_size));
+  return Register(fd, true, true, true);
 }
 
 bool SharedFile::ClearOldBytesBefore(uint64_t start) {

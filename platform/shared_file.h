@@ -172,8 +172,10 @@ class SharedFile {
   // write-out once kWriteBehindStep bytes wait.
   void WroteBehind(uint64_t from, uint64_t to);
   void StartWriteOut();
+  // `over_old_bytes`: created over an old file whose bytes the host file
+  // still holds (CreateOver).
   static std::shared_ptr<SharedFile> Register(int fd, bool writable, bool truncated,
-                                              uint64_t old_bytes = 0);
+                                              bool over_old_bytes = false);
 
   int fd_ = -1;
   bool writable_ = false;
@@ -187,7 +189,7 @@ class SharedFile {
   uint64_t old_end_ = 0;
   bool write_behind_ = false;
   uint64_t behind_from_ = 0, behind_to_ = 0;  // written, write-out not started yet
-  uint64_t room_ = 0;  // bytes the disk has room for in this file
+  uint64_t room_ = 0;                         // bytes the disk has room for in this file
   bool can_take_room_ = true;
   uint64_t dirty_order_ = 0;  // 0 = nothing written since the last flush
   std::unordered_map<uint64_t, Page> pages_;
