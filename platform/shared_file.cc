@@ -90,6 +90,7 @@ bool PwritevAll(int fd, std::vector<iovec> iov, size_t total, uint64_t off) {
       return false;
     }
     if (r == 0) return false;
+    host_change::AfterWrite(fd, off + done, static_cast<uint64_t>(r));
     done += static_cast<size_t>(r);
     Advance(iov, first, static_cast<size_t>(r));
   }
@@ -243,6 +244,7 @@ bool SharedFile::CutOldTail() {
       failed_ = true;
       return false;
     }
+    host_change::AfterTruncate(fd_);
   }
   old_end_ = 0;
   return true;

@@ -138,7 +138,7 @@ TEST_F(UpdateCrashTest, StepsThatOnceLostOrStuck) {
     loop.next = UpdateToEnd;
     loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0", "KV1.BAT"};
     const auto result = test::RunCrashLoop(loop, &only);
-    EXPECT_EQ(result.tried, 2u);
+    EXPECT_EQ(result.tried, 2u + loop.samples);
     EXPECT_EQ(result.failures, std::vector<std::string>{});
   }
   EXPECT_EQ(db::SearchableCount(test::ReadDocRecord(1)), 6 - 2 + 265);
