@@ -152,6 +152,8 @@ std::string NewProblems(const std::set<std::string>& found, const std::set<std::
 CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>* only) {
   CrashLoopResult result;
   const FileTree start = TakeTree(loop.root);
+  // The host changes by name, to say where a failure was.
+  const std::vector<std::string> log = SessionLog(loop.root, loop.session);
   result.steps = CountChanges(loop.session);
   PutTree(loop.root, start);
   RunInChild(loop.session);
@@ -191,7 +193,7 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>*
           (kind == CrashKind::kKill       ? std::string("kill")
            : kind == CrashKind::kPowerCut ? std::string("power cut")
                                           : "partial power cut " + std::to_string(crash.sample)) +
-          " at " + std::to_string(n);
+          " at " + std::to_string(n) + (n <= log.size() ? " (" + log[n - 1] + ")" : "");
       PutTree(loop.root, start);
       ++result.tried;
       if (kind == CrashKind::kPartialPowerCut) ++result.sampled;

@@ -49,7 +49,7 @@ struct CrashLoopResult {
   uint32_t steps = 0;                 // host changes of the uninterrupted session
   uint32_t tried = 0;                 // crashes tried (all kinds together)
   uint32_t sampled = 0;               // of them, partial power cuts
-  std::vector<std::string> failures;  // "kill at 12: A/DOC.KV0 differs", ...
+  std::vector<std::string> failures;  // "kill at 12 (write DOC.KV0): differs: A/DOC.KV0", ...
 };
 
 // Runs the loop from the tree as it stands; leaves the tree of the
