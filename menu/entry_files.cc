@@ -17,6 +17,7 @@ bool EntryFiles::OpenDoc() {
   if (doc.IsOpen()) return true;
   OpenRead256(doc, doc_name);
   if (ErrorFlag() || !db::CheckWholeRecords(doc)) return false;
+  LinkFiles();
   return CheckReadWrite(doc, doc.Read(db::kHeaderRecord, doc_header));
 }
 
@@ -24,12 +25,21 @@ bool EntryFiles::OpenTermAndDummy() {
   if (!term.IsOpen()) OpenOrCreate256(term, term_name);
   if (ErrorFlag() || !db::CheckWholeRecords(term)) return false;
   if (!dummy.IsOpen()) OpenOrCreate256(dummy, dummy_name);
-  return !ErrorFlag();
+  if (ErrorFlag()) return false;
+  LinkFiles();
+  return true;
 }
 
 bool EntryFiles::OpenAccess() {
   if (!access.IsOpen()) OpenRead512(access, access_name);
-  return !ErrorFlag() && db::CheckWholeRecords(access);
+  if (ErrorFlag() || !db::CheckWholeRecords(access)) return false;
+  LinkFiles();
+  return true;
+}
+
+void EntryFiles::LinkFiles() {
+  // The entries point at the texts and at the records the map gave them.
+  for (const RecordFile* data : {&term, &dummy, &doc}) access.PointsInto(*data);
 }
 
 db::TermChainWriter EntryFiles::NewTextWriter(uint16_t first, uint16_t owner) {

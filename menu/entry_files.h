@@ -39,6 +39,8 @@ struct EntryFiles {
   db::TermChainWriter NewTextWriter(uint16_t first, uint16_t owner);
   // Writes the pending-list record being filled and the ACCESS header.
   bool WriteRegistration();
+  // Declares, for the files open, that ACCESS.KV0 points into the others.
+  void LinkFiles();
 
   std::string doc_name, term_name, dummy_name, access_name;
   RecordFile doc, term, dummy, access;

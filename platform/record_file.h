@@ -74,6 +74,10 @@ class RecordFile {
   // starts writing each part to the disk as it is flushed, so that Sync()
   // waits for the last part only. Changes nothing in what the file holds.
   void WriteBehind();
+  // This file's records point at records of `data` (both open): whatever
+  // `data` holds written is made durable before any write of this file
+  // reaches the host, for as long as both are open.
+  void PointsInto(const RecordFile& data);
 
   // Size of the file in records, a partial last record counted as one.
   std::optional<uint32_t> SizeInRecords() const;

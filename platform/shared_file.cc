@@ -245,6 +245,7 @@ bool SharedFile::CutOldTail() {
       return false;
     }
     host_change::AfterTruncate(fd_);
+    unsynced_ = true;
   }
   old_end_ = 0;
   return true;
@@ -407,22 +408,38 @@ bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
   return true;
 }
 
+void SharedFile::PointsInto(const std::shared_ptr<SharedFile>& data) {
+  if (data.get() == this) return;
+  for (const auto& weak : points_into_) {
+    if (weak.lock() == data) return;
+  }
+  points_into_.push_back(data);
+}
+
 bool SharedFile::Flush() {
   if (fd_ < 0) return false;
+  if (dirty_order_ != 0) {
+    for (const auto& weak : points_into_) {
+      auto data = weak.lock();
+      if (data && data->Undurable() && !data->Sync()) failed_ = true;
+    }
+    if (failed_) return false;
+  }
   dirty_order_ = 0;
   // The head of the file goes out last, on its own, also when it shares its
   // page with records after it: a write that a kill cuts short has reached
   // the file only up to some offset, and the head must not be ahead of the
   // records it counts.
   Page* head = nullptr;
-  uint32_t head_lo = 0;
+  uint32_t head_lo = 0, head_hi = 0;
   if (auto first = pages_.find(0); first != pages_.end()) {
     Page& page = first->second;
-    if (page.dirty() && page.dirty_lo < kHeadBytes && page.dirty_hi > kHeadBytes &&
-        page.dirty_lo < host_size_) {
+    if (page.dirty() && page.dirty_lo < kHeadBytes && page.dirty_lo < host_size_) {
       head = &page;
       head_lo = page.dirty_lo;
-      page.dirty_lo = kHeadBytes;
+      head_hi = std::min(page.dirty_hi, kHeadBytes);
+      page.dirty_lo = head_hi;
+      if (page.dirty_lo >= page.dirty_hi) page.dirty_lo = page.dirty_hi = 0;
     }
   }
   std::vector<std::pair<uint64_t, Page*>> appended, in_place;
@@ -440,10 +457,14 @@ bool SharedFile::Flush() {
   // entries, the last record in use, the free-record map), so a header never
   // reaches the file before the records it speaks of.
   WriteBack(appended, false);
+  if (!appended.empty() && !in_place.empty() && !failed_ && !SyncHost()) failed_ = true;
   WriteBack(in_place, true);
   if (head != nullptr && !failed_) {
+    if ((!appended.empty() || !in_place.empty()) && !SyncHost()) failed_ = true;
+  }
+  if (head != nullptr && !failed_) {
     head->dirty_lo = head_lo;
-    head->dirty_hi = kHeadBytes;
+    head->dirty_hi = head_hi;
     std::vector<std::pair<uint64_t, Page*>> last{{0, head}};
     WriteBack(last, true);
   }
@@ -487,6 +508,7 @@ void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool 
       failed_ = true;
     } else if ((start <= host_size_ || ClearOldBytesBefore(start)) &&
                PwritevAll(fd_, iov, total, start)) {
+      unsynced_ = true;
       host_size_ = std::max<uint64_t>(host_size_, start + total);
       room_ = std::max(room_, host_size_);
       if (write_behind_) WroteBehind(start, start + total);
@@ -520,15 +542,20 @@ void SharedFile::StartWriteOut() {
   behind_from_ = behind_to_ = 0;
 }
 
-bool SharedFile::Sync() {
-  if (!Flush() || !CutOldTail()) return false;
-  if (!host_change::BeforeFileSync(fd_) || !FsyncEnabled()) return true;
+bool SharedFile::Sync() { return Flush() && CutOldTail() && SyncHost(); }
+
+bool SharedFile::SyncHost() {
+  if (!host_change::BeforeFileSync(fd_) || !FsyncEnabled()) {
+    unsynced_ = false;
+    return true;
+  }
   while (::fdatasync(fd_) != 0) {
     if (errno == EINTR) continue;
     if (IsDiskFull(errno)) NoteDiskFull();
     failed_ = true;
     return false;
   }
+  unsynced_ = false;
   return true;
 }
 

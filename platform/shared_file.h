@@ -101,7 +101,12 @@ class SharedFile {
     return WriteAtPages(offset, in);
   }
   // Writes dirty bytes to the host file; false on a host error (the error
-  // stays reported until the file is closed).
+  // stays reported until the file is closed). The files this one points into
+  // are made durable first. Within the file, what extends it, then what is
+  // rewritten in place, then the head (kHeadBytes, which counts and points
+  // at the records after it) go out in turn, with the file made durable
+  // between two of them that both hold bytes to write: so that no power cut
+  // keeps a record that points at bytes it does not keep.
   bool Flush();
   // Flushes and makes the file's bytes durable (fsync, unless turned off by
   // the environment); false on a host error.
@@ -110,6 +115,9 @@ class SharedFile {
   bool CloseHost();
   // Starts the host's write-out of every part of the file as it is flushed.
   void WriteBehind() { write_behind_ = true; }
+  // This file's records point at records of `data`: before any of this
+  // file's bytes reach the host, what `data` holds written is made durable.
+  void PointsInto(const std::shared_ptr<SharedFile>& data);
 
   // Flushes every open file that holds written bytes, in the order the
   // program first wrote to them since their last flush.
@@ -177,9 +185,17 @@ class SharedFile {
   static std::shared_ptr<SharedFile> Register(int fd, bool writable, bool truncated,
                                               bool over_old_bytes = false);
 
+  // Makes what was written to the host durable (fdatasync, unless turned
+  // off by the environment); false on a host error.
+  bool SyncHost();
+  // True when written bytes wait in the buffer or on the host's way to the disk.
+  bool Undurable() const { return dirty_order_ != 0 || unsynced_; }
+
   int fd_ = -1;
   bool writable_ = false;
   bool failed_ = false;
+  bool unsynced_ = false;  // bytes written to the host since its last fdatasync
+  std::vector<std::weak_ptr<SharedFile>> points_into_;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   uint64_t size_ = 0;       // logical size, written bytes included

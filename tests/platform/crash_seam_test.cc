@@ -185,7 +185,9 @@ TEST_F(CrashSeamTest, PartialPowerCutKeepsAnySubsetOfPagesSectorsAndFolderChange
     for (uint32_t r = 0; r < kSynced; ++r) f.Write(r, std::vector<uint8_t>(kRecord, 'a'));
     f.Sync();
     SyncFolderOf("A:X.KV0");
-    for (uint32_t r : {0u, 1u, 9u, 16u}) f.Write(r, std::vector<uint8_t>(kRecord, 'b'));
+    for (uint32_t r : {2u, 3u, 9u}) f.Write(r, std::vector<uint8_t>(kRecord, 'b'));
+    f.Flush();
+    f.Write(16, std::vector<uint8_t>(kRecord, 'b'));
     f.Close();
     RecordFile g;
     g.Create("A:Y.KV0", kRecord);
@@ -206,14 +208,14 @@ TEST_F(CrashSeamTest, PartialPowerCutKeepsAnySubsetOfPagesSectorsAndFolderChange
     if (x.ends_with("+Y")) x.resize(x.size() - 2);
     ASSERT_TRUE(x.size() == kSynced * kRecord || x.size() == (kSynced + 1) * kRecord) << x.size();
     seen_sizes.insert(std::to_string(x.size()));
-    seen_page0.insert(x.substr(0, 2 * kSector));
+    seen_page0.insert(x.substr(2 * kSector, 2 * kSector));
     int mixed_pages = 0;
     for (size_t page = 0; page * 4096 < x.size(); ++page) {
       std::set<char> kinds;
       for (size_t s = page * 4096; s < std::min(x.size(), (page + 1) * 4096); s += kSector) {
         const std::string sector = x.substr(s, kSector);
         const size_t record = s / kRecord;
-        const bool rewritten = record == 0 || record == 1 || record == 9 || record == 16;
+        const bool rewritten = record == 2 || record == 3 || record == 9 || record == 16;
         const char old_byte = record < kSynced ? 'a' : '\0';
         ASSERT_TRUE(sector == std::string(kSector, old_byte) ||
                     (rewritten && sector == std::string(kSector, 'b')))
