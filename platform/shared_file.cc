@@ -443,9 +443,22 @@ bool SharedFile::Flush() {
     }
   }
   std::vector<std::pair<uint64_t, Page*>> appended, in_place;
+  // A dirty range that starts within the host file and ends past it: its
+  // part past the end goes with what extends the file, the rest after.
+  Page* straddling = nullptr;
+  uint64_t straddling_index = 0;
+  uint32_t straddling_lo = 0, straddling_end = 0;
   for (auto& [index, page] : pages_) {
     if (!page.dirty()) continue;
-    const bool appends = index * kPageSize + page.dirty_lo >= host_size_;
+    const uint64_t start = index * kPageSize;
+    if (start + page.dirty_lo < host_size_ && start + page.dirty_hi > host_size_) {
+      straddling = &page;
+      straddling_index = index;
+      straddling_lo = page.dirty_lo;
+      straddling_end = static_cast<uint32_t>(host_size_ - start);
+      page.dirty_lo = straddling_end;
+    }
+    const bool appends = start + page.dirty_lo >= host_size_;
     (appends ? appended : in_place).emplace_back(index, &page);
   }
   // What extends the file goes out before what is rewritten in place, so
@@ -457,6 +470,11 @@ bool SharedFile::Flush() {
   // entries, the last record in use, the free-record map), so a header never
   // reaches the file before the records it speaks of.
   WriteBack(appended, false);
+  if (straddling != nullptr && !failed_) {
+    straddling->dirty_lo = straddling_lo;
+    straddling->dirty_hi = straddling_end;
+    in_place.emplace_back(straddling_index, straddling);
+  }
   if (!appended.empty() && !in_place.empty() && !failed_ && !SyncHost()) failed_ = true;
   WriteBack(in_place, true);
   if (head != nullptr && !failed_) {

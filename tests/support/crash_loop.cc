@@ -154,6 +154,9 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>*
   const FileTree start = TakeTree(loop.root);
   // The host changes by name, to say where a failure was.
   const std::vector<std::string> log = SessionLog(loop.root, loop.session);
+  if (const char* show = std::getenv("KV_CRASH_LOG"); show != nullptr && *show == '1') {
+    for (size_t n = 0; n < log.size(); ++n) std::printf("%4zu %s\n", n + 1, log[n].c_str());
+  }
   result.steps = CountChanges(loop.session);
   PutTree(loop.root, start);
   RunInChild(loop.session);

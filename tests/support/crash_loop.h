@@ -57,7 +57,8 @@ struct CrashLoopResult {
 // a kill, a power cut that keeps nothing unsynced, and `samples` partial
 // power cuts, the k-th with the seed k << 32 | n (for a failure named
 // "partial power cut 3 at 17" the seed is 3 << 32 | 17). With `only`, just
-// those host changes are tried (for a crash at a named step).
+// those host changes are tried (for a crash at a named step). KV_CRASH_LOG=1
+// prints the session's host changes first.
 CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>* only = nullptr);
 
 // The host changes of `session` run from the tree as it stands (see
