@@ -16,9 +16,6 @@ namespace kv {
 
 namespace {
 
-// The new ACCESS.KV0 while it is written, before it replaces the old one.
-constexpr const char* kFreshAccessFile = "NEWACC.KV0";
-
 // A failed rename: the open error's text with the name, and the pause.
 void RenameFailed(const std::string& name) {
   Write(msg::kOpenError);
@@ -94,7 +91,7 @@ void ReplaceIndex(UpdateRun& run) {
 // a failure the new file is removed again.
 void StartAccessAfresh(UpdateRun& run) {
   const std::string access_name = run.Name(db::kAccessFile);
-  const std::string fresh_name = run.Name(kFreshAccessFile);
+  const std::string fresh_name = run.Name(db::kNewAccessFile);
   RecordFile fresh;
   Create512(fresh, fresh_name);
   if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Write(0, run.access_header));
