@@ -54,20 +54,18 @@ void CreateDocFile(RecordFile& doc, const db::Block& header) {
 }
 
 // ACCESS.KV0 is written whole under a name of its own and then takes its
-// name, so that a disk holds either no ACCESS.KV0 or the whole new one.
+// name, so that a disk holds either no ACCESS.KV0 or the whole new one. The
+// reports name ACCESS.KV0.
 void CreateAccessFile() {
   const std::string name = DbName(db::kAccessFile);
   const std::string fresh_name = DbName(db::kNewAccessFile);
   RecordFile access;
-  Create512(access, fresh_name);
-  if (ErrorFlag()) return;
-  if (CheckReadWrite(access, access.Write(0, db::PreparedAccessHeader()))) {
-    CheckReadWrite(access, access.Sync());
+  if (!CheckOpen(name, access.Create(fresh_name, db::kAccessRecordSize))) return;
+  if (CheckReadWrite(name, access.Write(0, db::PreparedAccessHeader()))) {
+    CheckReadWrite(name, access.Sync());
   }
-  CloseChecked(access);
-  if (!ErrorFlag() && RenameFile(fresh_name, name) != kOk) {
-    CheckReadWrite(fresh_name, kFailed);
-  }
+  CheckClose(name, access.Close());
+  if (!ErrorFlag() && RenameFile(fresh_name, name) != kOk) CheckReadWrite(name, kFailed);
   if (!ErrorFlag()) CheckReadWrite(name, SyncFolderOf(name));
   if (ErrorFlag()) DeleteFile(fresh_name);
 }
