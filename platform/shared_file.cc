@@ -14,6 +14,7 @@
 
 #include "platform/durability.h"
 #include "platform/fault.h"
+#include "platform/redo_file.h"
 #include "platform/regular_file.h"
 
 namespace kv {
@@ -141,8 +142,8 @@ SharedFile::~SharedFile() {
   DropPages();
 }
 
-std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool truncated,
-                                                 bool over_old_bytes) {
+std::shared_ptr<SharedFile> SharedFile::Register(const std::string& path, int fd, bool writable,
+                                                 bool truncated, bool over_old_bytes) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -170,6 +171,7 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
         existing->behind_from_ = existing->behind_to_ = 0;
         existing->room_ = old_bytes > 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
         existing->dirty_order_ = 0;
+        existing->hold_ = false;
         existing->DropPages();
       } else if (writable && !existing->writable_) {
         ::close(existing->fd_);
@@ -183,6 +185,7 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
   }
   std::shared_ptr<SharedFile> file(new SharedFile());
   file->fd_ = fd;
+  file->path_ = path;
   file->writable_ = writable;
   file->dev_ = st.st_dev;
   file->ino_ = st.st_ino;
@@ -197,20 +200,33 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
 
 std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path, bool read_only) {
   bool writable = false;
+  // A write that a power cut stopped half-way is finished first.
+  ReplayRedoFile(path);
   const int fd = read_only ? OpenRegularFileReadOnly(path) : OpenRegularFile(path, writable);
   if (fd < 0) return nullptr;
-  return Register(fd, writable, false);
+  return Register(path, fd, writable, false);
 }
 
+namespace {
+
+// A file made anew has nothing to finish: a redo file of the old one goes.
+void DropRedoFile(const std::string& path) {
+  if (::access(RedoPathOf(path).c_str(), F_OK) == 0) RemoveRedoFile(path);
+}
+
+}  // namespace
+
 std::shared_ptr<SharedFile> SharedFile::CreateEmpty(const std::string& path) {
+  DropRedoFile(path);
   host_change::BeforeCreate(path);
   int fd = CreateRegularFile(path);
   if (fd < 0) return nullptr;
   host_change::AfterCreate(fd);
-  return Register(fd, true, true);
+  return Register(path, fd, true, true);
 }
 
 std::shared_ptr<SharedFile> SharedFile::CreateOver(const std::string& path) {
+  DropRedoFile(path);
   host_change::BeforeCreate(path);
   bool writable = false;
   int fd = OpenRegularFile(path, writable);
@@ -221,7 +237,7 @@ std::shared_ptr<SharedFile> SharedFile::CreateOver(const std::string& path) {
   if (fd < 0) fd = CreateRegularFile(path);
   if (fd < 0) return nullptr;
   host_change::AfterCreate(fd);
-  return Register(fd, true, true, true);
+  return Register(path, fd, true, true, true);
 }
 
 bool SharedFile::ClearOldBytesBefore(uint64_t start) {
@@ -294,7 +310,7 @@ bool SharedFile::TakeRoom(uint64_t end) {
 }
 
 bool SharedFile::MakeRoom(size_t count) {
-  if (pages_.size() + count <= kMaxPages) return true;
+  if (pages_.size() + count <= kMaxPages || hold_) return true;
   // Write everything back first, so that the dirty pages go out in file
   // order and in as few system calls as possible; then the least recently
   // used pages make the room: room for half the cache at least, so that a
@@ -418,6 +434,10 @@ void SharedFile::PointsInto(const std::shared_ptr<SharedFile>& data) {
 
 bool SharedFile::Flush() {
   if (fd_ < 0) return false;
+  // Held writes go out as one: first all of them into the redo file, made
+  // durable, then into the file, which is made durable before the redo file
+  // goes; between the two a power cut is mended by the next open.
+  const bool redo = hold_ && dirty_order_ != 0 && !failed_;
   if (dirty_order_ != 0) {
     for (const auto& weak : points_into_) {
       auto data = weak.lock();
@@ -425,6 +445,22 @@ bool SharedFile::Flush() {
     }
     if (failed_) return false;
   }
+  if (redo) {
+    RedoRanges ranges;
+    for (const auto& [index, page] : pages_) {
+      if (!page.dirty()) continue;
+      ranges.emplace_back(
+          index * kPageSize + page.dirty_lo,
+          std::string(reinterpret_cast<const char*>(page.data.get()) + page.dirty_lo,
+                      page.dirty_hi - page.dirty_lo));
+    }
+    if (!WriteRedoFile(path_, ranges)) {
+      failed_ = true;
+      return false;
+    }
+  }
+  // With the redo file durable, the parts need no order among themselves.
+  const bool barriers = !redo;
   dirty_order_ = 0;
   // The head of the file goes out last, on its own, also when it shares its
   // page with records after it: a write that a kill cuts short has reached
@@ -475,9 +511,11 @@ bool SharedFile::Flush() {
     straddling->dirty_hi = straddling_end;
     in_place.emplace_back(straddling_index, straddling);
   }
-  if (!appended.empty() && !in_place.empty() && !failed_ && !SyncHost()) failed_ = true;
+  if (barriers && !appended.empty() && !in_place.empty() && !failed_ && !SyncHost()) {
+    failed_ = true;
+  }
   WriteBack(in_place, true);
-  if (head != nullptr && !failed_) {
+  if (barriers && head != nullptr && !failed_) {
     if ((!appended.empty() || !in_place.empty()) && !SyncHost()) failed_ = true;
   }
   if (head != nullptr && !failed_) {
@@ -488,6 +526,13 @@ bool SharedFile::Flush() {
   }
   // (After a failed write the head stays as the file has it: it would
   // count records that did not reach the file.)
+  if (redo && !failed_) {
+    if (CutOldTail() && SyncHost() && RemoveRedoFile(path_)) {
+      hold_ = false;
+    } else {
+      failed_ = true;
+    }
+  }
   return !failed_;
 }
 

@@ -115,6 +115,9 @@ class SharedFile {
   bool CloseHost();
   // Starts the host's write-out of every part of the file as it is flushed.
   void WriteBehind() { write_behind_ = true; }
+  // Until the next flush, written bytes stay in the buffer, however many;
+  // that flush writes them all as one: see RecordFile::HoldWrites.
+  void HoldWrites() { hold_ = true; }
   // This file's records point at records of `data`: before any of this
   // file's bytes reach the host, what `data` holds written is made durable.
   void PointsInto(const std::shared_ptr<SharedFile>& data);
@@ -182,8 +185,8 @@ class SharedFile {
   void StartWriteOut();
   // `over_old_bytes`: created over an old file whose bytes the host file
   // still holds (CreateOver).
-  static std::shared_ptr<SharedFile> Register(int fd, bool writable, bool truncated,
-                                              bool over_old_bytes = false);
+  static std::shared_ptr<SharedFile> Register(const std::string& path, int fd, bool writable,
+                                              bool truncated, bool over_old_bytes = false);
 
   // Makes what was written to the host durable (fdatasync, unless turned
   // off by the environment); false on a host error.
@@ -195,6 +198,8 @@ class SharedFile {
   bool writable_ = false;
   bool failed_ = false;
   bool unsynced_ = false;  // bytes written to the host since its last fdatasync
+  bool hold_ = false;      // HoldWrites: the next flush goes through a redo file
+  std::string path_;       // the host path the file was opened by
   std::vector<std::weak_ptr<SharedFile>> points_into_;
   dev_t dev_ = 0;
   ino_t ino_ = 0;

@@ -184,6 +184,10 @@ bool RunPhase4(UpdateRun& run) {
   do {
     OpenRead256(doc, doc_name);
     if (ErrorFlag()) break;
+    // The texts, chains and the free-record map of the run reach DOC.KV0 as
+    // one (see RecordFile::HoldWrites): a rerun finds them as they were
+    // before the run or as the run left them, never a mix.
+    doc.HoldWrites();
     if (!CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) break;
     if (db::PendingCount(run.access_header) > 0) {
       OpenRead256(term, term_name);
