@@ -133,7 +133,6 @@ int RunCopyProgram() {
   }
   // The ACCESS header points at the new text's first TERM.KV0 record.
   run.access.PointsInto(run.term);
-  run.access.PointsInto(run.dummy);
   if (!ErrorFlag()) CopyDocument(run, header, row);
   if (!ErrorFlag()) run.Commit();
   return 0;

@@ -38,8 +38,10 @@ bool EntryFiles::OpenAccess() {
 }
 
 void EntryFiles::LinkFiles() {
-  // The entries point at the texts and at the records the map gave them.
-  for (const RecordFile* data : {&term, &dummy, &doc}) access.PointsInto(*data);
+  // The entries point at the texts and at the records the map gave them
+  // (DUMMY1.KV0 is never read: nothing points into it).
+  access.PointsInto(term);
+  access.PointsInto(doc);
 }
 
 db::TermChainWriter EntryFiles::NewTextWriter(uint16_t first, uint16_t owner) {
