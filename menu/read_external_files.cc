@@ -19,7 +19,7 @@ namespace {
 constexpr uint8_t kProgressLine = 21;
 // Documents read in at most before their bytes are written to the files
 // (they are written sooner whenever the screen is about to show lines).
-constexpr int kDocumentsPerWriteOut = 64;
+constexpr int kDocumentsPerWriteOut = 512;
 
 bool AskFileNameAsTitle() {
   ClearLine(13);
