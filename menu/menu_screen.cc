@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "menu/menu_texts.h"
+#include "menu/next_steps.h"
 
 namespace kv::menu {
 
@@ -48,6 +49,7 @@ void DrawMenuScreen() {
   WriteLine();
   WriteLine();
   ShowHelpBlock(GeneralHelp());
+  ShowFirstStepsIfUnprepared();
 }
 
 std::string ArgumentWord(std::string_view line) {

@@ -14,6 +14,21 @@ inline constexpr std::string_view kMenuLine6 = "BEENDEN                      WAH
 inline constexpr std::string_view kMenuLine7 =
     "HILFE                                               ";
 inline constexpr std::string_view kNotPrepared = "Aktuelle Datenplatte nicht vorbereitet";
+// The next steps on a disk without a database, below the message line.
+inline constexpr std::string_view kFirstSteps =
+    "Zuerst VOR, dann EINGABE, \232BER und INFO; HILFE V, HILFE E, HILFE \232 erkl\204ren sie";
+// After VOR: "Datenplatte A vorbereitet. Weiter mit EINGABE, dann ÜBER und INFO".
+inline constexpr std::string_view kPreparedDisk = "Datenplatte ";
+inline constexpr std::string_view kPreparedNext =
+    " vorbereitet. Weiter mit EINGABE, dann \232BER und INFO";
+// After the index update: "Suchindex überarbeitet: 12 Dokumente suchbar,
+// keines wartet" (or ", 3 warten auf ÜBER").
+inline constexpr std::string_view kIndexUpdated = "Suchindex \201berarbeitet: ";
+inline constexpr std::string_view kDocumentSearchable = " Dokument suchbar";
+inline constexpr std::string_view kDocumentsSearchable = " Dokumente suchbar";
+inline constexpr std::string_view kNoneWaiting = ", keines wartet. Suchen mit INFO";
+inline constexpr std::string_view kOneWaits = " wartet auf \232BER";
+inline constexpr std::string_view kSomeWait = " warten auf \232BER";
 inline constexpr std::string_view kReturnToMenu =
     "RETURN f\201r die R\201ckkehr in den Hauptverteiler eingeben";
 
