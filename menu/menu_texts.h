@@ -77,6 +77,18 @@ inline constexpr std::string_view kFile = "Datei ";
 inline constexpr std::string_view kBeingRead = " wird gelesen";
 inline constexpr std::string_view kDocument = "Dokument ";
 inline constexpr std::string_view kProcessed = " verarbeitet";
+// After LESE: "5 Dokumente aus 2 Dateien eingelesen, Nummern 5-9", "Kein
+// Dokument aus 1 Datei eingelesen", and the files taken otherwise.
+inline constexpr std::string_view kNoDocument = "Kein Dokument aus ";
+inline constexpr std::string_view kOneDocumentFrom = " Dokument aus ";
+inline constexpr std::string_view kDocumentsFrom = " Dokumente aus ";
+inline constexpr std::string_view kOneFileRead = " Datei eingelesen";
+inline constexpr std::string_view kFilesRead = " Dateien eingelesen";
+inline constexpr std::string_view kNumber = ", Nummer ";
+inline constexpr std::string_view kNumbers = ", Nummern ";
+inline constexpr std::string_view kReadAsWindows1252 = "Als Windows-1252 gelesen (kein UTF-8): ";
+inline constexpr std::string_view kTakenAsCp437 = "Byte f\201r Byte als Codepage 437 \201bernommen: ";
+inline constexpr std::string_view kBlankSkipped = "Ohne Text, \201bersprungen: ";
 // No document number is left that the index and the search can hold.
 inline constexpr std::string_view kDatabaseFull = "Datenbank voll: keine Dokumentnummer mehr frei";
 
