@@ -468,11 +468,11 @@ TEST_F(EntryDialogTest, LeseSummaryLines) {
                      "Ohne Text, \201" "bersprungen: A:EMPTY.TXT" + Prompt()),
             std::string::npos);
   // New numbers follow the last record in use.
-  AddIndexedDocument(8, "acht");
+  AddIndexedDocument(6, "sechs");
   for (int k = 0; k < 12; ++k) WriteExternal("E" + std::to_string(k) + ".TXT", "");
   WriteExternal("M.TXT", "a%%%%%b%%%%%c");
   out = RunMenu("E\nL ?*.TXT\nN\nB\nB\n");
-  EXPECT_NE(out.find("4 Dokumente aus 15 Dateien eingelesen, Nummern 9-12"), std::string::npos)
+  EXPECT_NE(out.find("4 Dokumente aus 15 Dateien eingelesen, Nummern 7-10"), std::string::npos)
       << out;
   const size_t skipped = out.find("Ohne Text, \201" "bersprungen: A:E0.TXT, ");
   ASSERT_NE(skipped, std::string::npos);
