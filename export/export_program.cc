@@ -231,6 +231,7 @@ int RunExport(const std::vector<std::string>& args) {
 
   // The documents: number and code page 437 text.
   std::vector<StoredDocument> documents;
+  std::vector<SkippedDocument> skipped;
   std::string error;
   if (o.source == Source::kSave || o.source == Source::kConvert) {
     std::string text;
@@ -252,7 +253,7 @@ int RunExport(const std::vector<std::string>& args) {
     const unsigned from = o.source == Source::kNumbers ? o.from : db::kFirstDocumentNumber;
     const unsigned to = o.source == Source::kNumbers ? o.to : 65535;
     if (!ReadDocuments(drive, static_cast<uint16_t>(from), static_cast<uint16_t>(to), documents,
-                       error)) {
+                       skipped, error)) {
       Error(error);
       return 1;
     }
@@ -287,7 +288,11 @@ int RunExport(const std::vector<std::string>& args) {
   std::printf("kvexport: %zu %s nach %s geschrieben\n", documents.size(),
               documents.size() == 1 ? "Dokument" : "Dokumente",
               o.file.empty() ? o.folder.c_str() : o.file.c_str());
-  return 0;
+  // What could not be read is named: the export is not complete.
+  for (const SkippedDocument& s : skipped) {
+    Error("Dokument " + std::to_string(s.number) + " nicht geschrieben: " + s.reason);
+  }
+  return skipped.empty() ? 0 : 1;
 }
 
 }  // namespace kv::exporter
