@@ -79,7 +79,7 @@ bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::s
   }
   if (chain.failed()) {
     ClearErrorFlag();
-    reason = file.name() + " ist nicht lesbar oder besch\u00e4digt";
+    reason = file.name() + " nicht lesbar oder besch\u00e4digt";
     return false;
   }
   return true;
@@ -137,7 +137,7 @@ bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDoc
       // of another text; a waiting text must be where its entry says.
       if (in_term) {
         skipped.push_back({number, r == kOk || r == kEndOfFile
-                                       ? "sein Text fehlt in " + file.name()
+                                       ? "kein Text in " + file.name()
                                        : "kann " + file.name() + " nicht lesen" + Code(r)});
       } else if (r != kOk && r != kEndOfFile) {
         skipped.push_back({number, "kann " + file.name() + " nicht lesen" + Code(r)});

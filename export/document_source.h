@@ -23,7 +23,7 @@ struct StoredDocument {
 // A document whose text could not be read, and why.
 struct SkippedDocument {
   uint16_t number = 0;
-  std::string reason;  // UTF-8, "A:DOC.KV0 ist nicht lesbar oder beschädigt"
+  std::string reason;  // UTF-8, "A:DOC.KV0 nicht lesbar oder beschädigt"
 };
 
 // The documents numbered `from` to `to` that exist on `drive`, in number
