@@ -66,10 +66,9 @@ uint64_t MeasureDocument(const ExternalReader& reader, size_t title_line) {
 }
 
 // One document of the file. False when reading is to stop (error or full).
-bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& name14,
-                  bool file_name_title, LeseReport& report) {
-  const std::string title_line =
-      file_name_title ? Config().LinePrefix() + FileNameTitle(name14) + "\r\n" : std::string();
+// `title_line` is the file name's title line, or empty.
+bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& title_line,
+                  LeseReport& report) {
   NewDocument doc;
   if (RegisterDocument(files, db::kStationIdle, MeasureDocument(reader, title_line.size()), doc) !=
       Registered::kDone) {
@@ -134,9 +133,11 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
   Write(name14);
   WriteLine(text::kBeingRead);
   if (!files.OpenDoc() || !files.OpenTermAndDummy()) return false;
+  const std::string title_line =
+      file_name_title ? Config().LinePrefix() + FileNameTitle(name14) + "\r\n" : std::string();
   bool go_on = true;
   while (go_on && !text.blank && !reader.end_of_file() && !Cancelled()) {
-    go_on = ReadDocument(files, reader, name14, file_name_title, report);
+    go_on = ReadDocument(files, reader, title_line, report);
   }
   ClearLine(kProgressLine);
   CloseChecked(files.source);
