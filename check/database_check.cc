@@ -26,8 +26,9 @@ std::string CheckReport::Text(char drive) const {
     case Outcome::kProblems:
       out += disk + std::to_string(problems.size()) + " Fehler gefunden\r\n";
       // What to do next, where the handbook says it in full.
-      out += "Was tun: Handbuch, Abschnitt \"Eine besch\204digte Datei: kvcheck\" (man kvcheck).\r\n"
-             "Lesbare Texte retten: belmora export --to DATEI, dann VOR und LESE DATEI.\r\n";
+      out +=
+          "Was tun: Handbuch, Abschnitt \"Eine besch\204digte Datei: kvcheck\" (man kvcheck).\r\n"
+          "Lesbare Texte retten: belmora export --to DATEI, dann VOR und LESE DATEI.\r\n";
       break;
     case Outcome::kCannotCheck:
       out += WrapWords(failure, LineCode::kCp437, "\r\n") + "\r\n" + disk + "nicht gepr\201ft\r\n";

@@ -6,11 +6,11 @@
 // see it from the program directory (the current directory). Prints one line
 // per problem, then a summary line, and after problems two lines on what to
 // do. The lines are in the terminal's encoding: UTF-8 with LF line ends
-// under a UTF-8 locale, otherwise the system's code page 437 with CR LF. -s leaves out the comparison of the
-// index with the words of the texts. Exit status: 0 no problem, 1 problems
-// found, 2 nothing to check (no database, a file that cannot be read, wrong
-// arguments, or a session at work on the disk: its files may be changing, so
-// the check would not tell the truth; the system's in-use line says where).
+// under a UTF-8 locale, otherwise the system's code page 437 with CR LF. -s leaves out the
+// comparison of the index with the words of the texts. Exit status: 0 no problem, 1 problems found,
+// 2 nothing to check (no database, a file that cannot be read, wrong arguments, or a session at
+// work on the disk: its files may be changing, so the check would not tell the truth; the system's
+// in-use line says where).
 #include <locale.h>
 
 #include <cctype>

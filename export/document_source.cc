@@ -130,8 +130,7 @@ bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDoc
     db::Block block{};
     const Result r = file.Read(record, block);
     const db::BlockHeader h = db::DecodeBlockHeader(block);
-    const bool head =
-        r == kOk && h.sequence == 1 && h.type == db::kTypeText && h.owner == number;
+    const bool head = r == kOk && h.sequence == 1 && h.type == db::kTypeText && h.owner == number;
     if (!head) {
       // A DOC.KV0 record that is no document's first block is free or part
       // of another text; a waiting text must be where its entry says.

@@ -87,7 +87,8 @@ inline constexpr std::string_view kFilesRead = " Dateien eingelesen";
 inline constexpr std::string_view kNumber = ", Nummer ";
 inline constexpr std::string_view kNumbers = ", Nummern ";
 inline constexpr std::string_view kReadAsWindows1252 = "Als Windows-1252 gelesen (kein UTF-8): ";
-inline constexpr std::string_view kTakenAsCp437 = "Byte f\201r Byte als Codepage 437 \201bernommen: ";
+inline constexpr std::string_view kTakenAsCp437 =
+    "Byte f\201r Byte als Codepage 437 \201bernommen: ";
 inline constexpr std::string_view kBlankSkipped = "Ohne Text, \201bersprungen: ";
 // No document number is left that the index and the search can hold.
 inline constexpr std::string_view kDatabaseFull = "Datenbank voll: keine Dokumentnummer mehr frei";

@@ -205,7 +205,8 @@ void ShowSummary(const LeseReport& report) {
     line += NumberRanges(report.numbers, kLineMax - line.size());
   }
   std::vector<std::string> lines = {line};
-  if (!report.windows1252.empty()) lines.push_back(NamedFiles(text::kReadAsWindows1252, report.windows1252));
+  if (!report.windows1252.empty())
+    lines.push_back(NamedFiles(text::kReadAsWindows1252, report.windows1252));
   if (!report.cp437.empty()) lines.push_back(NamedFiles(text::kTakenAsCp437, report.cp437));
   if (!report.blank.empty()) lines.push_back(NamedFiles(text::kBlankSkipped, report.blank));
   uint8_t at = kSummaryLine;

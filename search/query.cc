@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/error_flag.h"
 #include "common/command.h"
+#include "common/error_flag.h"
 #include "common/screen.h"
 #include "platform/console.h"
 #include "search/result_list.h"

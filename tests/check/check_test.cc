@@ -431,9 +431,10 @@ TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
   };
   EXPECT_EQ(run_in("C.UTF-8", "-s A"),
             (std::pair{1, utf8(loop + "Laufwerk A: 1 Fehler gefunden\r\n" + what_to_do)}));
-  EXPECT_EQ(run_in("C.UTF-8", "B"),
-            (std::pair{2, std::string("Keine Datenbank auf Laufwerk B\nLaufwerk B: nicht gepr\xC3\xBC"
-                                      "ft\n")}));
+  EXPECT_EQ(
+      run_in("C.UTF-8", "B"),
+      (std::pair{2, std::string("Keine Datenbank auf Laufwerk B\nLaufwerk B: nicht gepr\xC3\xBC"
+                                "ft\n")}));
   // Nothing on the disk was changed, neither its bytes nor its times.
   const auto disk = [&] {
     std::string all;

@@ -101,7 +101,8 @@ TEST_F(ExportSelectionTest, ADocumentThatCannotBeReadIsNamedAndLeftOut) {
   EXPECT_EQ(kv::test::ReadFileBytes(dir_.Path("all.txt")), "Sechs neu\n");
   EXPECT_EQ(out, "kvexport: 1 Dokument nach all.txt geschrieben\n");
   EXPECT_EQ(err,
-            "kvexport: Dokument 5 ausgelassen: A:DOC.KV0 nicht lesbar oder besch\xC3\xA4" "digt\n"
+            "kvexport: Dokument 5 ausgelassen: A:DOC.KV0 nicht lesbar oder besch\xC3\xA4"
+            "digt\n"
             "kvexport: Dokument 10 ausgelassen: kein Text in A:TERM.KV0\n");
   // Nothing of the database layer's report reaches the screen.
   EXPECT_EQ(console_.output(), "");

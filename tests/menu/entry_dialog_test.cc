@@ -416,12 +416,23 @@ TEST_F(EntryDialogTest, LeseOfWindows1252CodePage437AndBlankFiles) {
     std::string bytes;
     std::string stored;  // "" for no document
   } cases[] = {
-      {"B1.TXT", "Gr\xFC\xDF" "e aus K\xF6ln f\xFCr 5 \x80\r\n",
-       "Gr\201\341" "e aus K\224ln f\201r 5 EUR\r\n"},  // Windows-1252
-      {"B2.TXT", "\xC4rger\n\xD6l \xDC" "ber\n", "\216rger\r\n\231l \232" "ber\r\n"},  // and LF only
-      {"B3.TXT", "Gr\201\341" "e\r\n", "Gr\201\341" "e\r\n"},  // code page 437
-      {"B4.TXT", "\xE4 und \x84\r\n", "\xE4 und \x84\r\n"},      // letters of both: 437
-      {"B5.TXT", "\xE4 \x8D\r\n", "\xE4 \x8D\r\n"},  // 0x8D is no Windows-1252 byte: 437
+      {"B1.TXT",
+       "Gr\xFC\xDF"
+       "e aus K\xF6ln f\xFCr 5 \x80\r\n",
+       "Gr\201\341"
+       "e aus K\224ln f\201r 5 EUR\r\n"},  // Windows-1252
+      {"B2.TXT",
+       "\xC4rger\n\xD6l \xDC"
+       "ber\n",
+       "\216rger\r\n\231l \232"
+       "ber\r\n"},  // and LF only
+      {"B3.TXT",
+       "Gr\201\341"
+       "e\r\n",
+       "Gr\201\341"
+       "e\r\n"},                                             // code page 437
+      {"B4.TXT", "\xE4 und \x84\r\n", "\xE4 und \x84\r\n"},  // letters of both: 437
+      {"B5.TXT", "\xE4 \x8D\r\n", "\xE4 \x8D\r\n"},          // 0x8D is no Windows-1252 byte: 437
       {"B6.TXT", "", ""},
       {"B7.TXT", " \r\n\n\t \r\n", ""},
       {"B8.TXT", "ascii\r\n", "ascii\r\n"},
@@ -440,9 +451,13 @@ TEST_F(EntryDialogTest, LeseOfWindows1252CodePage437AndBlankFiles) {
   EXPECT_NE(out.find(Clr(21) + Clr(22) + Clr(23) + Clr(24)), std::string::npos);
   EXPECT_NE(out.find(Clr(21) + "6 Dokumente aus 8 Dateien eingelesen, Nummern 5-10" + Clr(22) +
                      "Als Windows-1252 gelesen (kein UTF-8): A:B1.TXT, A:B2.TXT" + Clr(23) +
-                     "Byte f\201r Byte als Codepage 437 \201" "bernommen: A:B3.TXT, A:B4.TXT, "
+                     "Byte f\201r Byte als Codepage 437 \201"
+                     "bernommen: A:B3.TXT, A:B4.TXT, "
                      "A:B5.TXT" +
-                     Clr(24) + "Ohne Text, \201" "bersprungen: A:B6.TXT, A:B7.TXT" + Prompt()),
+                     Clr(24) +
+                     "Ohne Text, \201"
+                     "bersprungen: A:B6.TXT, A:B7.TXT" +
+                     Prompt()),
             std::string::npos)
       << out;
 
@@ -465,7 +480,9 @@ TEST_F(EntryDialogTest, LeseSummaryLines) {
   WriteExternal("EMPTY.TXT", "");
   out = RunMenu("E\nL EMPTY.TXT\nN\nB\nB\n");
   EXPECT_NE(out.find(Clr(21) + "Kein Dokument aus 1 Datei eingelesen" + Clr(22) +
-                     "Ohne Text, \201" "bersprungen: A:EMPTY.TXT" + Prompt()),
+                     "Ohne Text, \201"
+                     "bersprungen: A:EMPTY.TXT" +
+                     Prompt()),
             std::string::npos);
   // New numbers follow the last record in use.
   AddIndexedDocument(6, "sechs");
@@ -474,7 +491,9 @@ TEST_F(EntryDialogTest, LeseSummaryLines) {
   out = RunMenu("E\nL ?*.TXT\nN\nB\nB\n");
   EXPECT_NE(out.find("4 Dokumente aus 15 Dateien eingelesen, Nummern 7-10"), std::string::npos)
       << out;
-  const size_t skipped = out.find("Ohne Text, \201" "bersprungen: A:E0.TXT, ");
+  const size_t skipped = out.find(
+      "Ohne Text, \201"
+      "bersprungen: A:E0.TXT, ");
   ASSERT_NE(skipped, std::string::npos);
   const std::string line = out.substr(skipped, out.find("\x1b", skipped) - skipped);
   EXPECT_NE(line.find(" weitere"), std::string::npos) << line;
@@ -560,7 +579,9 @@ TEST_F(EntryDialogTest, LeseByLongNameQuotedNameOrAlias) {
       {"urlaubsnotizen.txt", "Notizen"},           // URLAUB~2.TXT
       {"Reise Plan.txt", "gross"},
       {"reise plan.txt", "klein"},
-      {"\xC3\x9C" "bersicht 2024.txt", "Umlaut"},  // UTF-8 "Übersicht 2024.txt"
+      {"\xC3\x9C"
+       "bersicht 2024.txt",
+       "Umlaut"},  // UTF-8 "Übersicht 2024.txt"
       {long_name + ".txt", "lang"},
   };
   struct Case {
@@ -578,8 +599,16 @@ TEST_F(EntryDialogTest, LeseByLongNameQuotedNameOrAlias) {
       {"L reise plan.txt", "klein", "reise plan.txt"},
       {"L Reise Plan.txt", "gross", "Reise Plan.txt"},
       {"L REISE PLAN.TXT", "", ""},  // two files fit
-      {"L \232" "bersicht 2024.txt", "Umlaut", "\232" "bersicht 2024.txt"},  // typed in code page 437
-      {"L \201" "bersicht 2024.TXT", "Umlaut", "\232" "bersicht 2024.txt"},
+      {"L \232"
+       "bersicht 2024.txt",
+       "Umlaut",
+       "\232"
+       "bersicht 2024.txt"},  // typed in code page 437
+      {"L \201"
+       "bersicht 2024.TXT",
+       "Umlaut",
+       "\232"
+       "bersicht 2024.txt"},
       {"L NNNNNN~1.TXT", "lang", long_name.substr(0, 70)},  // the title cut to 70
       {"L \"nicht da.txt\"", "", ""},
       {"L B:urlaubsnotizen.txt", "", ""},  // another drive: not there
@@ -897,7 +926,7 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
   } cases[] = {
       {0, kReadFailed, {}},
       {1, kReadFailed, {}},
-      {2, kReadFailed, {}},  // "eins" is whole, but the file is not
+      {2, kReadFailed, {}},       // "eins" is whole, but the file is not
       {0, kEndOfFile, {"drei"}},  // an empty file gives no document
       {1, kEndOfFile, {"eins", std::string(119, 'z'), "drei"}},
       {2, kEndOfFile, {"eins", std::string(247, 'z'), "drei"}},

@@ -193,10 +193,10 @@ TEST_F(MenuProgramTest, NextStepsAtATerminal) {
                      Clr(20) + "#<X>");
 
   out = RunMenu("V\nMeine Texte\nB\n");
-  EXPECT_NE(out.find(MenuScreen() + Clr(20) +
-                     "Datenplatte A vorbereitet. Weiter mit EINGABE, dann \232BER und INFO" +
-                     Prompt()),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(MenuScreen() + Clr(20) +
+               "Datenplatte A vorbereitet. Weiter mit EINGABE, dann \232BER und INFO" + Prompt()),
+      std::string::npos)
       << out;
 
   // The menu's batch file led to the update: its numbers on the message line.
@@ -208,14 +208,18 @@ TEST_F(MenuProgramTest, NextStepsAtATerminal) {
   kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVUPD\r\nKV1\r\n");
   out = RunMenu("B\n");
   EXPECT_EQ(out, "<I>" + MenuScreen() + Clr(20) +
-                     "Suchindex \201" "berarbeitet: 2 Dokumente suchbar, keines wartet. Suchen mit INFO" +
+                     "Suchindex \201"
+                     "berarbeitet: 2 Dokumente suchbar, keines wartet. Suchen mit INFO" +
                      Prompt() + Echo("B") + Clr(20) + "#<X>");
   db::AccessRecord access = Access(0);
   db::SetPendingCount(access, 3);
   PutAccess(0, access);
   kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVUPD\r\nKV1\r\n");
   out = RunMenu("B\n");
-  EXPECT_NE(out.find(Clr(20) + "Suchindex \201" "berarbeitet: 2 Dokumente suchbar, 3 warten auf \232" "BER" +
+  EXPECT_NE(out.find(Clr(20) +
+                     "Suchindex \201"
+                     "berarbeitet: 2 Dokumente suchbar, 3 warten auf \232"
+                     "BER" +
                      Prompt()),
             std::string::npos);
   db::SetPendingCount(access, 0);
@@ -229,8 +233,8 @@ TEST_F(MenuProgramTest, NextStepsAtATerminal) {
   EXPECT_EQ(RunMenu("B\n"), "<I>" + MenuScreen() + Prompt() + Echo("B") + Clr(20) + "#<X>");
   std::remove(Host("ACCESS.KV0").c_str());
   EXPECT_EQ(RunMenu("i\nB\n"), "<I>" + MenuScreen() + Prompt() + Echo("i") + Clr(20) +
-                                    Message("Aktuelle Datenplatte nicht vorbereitet") + Prompt() +
-                                    Echo("B") + Clr(20) + "#<X>");
+                                   Message("Aktuelle Datenplatte nicht vorbereitet") + Prompt() +
+                                   Echo("B") + Clr(20) + "#<X>");
 }
 
 TEST_F(MenuProgramTest, FollowUpBatchFiles) {

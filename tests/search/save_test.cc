@@ -127,13 +127,21 @@ TEST_F(SaveTest, TheLineAfterASave) {
     std::vector<std::string> replies;
     std::string line;  // "" for none
   } cases[] = {
-      {kCodeSave, "", {"12", "N", "N", "N", "N"},
+      {kCodeSave,
+       "",
+       {"12", "N", "N", "N", "N"},
        "3 Dokumente in A:SAVE0012.KV0 gespeichert (A/SAVE0012.KV0)\r\n"},
-      {kCodeSaveNumber, "6", {"12", "J", "N", "N", "N", "N"},
+      {kCodeSaveNumber,
+       "6",
+       {"12", "J", "N", "N", "N", "N"},
        "1 Dokument in A:SAVE0012.KV0 angef\201gt (A/SAVE0012.KV0)\r\n"},
-      {kCodeSave, "", {"12", "N", "J", "N", "N", "N", "N"},
+      {kCodeSave,
+       "",
+       {"12", "N", "J", "N", "N", "N", "N"},
        "3 Dokumente in A:SAVE0012.KV0 gespeichert (A/SAVE0012.KV0)\r\n"},  // replaced
-      {kCodeSave, "", {"12", "N", "N", "4", "N", "N", "N", "N"},
+      {kCodeSave,
+       "",
+       {"12", "N", "N", "4", "N", "N", "N", "N"},
        "3 Dokumente in A:SAVE0004.KV0 gespeichert (A/SAVE0004.KV0)\r\n"},  // another number
   };
   for (const Case& c : cases) {
