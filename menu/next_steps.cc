@@ -76,6 +76,10 @@ void ShowUpdateSummaryAfterUpdate() {
       !ReadQuietly(DbName(db::kAccessFile), db::kAccessRecordSize, 0, access)) {
     return;
   }
+  // An update that stopped inside its last phase has its own report (the
+  // search refuses to start); the numbers would not be the index's.
+  const uint8_t phases = db::ProgressMarker(header);
+  if (phases != 0 && phases != 4) return;
   const unsigned searchable = db::SearchableCount(header);
   const unsigned waiting = db::PendingCount(access);
   std::string line(text::kIndexUpdated);

@@ -25,7 +25,7 @@ void ShowPrepared();
 // At the start of the menu after the index update (the menu's last batch
 // file led to it): on the message line, how many documents the index now
 // makes searchable and how many still wait. Nothing when the database
-// cannot be read quietly.
+// cannot be read quietly or the update stopped inside its last phase.
 void ShowUpdateSummaryAfterUpdate();
 
 }  // namespace kv::menu

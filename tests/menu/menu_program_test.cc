@@ -224,6 +224,13 @@ TEST_F(MenuProgramTest, NextStepsAtATerminal) {
             std::string::npos);
   db::SetPendingCount(access, 0);
   PutAccess(0, access);
+  // Not after an update that stopped in its last phase.
+  db::SetProgressMarker(header, 3);
+  PutBlock("DOC.KV0", db::kHeaderRecord, header);
+  kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVUPD\r\nKV1\r\n");
+  EXPECT_EQ(RunMenu("B\n"), "<I>" + MenuScreen() + Prompt() + Echo("B") + Clr(20) + "#<X>");
+  db::SetProgressMarker(header, 4);
+  PutBlock("DOC.KV0", db::kHeaderRecord, header);
   // Not after the search.
   kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVMAIN\r\nKV1\r\n");
   EXPECT_EQ(RunMenu("B\n"), "<I>" + MenuScreen() + Prompt() + Echo("B") + Clr(20) + "#<X>");
