@@ -83,6 +83,7 @@ struct FileChange {
 // also what was done to it since, in order, and its size after each change.
 struct Image {
   int fd = -1;
+  uint32_t order = 0;  // files numbered as first written: the draws' order
   std::string bytes;
   std::vector<FileChange> changes;
   std::vector<uint64_t> sizes;
@@ -159,6 +160,8 @@ void SaveImage(int fd) {
   if (images.count(key) != 0) return;
   Image image;
   image.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  static uint32_t next_order = 0;
+  image.order = next_order++;
   image.bytes = ReadAll(fd);
   images.emplace(key, std::move(image));
 }
@@ -275,10 +278,16 @@ void DropJournal() {
 [[noreturn]] void Crash() {
   if (g_power_cut) {
     std::mt19937_64 random(g_seed);
-    for (auto& [key, image] : Images()) {
-      if (image.fd < 0) continue;
-      const std::string bytes = g_partial ? PartialBytes(image, random) : image.bytes;
-      if (::ftruncate(image.fd, 0) == 0) WriteAll(image.fd, bytes);
+    // In the order the files were first written, so that a seed gives the
+    // same disk whatever inode numbers the files have.
+    std::vector<Image*> images;
+    for (auto& [key, image] : Images()) images.push_back(&image);
+    std::sort(images.begin(), images.end(),
+              [](const Image* a, const Image* b) { return a->order < b->order; });
+    for (Image* image : images) {
+      if (image->fd < 0) continue;
+      const std::string bytes = g_partial ? PartialBytes(*image, random) : image->bytes;
+      if (::ftruncate(image->fd, 0) == 0) WriteAll(image->fd, bytes);
     }
     auto& changes = FolderChanges();
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
