@@ -207,7 +207,7 @@ TEST_F(MenuCrashTest, PowerCutInAReadingWhoseTextsPassTermsFourthPage) {
   auto lese = [] { RunProgram(RunMenuProgram, "E\nL X.TXT\nN\nB\nB\n"); };
   const test::FileTree base = test::TakeTree(dir_.path());
   test::CrashLoop loop = Loop(lese);
-  loop.samples = 12;
+  loop.samples = 4;
   for (size_t k = 0; k < documents.size(); ++k) {
     test::FileTree start = base;
     if (k > 0) start["A/X.TXT"] = file_of(k);

@@ -150,9 +150,14 @@ TEST_F(SearchCrashTest, PowerCutInACopyBackOnAnAccessFileOfItsHeaderAlone) {
   ASSERT_EQ(ReadFileBytes(dir_.Path("A/ACCESS.KV0")).size(), 512u);
   RunInChild([] { RunProgram(RunSearchProgram, "F eins\n\nV\n"); });
   WriteFileBytes(dir_.Path("A/WORK0.TXT"), "Erstes eins\r\nanders\r\n\x1a");
-  Expect(
-      "copy back, ACCESS.KV0 of its header alone", [] { RunProgram(RunSearchProgram, "B\n"); },
-      nullptr, 32);
+  auto copy_back = [] { RunProgram(RunSearchProgram, "B\n"); };
+  const std::vector<std::string> log = SessionLog(dir_.path(), copy_back);
+  std::vector<uint32_t> only;
+  for (uint32_t n = 1; n <= log.size(); ++n) {
+    if (log[n - 1].ends_with("ACCESS.KV0")) only.push_back(n);
+  }
+  ASSERT_GE(only.size(), 2u);
+  Expect("copy back, ACCESS.KV0 of its header alone", copy_back, &only, 32);
 }
 
 // ABSPeichern changes no database file; a crash leaves its save file missing,

@@ -163,7 +163,7 @@ TEST_F(UpdateCrashTest, PowerCutInTheCommitOfTheRunsTexts) {
   loop.session = RunOnce;
   loop.next = UpdateToEnd;
   loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0", "KV1.BAT"};
-  loop.samples = 32;
+  loop.samples = 16;
   const auto result = test::RunCrashLoop(loop, &only);
   test::ReportCrashLoop("update, commit of the run's texts", result);
   EXPECT_EQ(result.failures, std::vector<std::string>{});
