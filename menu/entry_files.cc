@@ -58,11 +58,13 @@ bool EntryFiles::WriteRegistration() {
 
 bool EntryFiles::WriteOut(bool durable) {
   unwritten_documents = 0;
-  for (RecordFile* file : {&term, &dummy, &doc, &access}) {
+  for (RecordFile* file : {&term, &dummy, &doc}) {
     if (!file->IsOpen()) continue;
     if (!CheckReadWrite(*file, durable ? file->Sync() : file->Flush())) return false;
   }
-  return true;
+  // The entries are durable before a line confirms them (the texts and the
+  // map they point at are made durable first: see LinkFiles).
+  return !access.IsOpen() || CheckReadWrite(access, access.Sync());
 }
 
 void EntryFiles::CloseAll() {
