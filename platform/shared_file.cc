@@ -400,9 +400,29 @@ int64_t SharedFile::ReadAtPages(uint64_t offset, std::span<uint8_t> out) {
   return static_cast<int64_t>(n);
 }
 
+bool SharedFile::HoldsAlready(uint64_t offset, std::span<const uint8_t> in) const {
+  if (offset + in.size() > host_size_) return false;
+  for (size_t done = 0; done < in.size();) {
+    const uint64_t at = offset + done;
+    const auto it = pages_.find(at / kPageSize);
+    if (it == pages_.end()) return false;
+    const size_t in_page = static_cast<size_t>(at % kPageSize);
+    const size_t take = std::min<size_t>(in.size() - done, kPageSize - in_page);
+    if (in_page + take > it->second.valid ||
+        std::memcmp(it->second.data.get() + in_page, in.data() + done, take) != 0) {
+      return false;
+    }
+    done += take;
+  }
+  return true;
+}
+
 bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
   if (fd_ < 0 || !writable_) return false;
   if (in.empty()) return true;
+  // A record written again as it stands (a map or a header that did not
+  // change) needs no write: it would only add an ordered part to the flush.
+  if (HoldsAlready(offset, in)) return true;
   if (!TakeRoom(offset + in.size())) return false;
   size_t done = 0;
   while (done < in.size()) {

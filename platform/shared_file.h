@@ -90,6 +90,10 @@ class SharedFile {
       if (in_page + in.size() <= kPageSize && in_page <= page.valid && !in.empty()) {
         const uint32_t lo = static_cast<uint32_t>(in_page);
         const uint32_t hi = static_cast<uint32_t>(in_page + in.size());
+        if (offset + in.size() <= host_size_ && hi <= page.valid &&
+            std::memcmp(page.data.get() + lo, in.data(), in.size()) == 0) {
+          return true;  // as it stands: see WriteAtPages
+        }
         std::memcpy(page.data.get() + lo, in.data(), in.size());
         page.valid = std::max(page.valid, hi);
         MarkDirty(page, lo, hi);
@@ -162,6 +166,9 @@ class SharedFile {
   static uint64_t NextDirtyOrder();
   int64_t ReadAtPages(uint64_t offset, std::span<uint8_t> out);
   bool WriteAtPages(uint64_t offset, std::span<const uint8_t> in);
+  // True when bytes [offset, offset + in.size()) lie within the host file,
+  // in pages held, and equal `in`.
+  bool HoldsAlready(uint64_t offset, std::span<const uint8_t> in) const;
   // Writes the dirty ranges of these pages: in file order, or from the end
   // of the file towards its start (`from_end`).
   void WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool from_end);
