@@ -75,6 +75,8 @@ class StdConsole : public Console {
 
   void WriteControl(std::string_view bytes) override { Send(bytes); }
 
+  bool IsTerminal() const override { return stdin_is_tty_ && ::isatty(1) == 1; }
+
   void MarkCursor(size_t column) override { line_text_.resize(column, ' '); }
 
  protected:

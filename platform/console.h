@@ -45,6 +45,10 @@ class Console {
   std::string ReadLine(size_t max_chars, LineUse use = LineUse::kAnswer);
   virtual bool AtEndOfInput() const = 0;
   virtual void Flush() = 0;
+  // True when the lines are typed at a terminal and shown on it (stdin and
+  // stdout a terminal): only then may a screen carry the system's additions
+  // to what a piped session reads.
+  virtual bool IsTerminal() const { return false; }
 
  protected:
   virtual std::string ReadConsoleLine(size_t max_chars, LineUse use) = 0;
@@ -78,6 +82,9 @@ class StringConsole : public Console {
   bool AtEndOfInput() const override { return at_end_; }
   void Flush() override {}
 
+  bool IsTerminal() const override { return terminal_; }
+  void SetTerminal(bool terminal) { terminal_ = terminal; }
+
   const std::string& output() const { return output_; }
   void ClearOutput() { output_.clear(); }
   void AddInput(std::string_view more) { input_.append(more); }
@@ -97,6 +104,7 @@ class StringConsole : public Console {
   size_t pos_ = 0;
   bool echo_;
   bool at_end_ = false;
+  bool terminal_ = false;
   std::string output_;
 };
 

@@ -1,10 +1,12 @@
 #include "search/query.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "common/error_flag.h"
 #include "common/screen.h"
+#include "search/family_search.h"
 #include "search/result_list.h"
 #include "search/synonym_search.h"
 #include "search/wildcard.h"
@@ -84,6 +86,7 @@ void WordList::List(std::span<const uint8_t> key, uint16_t count) {
   Write(")");
   column_ += w;
   line_open_ = true;
+  words_.emplace_back(AsText(key));
 }
 
 void WordList::MissingMainWord() {
@@ -137,17 +140,23 @@ void SearchStep(SearchSession& s) {
     return;
   }
 
-  db::IndexPosition pos;
-  if (!db::IndexDescend(Inv(s), prefix, pos)) return;
-  while (!pos.at_end) {
-    const LeafEntry e = pos.Entry();
-    const bool match = WildcardMatch(argument, e.key);
-    const bool go_on = wildcard ? match || (e.key.size() >= prefix_length &&
-                                            std::equal(prefix.begin(), prefix.end(), e.key.begin()))
-                                : match;
-    if (match && !ApplyEntry(s, step, pos, /*expand=*/true)) return;
-    if (!go_on) break;
-    if (!db::IndexAdvance(Inv(s), pos)) return;
+  const std::optional<FamilyArgument> family = ParseFamilyArgument(argument);
+  if (family) {
+    if (!ApplyFamily(s, step, *family)) return;
+  } else {
+    db::IndexPosition pos;
+    if (!db::IndexDescend(Inv(s), prefix, pos)) return;
+    while (!pos.at_end) {
+      const LeafEntry e = pos.Entry();
+      const bool match = WildcardMatch(argument, e.key);
+      const bool go_on =
+          wildcard ? match || (e.key.size() >= prefix_length &&
+                               std::equal(prefix.begin(), prefix.end(), e.key.begin()))
+                   : match;
+      if (match && !ApplyEntry(s, step, pos, /*expand=*/true)) return;
+      if (!go_on) break;
+      if (!db::IndexAdvance(Inv(s), pos)) return;
+    }
   }
 
   uint32_t count = 0;
@@ -168,6 +177,10 @@ void SearchStep(SearchSession& s) {
   }
   if (count == 0) {
     WriteLine(kNothingFound);
+    // A plain word that the index does not have.
+    if (!family && !wildcard && code != kCodeNot && step.words.words().empty()) {
+      ShowSuggestions(s, argument);
+    }
     return;
   }
   WriteNumber(count);

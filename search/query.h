@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "db/index_reader.h"
 #include "search/bitmap.h"
@@ -29,10 +31,13 @@ class WordList {
   // Ends the open line.
   void EndLine();
   bool line_open() const { return line_open_; }
+  // The words listed, in order (a word with several entries once for each).
+  const std::vector<std::string>& words() const { return words_; }
 
  private:
   unsigned column_ = 0;
   bool line_open_ = false;
+  std::vector<std::string> words_;
 };
 
 // The state of one step.

@@ -14,10 +14,12 @@
 #include "db/database.h"
 #include "db/index_format.h"
 #include "db/update_commit.h"
+#include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/session_lock.h"
 #include "search/change.h"
 #include "search/display.h"
+#include "search/family_search.h"
 #include "search/history.h"
 #include "search/index_browse.h"
 #include "search/query.h"
@@ -56,6 +58,9 @@ constexpr std::string_view kHelpLines[] = {
     "HILFE               Zeigt dieses Bild",
     "",
 };
+
+constexpr std::string_view kFamilyHelpHint =
+    "Wort~ *Wort~ Wort~* *Wort~*  Wortfamilie und Wortteile: HILFE ~";
 
 constexpr std::string_view kOnlyHelpAndEnd =
     "Die einzigen m\224glichen Kommandos sind HILFE und BEENDEN";
@@ -249,7 +254,11 @@ uint16_t Dispatch(SearchSession& s) {
       CommandIndex(s);
       break;
     case kCodeHelp:
-      ShowHelp();
+      if (s.command.argument.starts_with(kFamilyMark)) {
+        ShowFamilyHelp();
+      } else {
+        ShowHelp();
+      }
       break;
     case kCodeSynonyms:
     case kCodeSynonyms2:
@@ -370,7 +379,12 @@ void ValidateCommand(SearchSession& s) {
 
 void ShowHelp() {
   ClearScreen();
-  for (std::string_view line : kHelpLines) WriteLine(line);
+  // At a terminal the empty last line names the help page of the word
+  // families.
+  const bool terminal = TheConsole().IsTerminal();
+  for (size_t i = 0; i < std::size(kHelpLines); ++i) {
+    WriteLine(terminal && i + 1 == std::size(kHelpLines) ? kFamilyHelpHint : kHelpLines[i]);
+  }
 }
 
 void ProcessCommand(SearchSession& s) {

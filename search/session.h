@@ -29,6 +29,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@
 #include "platform/record_file.h"
 
 namespace kv {
+
+struct GermanWords;
 
 // Command codes: the position of the matching entry in the keyword table.
 inline constexpr uint8_t kCodeFind = 1;           // FINDEN
@@ -144,6 +147,10 @@ struct SearchSession {
   CommandState command;
   SelectionCursor cursor;
   uint16_t handed_document = 0;  // the document VERaendern gave to the word processor
+
+  // The index's vocabulary for the family forms (search/family_search.h),
+  // read at the first search that needs it.
+  std::shared_ptr<GermanWords> german_words;
 };
 
 // The number argument of ZEIGEN, TITEL, VERaendern, LOESCHEN, ABSPeichern:
