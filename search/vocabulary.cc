@@ -45,7 +45,8 @@ bool Vocabulary::Load(const db::IndexFile& index) {
   bool have_last = false;
   while (!pos.at_end) {
     const LeafEntry e = pos.Entry();
-    const std::string_view key(reinterpret_cast<const char*>(e.key.data()), e.key.size());
+    // A copy: the block under the entry changes with its continuations.
+    const std::string key(reinterpret_cast<const char*>(e.key.data()), e.key.size());
     uint16_t count = 0;
     if (e.type == kEntryDocuments) {
       if (!db::IndexLastPortion(index, pos)) return false;
@@ -85,6 +86,12 @@ std::span<const uint32_t> Vocabulary::FoldedEqual(std::string_view folded) const
       });
   return {by_folded_.data() + (range.first - by_folded_.begin()),
           static_cast<size_t>(range.second - range.first)};
+}
+
+unsigned Vocabulary::FoldedCount(std::string_view folded) const {
+  unsigned n = 0;
+  for (uint32_t w : FoldedEqual(folded)) n += Count(w);
+  return n;
 }
 
 bool Vocabulary::ContainsFolded(std::string_view folded) const {

@@ -37,6 +37,8 @@ class Vocabulary {
   std::span<const uint32_t> FoldedRange(std::string_view prefix) const;
   // True when some word's folded form is `folded`.
   bool ContainsFolded(std::string_view folded) const;
+  // The documents of the words whose folded form is `folded`, added up.
+  unsigned FoldedCount(std::string_view folded) const;
   // The words whose folded form is `folded`.
   std::span<const uint32_t> FoldedEqual(std::string_view folded) const;
 

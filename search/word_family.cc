@@ -15,6 +15,8 @@ constexpr size_t kMemoLimit = 200000;
 // Words of a prefix range looked at for the plain stem.
 constexpr size_t kPlainStemScan = 4000;
 constexpr size_t kMaxSpellings = 8;
+// A word is rare beside another with this many times its documents.
+constexpr unsigned kRareFactor = 20;
 
 bool IsVowel(char c) {
   switch (c) {
@@ -195,7 +197,12 @@ const std::string& WordFamilies::FamilyKey(std::string_view folded) {
   if (plain != stem) {
     const std::string_view rest = std::string_view(word).substr(stem.size());
     bool alternates = UmlautEnding(rest, stem, plain);
-    if (alternates && !rest.empty() && vocabulary_.ContainsFolded(stem)) alternates = false;
+    // The umlauted stem as a word of its own: unless it is rare beside the
+    // plain word (a stray GRÖß beside GROß).
+    if (alternates && !rest.empty() && vocabulary_.ContainsFolded(stem) &&
+        vocabulary_.FoldedCount(stem) * kRareFactor >= vocabulary_.FoldedCount(plain)) {
+      alternates = false;
+    }
     if (alternates && (rest == "E" || rest == "EN") &&
         vocabulary_.ContainsFolded(plain + std::string(rest))) {
       alternates = false;
