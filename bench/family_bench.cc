@@ -7,6 +7,9 @@
 //       ("inside") takes, for FORM "suggest" the "Meinten Sie" words of
 //       WORD, for "prefix" the words that begin with WORD.
 //
+//   family_bench vocabulary PROGDIR
+//       Writes every index word with its documents ("WORD<TAB>n", UTF-8).
+//
 //   family_bench time PROGDIR QUERIES
 //       Times, on the database of PROGDIR: reading the vocabulary (once per
 //       run of the search program), a family lookup, a compound lookup and a
@@ -106,6 +109,21 @@ int Expand(const std::string& dir, const std::string& form) {
       out += Utf8(german->vocabulary.Key(words[i]));
     }
     out += '\n';
+  }
+  SetConsole(nullptr);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int ListVocabulary(const std::string& dir) {
+  Session session;
+  if (!session.Start(dir)) return 1;
+  GermanWords* german = SessionGermanWords(session.s);
+  if (german == nullptr) return 1;
+  std::string out;
+  for (size_t i = 0; i < german->vocabulary.size(); ++i) {
+    out += Utf8(german->vocabulary.Key(i)) + "\t" + std::to_string(german->vocabulary.Count(i)) +
+           "\n";
   }
   SetConsole(nullptr);
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -245,10 +263,12 @@ int Time(const std::string& dir_arg, const std::string& queries) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "vocabulary" && argc == 3) return kv::ListVocabulary(argv[2]);
   if (mode == "expand" && argc == 4) return kv::Expand(argv[2], argv[3]);
   if (mode == "time" && argc == 4) return kv::Time(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: family_bench expand PROGDIR family|ending|beginning|inside|suggest\n"
+               "       family_bench vocabulary PROGDIR\n"
                "       family_bench time PROGDIR QUERIES\n");
   return 2;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "common/stemmer_text.h"
+#include "search/german_irregular.h"
+
 namespace kv {
 namespace {
 
@@ -103,6 +106,47 @@ bool UmlautEnding(std::string_view rest, std::string_view stem, std::string_view
   return stem.ends_with('S') && std::find(kAfterS.begin(), kAfterS.end(), rest) != kAfterS.end();
 }
 
+// The endings of declension and comparison.
+bool InflectionEnding(std::string_view rest) {
+  static constexpr std::array<std::string_view, 27> kEndings = {
+      "",     "E",    "EN",    "ER",    "ES",    "EM",    "N",     "S",    "ERN",
+      "ERE",  "EREN", "ERER",  "ERES",  "EREM",  "ST",    "STE",   "STEN", "STER",
+      "STES", "STEM", "EST",   "ESTE",  "ESTEN", "ESTER", "ESTES", "ESTEM", "ERS"};
+  return std::find(kEndings.begin(), kEndings.end(), rest) != kEndings.end();
+}
+
+// The derivations the stemmer cuts that make words of their own
+// (SICHERHEIT is not SICHER's, BEZEICHNUNG not BEZEICHNEN's,
+// MÖGLICHKEIT not MÖGLICH's): the stem keeps the last of them when only a
+// declension or comparison ending follows it.
+size_t KeepDerivation(std::string_view word, size_t stem) {
+  static constexpr std::array<std::string_view, 7> kDerivations = {"UNG",  "HEIT", "KEIT", "LICH",
+                                                                   "ISCH", "IG",   "IK"};
+  size_t keep = stem;
+  // A declined present participle is an adjective (ARBEITENDE), the bare
+  // one a form of its verb (ARBEITEND).
+  for (size_t at = word.find("END", stem); at != std::string_view::npos;
+       at = word.find("END", at + 1)) {
+    const std::string_view ending = word.substr(at + 3);
+    if (!ending.empty() && InflectionEnding(ending)) keep = std::max(keep, at + 3);
+  }
+  for (std::string_view d : kDerivations) {
+    for (size_t at = word.find(d, stem); at != std::string_view::npos; at = word.find(d, at + 1)) {
+      if (InflectionEnding(word.substr(at + d.size()))) keep = std::max(keep, at + d.size());
+    }
+  }
+  return keep;
+}
+
+// The endings of a comparative or superlative that are no plural's.
+bool ComparisonEnding(std::string_view rest) {
+  return rest.size() > 2 && (rest.starts_with("ER") || rest.find("ST") != std::string_view::npos ||
+                             rest.starts_with("TE"));
+}
+
+// The endings of a noun made from a verb with -er (LESER, LESERS, LESERN).
+bool AgentEnding(std::string_view rest) { return rest == "ER" || rest == "ERS" || rest == "ERN"; }
+
 bool Contains(const std::vector<std::string>& keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -160,21 +204,61 @@ void WordFamilies::Forget() {
 const std::string& WordFamilies::Stem(std::string_view folded) {
   const std::string word(folded);
   if (auto it = stems_.find(word); it != stems_.end()) return it->second;
-  std::string stem = word.substr(0, stemmer_.StemLength(word));
-  // A verb in -t or -et: the infinitive's stem. A stem in -st is left (BEST,
+  const size_t cut = stemmer_.StemLength(word);
+  const size_t kept = KeepDerivation(word, cut);
+  std::string stem = word.substr(0, kept);
+  // A verb in -t or -et: the infinitive's stem (so VERLIERT has VERLIEREN's
+  // stem, which the stemmer cuts further). A stem in -st is left (BEST,
   // GAST, LAST), except -sst, where the s belongs to the stem (FLIESST).
-  if (stem.size() >= 4 && stem.back() == 'T' &&
+  if (kept == cut && stem.size() >= 4 && stem.back() == 'T' &&
       (!stem.ends_with("ST") || stem.ends_with("SST"))) {
-    for (size_t cut : {1, 2}) {
-      if (cut == 2 && stem[stem.size() - 2] != 'E') continue;
-      const std::string base = stem.substr(0, stem.size() - cut);
-      if (base.size() >= kCompoundPartMin && vocabulary_.ContainsFolded(base + "EN")) {
-        stem = base;
+    for (size_t drop : {1, 2}) {
+      if (drop == 2 && stem[stem.size() - 2] != 'E') continue;
+      if (drop == 1 && stem[stem.size() - 2] == 'T') continue;  // BETT is no form of BETEN
+      const std::string base = stem.substr(0, stem.size() - drop);
+      std::string infinitive = Infinitive(base);
+      // The participle: GE-FRAG-T of FRAGEN.
+      if (infinitive.empty() && drop == 1 && base.starts_with("GE")) {
+        infinitive = Infinitive(base.substr(2));
+      }
+      if (!infinitive.empty()) {
+        stem = Stem(infinitive);
         break;
       }
     }
   }
   return stems_.emplace(word, std::move(stem)).first->second;
+}
+
+bool WordFamilies::IsAdjective(const std::string& plain) const {
+  // The dative -em, or a superlative, which no noun or verb has.
+  std::vector<std::string> stems{plain};
+  if (std::optional<std::string> umlauted = UmlautedLastVowel(plain)) stems.push_back(*umlauted);
+  for (const std::string& stem : stems) {
+    for (std::string_view ending : {"EM", "STE", "STEN", "ESTE", "ESTEN"}) {
+      if (vocabulary_.ContainsFolded(stem + std::string(ending))) return true;
+    }
+  }
+  return false;
+}
+
+std::string WordFamilies::Infinitive(const std::string& base) const {
+  if (base.size() < kCompoundPartMin) return {};
+  // FRAG-EN; HANDEL-N, ÄNDER-N.
+  if (vocabulary_.ContainsFolded(base + "EN")) return base + "EN";
+  if ((base.ends_with("EL") || base.ends_with("ER")) && vocabulary_.ContainsFolded(base + "N")) {
+    return base + "N";
+  }
+  return {};
+}
+
+bool WordFamilies::IsVerbStem(const std::string& stem) {
+  // A present or past form of a weak verb, or a strong verb's lemma.
+  for (std::string_view ending : {"T", "ET", "TE", "ETE"}) {
+    if (vocabulary_.ContainsFolded(stem + std::string(ending))) return true;
+  }
+  IrregularKey(stem);  // makes the table
+  return irregular_forms_.contains(stem);
 }
 
 bool WordFamilies::PlainStemInIndex(const std::string& base) {
@@ -187,27 +271,68 @@ bool WordFamilies::PlainStemInIndex(const std::string& base) {
   return plain_stems_.emplace(base, found).first->second;
 }
 
+const std::string* WordFamilies::IrregularKey(const std::string& folded) {
+  if (!irregular_made_) {
+    irregular_made_ = true;
+    for (const IrregularLemma& l : IrregularLemmas()) {
+      const std::string key = Stem(FoldSharpS(StemmerWordToKey(l.lemma)));
+      std::string_view forms = l.forms;
+      while (!forms.empty()) {
+        const size_t blank = std::min(forms.find(' '), forms.size());
+        const std::string form = FoldSharpS(StemmerWordToKey(forms.substr(0, blank)));
+        forms.remove_prefix(std::min(blank + 1, forms.size()));
+        if (form.empty() || !irregular_.emplace(form, key).second) continue;
+        irregular_forms_[key].push_back(form);
+      }
+    }
+  }
+  const auto it = irregular_.find(folded);
+  return it == irregular_.end() ? nullptr : &it->second;
+}
+
 const std::string& WordFamilies::FamilyKey(std::string_view folded) {
   const std::string word(folded);
   if (auto it = keys_.find(word); it != keys_.end()) return it->second;
   Forget();
+  if (const std::string* key = IrregularKey(word)) return keys_.emplace(word, *key).first->second;
   const std::string stem = Stem(word);
   std::string key = stem;
+  // A verb form that took its infinitive's stem is that verb's.
+  if (!word.starts_with(stem)) return keys_.emplace(word, std::move(key)).first->second;
   const std::string plain = PlainLastVowel(stem);
-  if (plain != stem) {
-    const std::string_view rest = std::string_view(word).substr(stem.size());
-    bool alternates = UmlautEnding(rest, stem, plain);
+  const std::string_view rest = std::string_view(word).substr(stem.size());
+  const bool comparison_or_plural = rest == "ER" || rest == "ERN";
+  bool alternates = false;
+  bool agent = AgentEnding(rest) && !IsAdjective(plain) && IsVerbStem(stem);
+  if (plain != stem && !agent) {
+    alternates = UmlautEnding(rest, stem, plain);
+    // A comparison needs an adjective (STARK: STARKEM, STÄRKSTE).
+    if (alternates && ComparisonEnding(rest) && !IsAdjective(plain)) alternates = false;
+    // A noun's plural in -er: not where the index has the plain stem with
+    // the same ending (BURGER beside BÜRGER).
+    if (alternates && comparison_or_plural && !IsAdjective(plain) &&
+        vocabulary_.ContainsFolded(plain + std::string(rest))) {
+      alternates = false;
+    }
     // The umlauted stem as a word of its own: unless it is rare beside the
     // plain word (a stray GRÖß beside GROß).
     if (alternates && !rest.empty() && vocabulary_.ContainsFolded(stem) &&
         vocabulary_.FoldedCount(stem) * kRareFactor >= vocabulary_.FoldedCount(plain)) {
       alternates = false;
     }
+    // The endings -e and -en of an umlauted stem beside the plain stem's:
+    // the plain stem is an adjective or a verb, whose forms keep the vowel.
     if (alternates && (rest == "E" || rest == "EN") &&
         vocabulary_.ContainsFolded(plain + std::string(rest))) {
       alternates = false;
     }
-    if (alternates && PlainStemInIndex(plain)) key = plain;
+    alternates = alternates && PlainStemInIndex(plain);
+  }
+  if (alternates) {
+    key = plain;
+  } else if (agent) {
+    // LESER, FEHLER, GRÜNDER: a noun of its own, not the verb's form.
+    key = stem + "ER";
   }
   return keys_.emplace(word, std::move(key)).first->second;
 }
@@ -237,6 +362,11 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
     if (PlainLastVowel(key) == key) {
       if (std::optional<std::string> umlauted = UmlautedLastVowel(key)) {
         if (!Contains(prefixes, *umlauted)) prefixes.push_back(*umlauted);
+      }
+    }
+    if (const auto it = irregular_forms_.find(key); it != irregular_forms_.end()) {
+      for (const std::string& form : it->second) {
+        if (!Contains(prefixes, form)) prefixes.push_back(form);
       }
     }
   }

@@ -8,7 +8,14 @@
 //  - ß is written SS (the stemmer does the same); a word typed with AE, OE,
 //    UE for Ä, Ö, Ü, or the other way round, is looked up in both spellings;
 //  - a verb form in -t or -et (FLIEßT, MACHT, ARBEITET) takes the stem of
-//    the infinitive when the index has the infinitive;
+//    the infinitive when the index has the infinitive, and so does a past
+//    participle in ge-...-t (GEFRAGT);
+//  - the forms of the strong and irregular verbs and of the irregular
+//    comparison (search/german_irregular.h) take their lemma's stem;
+//  - the derivations in -ung, -heit, -keit, -lich, -isch, -ig, -ik that the
+//    stemmer cuts stay in the stem (SICHERHEIT is not SICHER's), and so does
+//    the -er of a noun made from a verb (LESER is not LESEN's: the index has
+//    a verb form of the stem, LEST, LIEST);
 //  - an umlaut in the last vowel of the stem alternates with its base vowel
 //    only as German inflection alternates it: in the endings of a plural or a
 //    comparative or superlative (VERTRÄGE, HÄUSER, STÄRKER, GRÖSSTE) or in a
@@ -76,6 +83,16 @@ class WordFamilies {
  private:
   // The stem with the verb correction (memo).
   const std::string& Stem(std::string_view folded);
+  // The lemma's stem of an irregular form; nullptr for any other word.
+  const std::string* IrregularKey(const std::string& folded);
+  // The infinitive of a verb stem (BASE-EN, BASE-N after -el, -er) when the
+  // index has it, otherwise empty.
+  std::string Infinitive(const std::string& base) const;
+  // True when the index has forms of the plain stem that only adjectives
+  // have.
+  bool IsAdjective(const std::string& plain) const;
+  // True when the index has a verb form of the stem.
+  bool IsVerbStem(const std::string& stem);
   // True when some word of the vocabulary has the stem `base`.
   bool PlainStemInIndex(const std::string& base);
   // True when the folded word `f` has, from `from` on, a family member of
@@ -89,6 +106,11 @@ class WordFamilies {
   GermanStemmer stemmer_;
   std::unordered_map<std::string, std::string> keys_, stems_;
   std::unordered_map<std::string, bool> plain_stems_;
+  // Irregular forms (folded) and their lemmas' stems, and the forms of each
+  // such stem; made at the first use.
+  std::unordered_map<std::string, std::string> irregular_;
+  std::unordered_map<std::string, std::vector<std::string>> irregular_forms_;
+  bool irregular_made_ = false;
 };
 
 }  // namespace kv
