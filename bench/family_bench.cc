@@ -122,8 +122,8 @@ int ListVocabulary(const std::string& dir) {
   if (german == nullptr) return 1;
   std::string out;
   for (size_t i = 0; i < german->vocabulary.size(); ++i) {
-    out += Utf8(german->vocabulary.Key(i)) + "\t" + std::to_string(german->vocabulary.Count(i)) +
-           "\n";
+    out +=
+        Utf8(german->vocabulary.Key(i)) + "\t" + std::to_string(german->vocabulary.Count(i)) + "\n";
   }
   SetConsole(nullptr);
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -241,9 +241,10 @@ int RunLists(const std::string& dir, const std::vector<std::string>& steps) {
   std::printf("query list: %zu steps, %zu plain words given as WORT~\n", steps.size(), replaced);
   std::printf("  plain:    total %8.2f ms, median %7.3f ms, max %7.3f ms\n", Total(plain),
               Median(plain), Max(plain));
-  std::printf("  families: total %8.2f ms, median %7.3f ms, max %7.3f ms (first step %.2f ms, "
-              "with the vocabulary)\n",
-              Total(family), Median(family), Max(family), family_first);
+  std::printf(
+      "  families: total %8.2f ms, median %7.3f ms, max %7.3f ms (first step %.2f ms, "
+      "with the vocabulary)\n",
+      Total(family), Median(family), Max(family), family_first);
   std::printf("  ratio families / plain: %.2f\n", Total(family) / std::max(Total(plain), 1e-9));
   return 0;
 }

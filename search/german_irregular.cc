@@ -78,8 +78,9 @@ constexpr auto kLemmas = std::to_array<IrregularLemma>({
     {"meiden", "mied mieden gemieden"},
     {"messen", "misst mißt maß maßen gemessen miss"},
     {"mögen", "mag magst mochte mochtest mochten möchte möchtest möchten gemocht"},
-    {"müssen", "muss muß musst mußt musste mußte mussten mußten müsste müßte müssten müßten "
-               "gemusst gemußt"},
+    {"müssen",
+     "muss muß musst mußt musste mußte mussten mußten müsste müßte müssten müßten "
+     "gemusst gemußt"},
     {"nehmen", "nimmt nimmst nahm nahmst nahmen nähme nähmen genommen nimm"},
     {"nennen", "nannte nanntest nannten genannt"},
     {"pfeifen", "pfiff pfiffen gepfiffen"},
@@ -140,16 +141,19 @@ constexpr auto kLemmas = std::to_array<IrregularLemma>({
     {"werden", "wird wirst wurde wurdest wurden wurdet würde würdest würden würdet geworden"},
     {"werfen", "wirft wirfst warf warfen würfe geworfen wirf"},
     {"wiegen", "wog wogen gewogen"},
-    {"wissen", "weiß weißt wisst wusste wußte wusstest wussten wußten wüsste wüßte wüssten "
-               "wüßten gewusst gewußt"},
+    {"wissen",
+     "weiß weißt wisst wusste wußte wusstest wussten wußten wüsste wüßte wüssten "
+     "wüßten gewusst gewußt"},
     {"wollen", "will willst wollte wolltest wollten gewollt"},
     {"ziehen", "zog zogen zöge gezogen"},
     {"zwingen", "zwang zwangen zwänge gezwungen"},
     // Comparison.
-    {"gut", "besser bessere besseren besserer besseres besserem beste besten bester bestes "
-            "bestem"},
-    {"hoch", "hohe hohen hoher hohes hohem höher höhere höheren höherer höheres höchste "
-             "höchsten höchster höchstes"},
+    {"gut",
+     "besser bessere besseren besserer besseres besserem beste besten bester bestes "
+     "bestem"},
+    {"hoch",
+     "hohe hohen hoher hohes hohem höher höhere höheren höherer höheres höchste "
+     "höchsten höchster höchstes"},
     {"viel", "mehr meiste meisten"},
 });
 

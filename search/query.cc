@@ -149,10 +149,10 @@ void SearchStep(SearchSession& s) {
     while (!pos.at_end) {
       const LeafEntry e = pos.Entry();
       const bool match = WildcardMatch(argument, e.key);
-      const bool go_on =
-          wildcard ? match || (e.key.size() >= prefix_length &&
-                               std::equal(prefix.begin(), prefix.end(), e.key.begin()))
-                   : match;
+      const bool go_on = wildcard
+                             ? match || (e.key.size() >= prefix_length &&
+                                         std::equal(prefix.begin(), prefix.end(), e.key.begin()))
+                             : match;
       if (match && !ApplyEntry(s, step, pos, /*expand=*/true)) return;
       if (!go_on) break;
       if (!db::IndexAdvance(Inv(s), pos)) return;

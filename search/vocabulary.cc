@@ -1,6 +1,7 @@
 #include "search/vocabulary.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 namespace kv {
@@ -31,11 +32,23 @@ void Vocabulary::Add(std::string_view key, uint16_t count) {
 }
 
 void Vocabulary::Finish() {
-  by_folded_.resize(size());
-  for (uint32_t i = 0; i < by_folded_.size(); ++i) by_folded_[i] = i;
-  // Stable, so that a folded form shared by several words keeps index order.
-  std::stable_sort(by_folded_.begin(), by_folded_.end(),
-                   [&](uint32_t a, uint32_t b) { return Folded(a) < Folded(b); });
+  // The words without ß are in folded order already when they were added
+  // in index order; the few with ß are sorted and merged in. Stable, so
+  // that a folded form shared by several words keeps index order.
+  auto before = [&](uint32_t a, uint32_t b) { return Folded(a) < Folded(b); };
+  std::vector<uint32_t> plain, sharp;
+  plain.reserve(size());
+  for (uint32_t i = 0; i < size(); ++i) {
+    (Key(i).size() == Folded(i).size() ? plain : sharp).push_back(i);
+  }
+  if (!std::is_sorted(plain.begin(), plain.end(), before)) {
+    std::stable_sort(plain.begin(), plain.end(), before);
+  }
+  std::stable_sort(sharp.begin(), sharp.end(), before);
+  by_folded_.clear();
+  by_folded_.reserve(size());
+  std::merge(plain.begin(), plain.end(), sharp.begin(), sharp.end(), std::back_inserter(by_folded_),
+             before);
 }
 
 bool Vocabulary::Load(const db::IndexFile& index) {
@@ -67,8 +80,9 @@ bool Vocabulary::Load(const db::IndexFile& index) {
 }
 
 std::span<const uint32_t> Vocabulary::FoldedRange(std::string_view prefix) const {
-  const auto begin = std::lower_bound(by_folded_.begin(), by_folded_.end(), prefix,
-                                      [&](uint32_t w, std::string_view p) { return Folded(w) < p; });
+  const auto begin =
+      std::lower_bound(by_folded_.begin(), by_folded_.end(), prefix,
+                       [&](uint32_t w, std::string_view p) { return Folded(w) < p; });
   auto end = begin;
   while (end != by_folded_.end() && Folded(*end).starts_with(prefix)) ++end;
   return {by_folded_.data() + (begin - by_folded_.begin()), static_cast<size_t>(end - begin)};
@@ -76,8 +90,7 @@ std::span<const uint32_t> Vocabulary::FoldedRange(std::string_view prefix) const
 
 std::span<const uint32_t> Vocabulary::FoldedEqual(std::string_view folded) const {
   const auto range = std::equal_range(
-      by_folded_.begin(), by_folded_.end(), folded,
-      [&](const auto& a, const auto& b) {
+      by_folded_.begin(), by_folded_.end(), folded, [&](const auto& a, const auto& b) {
         if constexpr (std::is_same_v<std::decay_t<decltype(a)>, uint32_t>) {
           return Folded(a) < b;
         } else {

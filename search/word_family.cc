@@ -20,6 +20,10 @@ constexpr size_t kPlainStemScan = 4000;
 constexpr size_t kMaxSpellings = 8;
 // A word is rare beside another with this many times its documents.
 constexpr unsigned kRareFactor = 20;
+// The letters a member before the rest of a compound has at least.
+constexpr size_t kCompoundHeadMin = 4;
+// ... and a member that is no word of the index.
+constexpr size_t kCompoundStemMin = 5;
 
 bool IsVowel(char c) {
   switch (c) {
@@ -95,7 +99,7 @@ std::optional<std::string> UmlautedLastVowel(std::string_view s) {
 // (-e, -en, -er, -ern) and comparatives and superlatives.
 bool UmlautEnding(std::string_view rest, std::string_view stem, std::string_view plain) {
   static constexpr std::array<std::string_view, 19> kEndings = {
-      "E",   "EN",   "ER",   "ERN",   "ERE",   "EREN",  "ERER",  "ERES",  "EREM", "STE",
+      "E",    "EN",   "ER",   "ERN",  "ERE",  "EREN",  "ERER",  "ERES",  "EREM", "STE",
       "STEN", "STER", "STES", "STEM", "ESTE", "ESTEN", "ESTER", "ESTES", "ESTEM"};
   static constexpr std::array<std::string_view, 5> kAfterS = {"TE", "TEN", "TER", "TES", "TEM"};
   if (rest.empty()) {
@@ -109,9 +113,9 @@ bool UmlautEnding(std::string_view rest, std::string_view stem, std::string_view
 // The endings of declension and comparison.
 bool InflectionEnding(std::string_view rest) {
   static constexpr std::array<std::string_view, 27> kEndings = {
-      "",     "E",    "EN",    "ER",    "ES",    "EM",    "N",     "S",    "ERN",
-      "ERE",  "EREN", "ERER",  "ERES",  "EREM",  "ST",    "STE",   "STEN", "STER",
-      "STES", "STEM", "EST",   "ESTE",  "ESTEN", "ESTER", "ESTES", "ESTEM", "ERS"};
+      "",     "E",    "EN",   "ER",   "ES",    "EM",    "N",     "S",     "ERN",
+      "ERE",  "EREN", "ERER", "ERES", "EREM",  "ST",    "STE",   "STEN",  "STER",
+      "STES", "STEM", "EST",  "ESTE", "ESTEN", "ESTER", "ESTES", "ESTEM", "ERS"};
   return std::find(kEndings.begin(), kEndings.end(), rest) != kEndings.end();
 }
 
@@ -343,8 +347,16 @@ bool WordFamilies::IsMember(std::string_view folded, const std::vector<std::stri
 
 bool WordFamilies::MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
                                     const std::vector<std::string>& keys) {
-  for (size_t end = from + min_member; end + kCompoundPartMin <= f.size(); ++end) {
-    if (IsMember(f.substr(from, end - from), keys)) return true;
+  // The member before the rest is a word of the index of at least 4
+  // letters or a stem of at least 5 (SPRACH-KURS): a short bare stem would
+  // be found inside too many words (ESS in MESSGERÄT).
+  for (size_t end = from + std::max(min_member, kCompoundHeadMin);
+       end + kCompoundPartMin <= f.size(); ++end) {
+    const std::string_view head = f.substr(from, end - from);
+    if ((head.size() >= kCompoundStemMin || vocabulary_.ContainsFolded(head)) &&
+        IsMember(head, keys)) {
+      return true;
+    }
   }
   return false;
 }
@@ -393,9 +405,8 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
       for (const std::string& p : prefixes) {
         for (size_t at = f.find(p, kCompoundPartMin); at != std::string_view::npos && !taken[w];
              at = f.find(p, at + 1)) {
-          taken[w] = IsMember(f.substr(at), keys) ||
-                     (argument.form == FamilyForm::kInside &&
-                      MemberBeforeRest(f, at, shortest, keys));
+          taken[w] = IsMember(f.substr(at), keys) || (argument.form == FamilyForm::kInside &&
+                                                      MemberBeforeRest(f, at, shortest, keys));
         }
         if (taken[w]) break;
       }

@@ -29,7 +29,9 @@
 //
 // A compound part is a family member after a front part or before a rest of
 // at least 3 letters. A joint -s-, -n-, -en- or -es- goes with the member
-// (VERTRAGS is a member) or with the rest.
+// (VERTRAGS is a member) or with the rest. A member before a rest is a word
+// of the index of at least 4 letters (VERTRAG, VERTRAGS, HAUS) or a stem of
+// at least 5 (SPRACH in SPRACHKURS).
 #ifndef KV_SEARCH_WORD_FAMILY_H_
 #define KV_SEARCH_WORD_FAMILY_H_
 

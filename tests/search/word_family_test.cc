@@ -2,12 +2,13 @@
 // "Meinten Sie" line, through the search program's commands on a crafted
 // index. Umlauts and ß are code page 437 bytes: \216 Ä, \231 Ö, \232 Ü,
 // \341 ß (typed in lower case: \204 ä, \224 ö, \201 ü).
+#include "search/word_family.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "search/suggest.h"
-#include "search/word_family.h"
 #include "tests/search/search_fixture.h"
 
 namespace kv::test {
@@ -38,17 +39,45 @@ IndexWord W(std::string key) { return Docs(std::move(key), {}); }
 
 std::vector<IndexWord> GermanIndex() {
   return Words({
-      W("VERTRAG"),        W("VERTRAGES"),       W("VERTR\216GE"),      W("VERTRAUEN"),
-      W("VERTRAUT"),       W("MIETVERTRAG"),     W("MIETVERTR\216GE"),  W("VERTRAGSSTRAFE"),
-      W("VERTRAGSENTWURF"), W("VERTRAGXY"),      W("MIETVERTRAGSENTWURF"),
-      W("M\232LLER"),      W("MUELLER"),         W("M\232LLERS"),       W("HAUS"),
-      W("HAUSES"),         W("H\216USER"),       W("RATHAUS"),          W("ZUHAUSE"),
-      W("HAUST\232R"),     W("STRA\341E"),       W("STRA\341EN"),       W("TRASSE"),
-      W("SCH\231N"),       W("SCH\231NE"),       W("SCHON"),            W("STARK"),
-      W("STARKE"),         W("ST\216RKER"),      W("ST\216RKE"),        W("DRUCKEN"),
-      W("DRUCK"),          W("DR\232CKEN"),      W("FLIESSEN"),         W("FLIE\341T"),
-      Docs("GEB\216UDE", {140, 141}), Member("GEB\216UDE", "BAU"),
-      Docs("BAU", {142}),   MainWord("BAU", {"GEB\216UDE"}),
+      W("VERTRAG"),
+      W("VERTRAGES"),
+      W("VERTR\216GE"),
+      W("VERTRAUEN"),
+      W("VERTRAUT"),
+      W("MIETVERTRAG"),
+      W("MIETVERTR\216GE"),
+      W("VERTRAGSSTRAFE"),
+      W("VERTRAGSENTWURF"),
+      W("VERTRAGXY"),
+      W("MIETVERTRAGSENTWURF"),
+      W("M\232LLER"),
+      W("MUELLER"),
+      W("M\232LLERS"),
+      W("HAUS"),
+      W("HAUSES"),
+      W("H\216USER"),
+      W("RATHAUS"),
+      W("ZUHAUSE"),
+      W("HAUST\232R"),
+      W("STRA\341E"),
+      W("STRA\341EN"),
+      W("TRASSE"),
+      W("SCH\231N"),
+      W("SCH\231NE"),
+      W("SCHON"),
+      W("STARK"),
+      W("STARKE"),
+      W("ST\216RKER"),
+      W("ST\216RKE"),
+      W("DRUCKEN"),
+      W("DRUCK"),
+      W("DR\232CKEN"),
+      W("FLIESSEN"),
+      W("FLIE\341T"),
+      Docs("GEB\216UDE", {140, 141}),
+      Member("GEB\216UDE", "BAU"),
+      Docs("BAU", {142}),
+      MainWord("BAU", {"GEB\216UDE"}),
       W("BAUES"),
   });
 }
@@ -135,8 +164,9 @@ TEST_F(WordFamilyTest, SynonymsOfEachMember) {
 }
 
 TEST_F(WordFamilyTest, IndexListsTheWordsOfAForm) {
-  EXPECT_EQ(Listed("I HAUS~"), "\r\nHAUS (1)\r\nHAUSES (1)\r\nH\216USER (1)\r\n"
-                               "Ende. Keine Worte mehr\r\n");
+  EXPECT_EQ(Listed("I HAUS~"),
+            "\r\nHAUS (1)\r\nHAUSES (1)\r\nH\216USER (1)\r\n"
+            "Ende. Keine Worte mehr\r\n");
   EXPECT_EQ(Listed("I BAU~"), "\r\nBAU (1)\r\nBAU (S)\r\nBAUES (1)\r\nEnde. Keine Worte mehr\r\n");
   EXPECT_EQ(Listed("I NICHTDA~"), "\r\nEnde. Keine Worte mehr\r\n");
 }
@@ -147,14 +177,15 @@ TEST_F(WordFamilyTest, IndexListsTheWordsOfAForm) {
 // the message alone.
 TEST_F(WordFamilyTest, DidYouMean) {
   Fresh();
-  Index(Words({Docs("STRA\341E", {5, 6}), Docs("STRA\341EN", {5, 6, 7, 8, 9}),
-               Docs("STRASSER", {10}), Docs("TRASSE", {11, 12, 13}), Docs("STRASS", {14}),
-               Docs("KARTE", {15})}));
+  Index(
+      Words({Docs("STRA\341E", {5, 6}), Docs("STRA\341EN", {5, 6, 7, 8, 9}), Docs("STRASSER", {10}),
+             Docs("TRASSE", {11, 12, 13}), Docs("STRASS", {14}), Docs("KARTE", {15})}));
   EXPECT_EQ(Listed("F STRASSE"), kNothing);
   console_->SetTerminal(true);
   EXPECT_EQ(Listed("F STRASSE"),
-            kNothing + "Meinten Sie: STRA\341E (2), STRA\341EN (5), STRASS (1), STRASSER (1), "
-                       "TRASSE (3)?\r\n");
+            kNothing +
+                "Meinten Sie: STRA\341E (2), STRA\341EN (5), STRASS (1), STRASSER (1), "
+                "TRASSE (3)?\r\n");
   EXPECT_EQ(Listed("F KARTEN"), kNothing + "Meinten Sie: KARTE (1)?\r\n");
   EXPECT_EQ(Listed("F ZZZZZZ"), kNothing);
   // A word the index has, NICHT, wildcards and families: no line.
@@ -186,9 +217,14 @@ TEST(FamilyArgumentTest, Forms) {
       {"*HAUS~", true, FamilyForm::kEnding, "HAUS"},
       {"HAUS~*", true, FamilyForm::kBeginning, "HAUS"},
       {"*HAUS~*", true, FamilyForm::kInside, "HAUS"},
-      {"HAUS", false, {}, ""},    {"HAUS*", false, {}, ""}, {"~", false, {}, ""},
-      {"*~*", false, {}, ""},     {"HA?S~", false, {}, ""}, {"HAUS~~", false, {}, ""},
-      {"HAUS*~", false, {}, ""},  {"~HAUS", false, {}, ""},
+      {"HAUS", false, {}, ""},
+      {"HAUS*", false, {}, ""},
+      {"~", false, {}, ""},
+      {"*~*", false, {}, ""},
+      {"HA?S~", false, {}, ""},
+      {"HAUS~~", false, {}, ""},
+      {"HAUS*~", false, {}, ""},
+      {"~HAUS", false, {}, ""},
   };
   for (const auto& c : cases) {
     const auto parsed = ParseFamilyArgument(c.argument);
