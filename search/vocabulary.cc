@@ -26,7 +26,11 @@ std::string FoldSharpS(std::string_view key) {
 void Vocabulary::Add(std::string_view key, uint16_t count) {
   keys_.append(key);
   key_at_.push_back(static_cast<uint32_t>(keys_.size()));
-  folded_ += FoldSharpS(key);
+  if (key.find(kSharpS) == std::string_view::npos) {
+    folded_.append(key);
+  } else {
+    folded_ += FoldSharpS(key);
+  }
   folded_at_.push_back(static_cast<uint32_t>(folded_.size()));
   counts_.push_back(count);
 }
