@@ -8,8 +8,10 @@
 #include "menu/command_loop.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_state.h"
+#include "menu/menu_texts.h"
 #include "menu/station_row.h"
 #include "platform/session_lock.h"
+#include "platform/session_note.h"
 
 namespace kv {
 
@@ -29,7 +31,10 @@ int RunMenuProgram() {
 
   MenuState state;
   state.resume = ClearStationRowAtStart();
-  if (!state.resume) DrawMenuScreen();
+  if (!state.resume) {
+    DrawMenuScreen();
+    if (FollowsInterruptedUpdate()) ShowMessage(text::kUpdateInterrupted);
+  }
   RunCommandLoop(state);
 
   if (ErrorFlag()) state.follow_up = kFollowNothing;

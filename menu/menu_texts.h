@@ -14,6 +14,10 @@ inline constexpr std::string_view kMenuLine6 = "BEENDEN                      WAH
 inline constexpr std::string_view kMenuLine7 =
     "HILFE                                               ";
 inline constexpr std::string_view kNotPrepared = "Aktuelle Datenplatte nicht vorbereitet";
+// After the update was ended by Ctrl-C (the next update takes up the
+// documents that still wait).
+inline constexpr std::string_view kUpdateInterrupted =
+    "Die \232berarbeitung wurde durch Strg-C unterbrochen; \232BER setzt sie fort.";
 inline constexpr std::string_view kReturnToMenu =
     "RETURN f\201r die R\201ckkehr in den Hauptverteiler eingeben";
 
