@@ -66,6 +66,8 @@ struct Chain {
   std::string own_folder;
   int interrupt_status = 0;
   bool update_interrupted = false;
+  // The last system program reported an error.
+  bool error_reported = false;
   // The session's folders: inherited by the system programs, not by the
   // word processor (an editor left running must not keep the session).
   std::vector<int> session_folders;
@@ -112,6 +114,7 @@ Step RunProgram(Chain& chain, const std::string& upper, const std::string& word)
   }
   // The program found another session at work and has said so.
   if (info.status == kInUseExitStatus) return Step::kInUse;
+  chain.error_reported = info.status == kErrorReportedExitStatus;
   return Step::kNext;
 }
 
@@ -156,6 +159,9 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
   return Step::kNext;
 }
 
+// The exit status of a chain that ended normally.
+int ChainEnd(const Chain& chain) { return chain.error_reported ? kErrorReportedExitStatus : 0; }
+
 }  // namespace
 
 int RunDriver() {
@@ -198,7 +204,7 @@ int RunDriver() {
         step = RunWordProcessor(chain, line);
       }
       ran_something = true;
-      if (step == Step::kStop) return 0;
+      if (step == Step::kStop) return ChainEnd(chain);
       if (step == Step::kFail) return 1;
       if (step == Step::kInterrupted) return chain.interrupt_status;
       if (step == Step::kInUse) return kInUseExitStatus;
@@ -207,7 +213,7 @@ int RunDriver() {
         break;
       }
     }
-    if (!next) return 0;
+    if (!next) return ChainEnd(chain);
     empty_hand_overs = ran_something ? 0 : empty_hand_overs + 1;
     if (empty_hand_overs >= kMaxEmptyHandOvers) {
       Report(driver::text::EndlessHandOver(*next + ".BAT"));

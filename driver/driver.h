@@ -26,7 +26,9 @@
 
 namespace kv {
 
-// Returns the exit status of kv: 0 when the chain ended normally, 1 when a
+// Returns the exit status of kv: 0 when the chain ended normally, 4
+// (kErrorReportedExitStatus) when it ended right after a program that
+// reported an error, 3 when another session was at work, 1 when a
 // batch file or program was missing, 128 + signal after a system program
 // ended by a signal.
 int RunDriver();

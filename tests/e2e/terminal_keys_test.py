@@ -24,9 +24,9 @@ import time
 PROMPT = b"Befehl eingeben: "
 MENU = b"INFOrmations-Abfrage"
 SEARCH_HELP = b"Zeigt dieses Bild"
-# What a program of the system or a sanitizer says when it breaks.
-BROKEN = [b"AddressSanitizer", b"runtime error", b"LeakSanitizer", b"durch Strg-C",
-          b"durch Signal", b"unterbrochen\r"]
+# What a sanitizer says, and kv when a program ends by a signal (or anything
+# else: none of its lines belongs in these sessions).
+BROKEN = [b"AddressSanitizer", b"runtime error", b"LeakSanitizer", b"kv: "]
 
 
 class Session:
@@ -167,7 +167,7 @@ def interrupts_across_program_starts(kv, home, locale):
     s.wait_for(PROMPT, what)
     s.type(b"b\r")
     status = s.finish()
-    for text in BROKEN[:-1]:  # the update may say it was interrupted
+    for text in BROKEN:
         if text in s.out:
             fail(f"{what}: {text!r} in the output:\n{s.out[-3000:]!r}")
     if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
