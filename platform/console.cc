@@ -61,6 +61,8 @@ class StdConsole : public Console {
   StdConsole() : stdin_is_tty_(::isatty(0) == 1) {}
   ~StdConsole() override { Flush(); }
 
+  bool Interactive() const override { return stdin_is_tty_ && ::isatty(1) == 1; }
+
   void Write(std::string_view bytes) override {
     for (char c : bytes) {
       const auto b = static_cast<unsigned char>(c);

@@ -45,6 +45,10 @@ class Console {
   std::string ReadLine(size_t max_chars, LineUse use = LineUse::kAnswer);
   virtual bool AtEndOfInput() const = 0;
   virtual void Flush() = 0;
+  // Input and output are a terminal: a person reads and answers. Lines that
+  // only help a person (why a question is asked again) are written only then;
+  // a session with piped input or output gets the screens' bytes as they are.
+  virtual bool Interactive() const { return false; }
 
  protected:
   virtual std::string ReadConsoleLine(size_t max_chars, LineUse use) = 0;
@@ -77,6 +81,8 @@ class StringConsole : public Console {
   }
   bool AtEndOfInput() const override { return at_end_; }
   void Flush() override {}
+  bool Interactive() const override { return interactive_; }
+  void SetInteractive(bool interactive) { interactive_ = interactive; }
 
   const std::string& output() const { return output_; }
   void ClearOutput() { output_.clear(); }
@@ -97,6 +103,7 @@ class StringConsole : public Console {
   size_t pos_ = 0;
   bool echo_;
   bool at_end_ = false;
+  bool interactive_ = false;
   std::string output_;
 };
 
