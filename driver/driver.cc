@@ -162,11 +162,7 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
 // The exit status of a chain that ended normally.
 int ChainEnd(const Chain& chain) { return chain.error_reported ? kErrorReportedExitStatus : 0; }
 
-}  // namespace
-
-int RunDriver() {
-  // First of all, so that no Ctrl-C ends kv before it has begun.
-  driver::GuardTerminal();
+int RunChainOfBatchFiles() {
   // One session at a time: the program directory is this run's.
   if (!LockDriveFolder(0)) {
     TheConsole().Write(InUseLine(0) + "\r\n");
@@ -221,6 +217,16 @@ int RunDriver() {
     }
     batch = *next;
   }
+}
+
+}  // namespace
+
+int RunDriver() {
+  // First of all, so that no Ctrl-C ends kv before it has begun.
+  driver::GuardTerminal();
+  const int status = RunChainOfBatchFiles();
+  driver::LeaveTerminal();
+  return status;
 }
 
 }  // namespace kv

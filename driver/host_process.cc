@@ -21,11 +21,16 @@ extern char** environ;
 namespace kv::driver {
 namespace {
 
+// The settings as kv found them, and as the session keeps them (the same
+// with NOFLSH: a Ctrl-C or Ctrl-\ typed while no line is edited, which
+// the programs ignore, must not throw away the screen output and typed keys
+// the terminal still holds).
+struct termios g_found;
 struct termios g_saved;
 bool g_have_saved = false;
 
 void OnTerminate(int sig) {
-  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_saved);
+  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_found);
   static const char kLineEnd[] = "\r\n";
   (void)!::write(1, kLineEnd, 2);
   _exit(128 + sig);
@@ -157,7 +162,12 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
 }
 
 void GuardTerminal() {
-  if (::isatty(0) == 1 && ::tcgetattr(0, &g_saved) == 0) g_have_saved = true;
+  if (::isatty(0) == 1 && ::tcgetattr(0, &g_found) == 0) {
+    g_have_saved = true;
+    g_saved = g_found;
+    g_saved.c_lflag |= NOFLSH;
+    ::tcsetattr(0, TCSANOW, &g_saved);
+  }
   struct sigaction sa = {};
   sa.sa_handler = OnTerminate;
   sigemptyset(&sa.sa_mask);
@@ -173,6 +183,10 @@ void GuardTerminal() {
 
 void RestoreTerminal() {
   if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_saved);
+}
+
+void LeaveTerminal() {
+  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_found);
 }
 
 }  // namespace kv::driver

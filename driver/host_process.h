@@ -58,8 +58,12 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
 // ignored; Ctrl-C on the driver is caught (platform/interrupt.h): at the
 // driver's own waits it counts as RETURN, between two programs it does
 // nothing. While a program runs, the driver ignores both.
+// The session keeps the terminal with NOFLSH (RestoreTerminal puts that
+// back after each program); LeaveTerminal puts the settings back as kv
+// found them.
 void GuardTerminal();
 void RestoreTerminal();
+void LeaveTerminal();
 
 }  // namespace kv::driver
 
