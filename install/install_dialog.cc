@@ -27,7 +27,7 @@ bool Ended(const std::string& answer) { return answer.empty() && InputEnded(); }
 // At a terminal a question asked again says why first (piped, the bell
 // alone, as the dialog always had it).
 void SayWhy(std::string_view reason) {
-  if (!TheConsole().Interactive()) return;
+  if (!TheConsole().IsTerminal()) return;
   WriteLine(reason);
 }
 
@@ -36,7 +36,7 @@ void SayWhy(std::string_view reason) {
 bool AskWordProcessor() {
   // At a terminal the command recorded so far comes first.
   const std::string current = Config().WordProcessor();
-  if (TheConsole().Interactive() && !current.empty()) {
+  if (TheConsole().IsTerminal() && !current.empty()) {
     WriteLine();
     Write("Bisher eingetragen: " + current);
   }

@@ -9,6 +9,7 @@
 #include "menu/menu_screen.h"
 #include "menu/menu_state.h"
 #include "menu/menu_texts.h"
+#include "menu/next_steps.h"
 #include "menu/station_row.h"
 #include "platform/session_lock.h"
 #include "platform/session_note.h"
@@ -33,7 +34,13 @@ int RunMenuProgram() {
   state.resume = ClearStationRowAtStart();
   if (!state.resume) {
     DrawMenuScreen();
-    if (FollowsInterruptedUpdate()) ShowMessage(text::kUpdateInterrupted);
+    // After an update ended by Ctrl-C, that; after one that ended, its
+    // summary.
+    if (FollowsInterruptedUpdate()) {
+      ShowMessage(text::kUpdateInterrupted);
+    } else {
+      ShowUpdateSummaryAfterUpdate();
+    }
   }
   RunCommandLoop(state);
 

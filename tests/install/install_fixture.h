@@ -38,7 +38,7 @@ class InstallTest : public ProgramDirTest {
  protected:
   std::string Run(const std::string& input, bool at_terminal = false) {
     StringConsole console(input);
-    console.SetInteractive(at_terminal);
+    console.SetTerminal(at_terminal);
     SetConsole(&console);
     rc_ = RunInstallProgram();
     SetConsole(nullptr);
