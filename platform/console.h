@@ -45,9 +45,10 @@ class Console {
   std::string ReadLine(size_t max_chars, LineUse use = LineUse::kAnswer);
   virtual bool AtEndOfInput() const = 0;
   virtual void Flush() = 0;
-  // True when the lines are typed at a terminal and shown on it (stdin and
-  // stdout a terminal): only then may a screen carry the system's additions
-  // to what a piped session reads.
+  // True when a person reads and types at it (stdin and stdout a terminal).
+  // The lines that only help a person along (next steps, what a command has
+  // done, the pages of a long list) are shown only then; a session whose
+  // input or output is a file or a pipe gets the screens' bytes alone.
   virtual bool IsTerminal() const { return false; }
 
  protected:
@@ -82,12 +83,12 @@ class StringConsole : public Console {
   bool AtEndOfInput() const override { return at_end_; }
   void Flush() override {}
 
-  bool IsTerminal() const override { return terminal_; }
-  void SetTerminal(bool terminal) { terminal_ = terminal; }
-
   const std::string& output() const { return output_; }
   void ClearOutput() { output_.clear(); }
   void AddInput(std::string_view more) { input_.append(more); }
+  // Makes the console count as a terminal (see Console::IsTerminal).
+  void SetTerminal(bool terminal) { terminal_ = terminal; }
+  bool IsTerminal() const override { return terminal_; }
 
   // An input line that is the single byte 0x03 stands for Ctrl-C: at a
   // command read it clears the line (the next line is read), at an answer it
