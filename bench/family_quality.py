@@ -12,7 +12,11 @@ has. WORT~ is judged against them. *WORT~* is judged against them together
 with the compounds: every index word that holds a relevant form after a front
 part of at least 3 letters or before a rest of at least 3 letters (the
 compound rule of the search, applied to the hand-written forms, not to the
-system's stems). Prints recall and precision pooled over all words (micro)
+system's stems); the rule finds a form of three letters inside many words
+that are no compounds of it (BAU in ACHSBAUFORM is one, NEU in NEUROSE,
+LEG in BELEGUNG, the spelling ASS of Aẞ in ABGASSTRANG are not), so the
+figure is given a second time with the forms of at least 4 letters as
+compound parts. Prints recall and precision pooled over all words (micro)
 and averaged per word (macro), per corpus and for both together, the figures
 of today's plain word (the word alone) beside them, and the words that lose
 the most.
@@ -66,8 +70,9 @@ def expansions(bench, progdir, form, words):
     return result
 
 
-def compound_parts(vocabulary, forms):
+def compound_parts(vocabulary, forms, shortest=1):
     out = set()
+    forms = [f for f in forms if len(f) >= shortest]
     for v in vocabulary:
         for f in forms:
             at = v.find(f)
@@ -106,7 +111,7 @@ def main(argv):
     bench = argv[1]
     corpora = dict(a.split("=", 1) for a in argv[2:])
     table = judgements()
-    totals = {k: Score() for k in ("family", "inside", "plain", "plain_inside")}
+    totals = {k: Score() for k in ("family", "inside", "inside4", "plain", "plain_inside")}
     losses = []
     for corpus, progdir in corpora.items():
         entries = table.get(corpus, [])
@@ -119,9 +124,11 @@ def main(argv):
             spelled = set().union(*(spellings(f) for f in forms))
             relevant = spelled & vocabulary
             relevant_inside = relevant | compound_parts(vocabulary, spelled)
+            relevant_inside4 = relevant | compound_parts(vocabulary, spelled, 4)
             plain = {word} & vocabulary
             for key, rel, taken in (("family", relevant, family[word]),
                                     ("inside", relevant_inside, inside[word]),
+                                    ("inside4", relevant_inside4, inside[word]),
                                     ("plain", relevant, plain),
                                     ("plain_inside", relevant_inside, plain)):
                 scores[key].add(rel, taken)
@@ -131,11 +138,13 @@ def main(argv):
         print(f"{corpus}: {len(entries)} words, {len(vocabulary)} index words")
         print(f"  WORT~    {scores['family'].text()}")
         print(f"  *WORT~*  {scores['inside'].text()}")
+        print(f"  *WORT~*, parts of 4 letters or more: {scores['inside4'].text()}")
         print(f"  the word alone, against WORT~'s forms: {scores['plain'].text()}")
         print(f"  the word alone, against *WORT~*'s:     {scores['plain_inside'].text()}")
     print("both corpora:")
     print(f"  WORT~    {totals['family'].text()}")
     print(f"  *WORT~*  {totals['inside'].text()}")
+    print(f"  *WORT~*, parts of 4 letters or more: {totals['inside4'].text()}")
     print("the words that lose the most in WORT~ (missed | taken wrongly):")
     for _, corpus, word, missed, wrong in sorted(losses, reverse=True)[:int(__import__("os").environ.get("SHOW", "15"))]:
         print(f"  {corpus} {word}: {' '.join(missed)} | {' '.join(wrong)}")

@@ -376,6 +376,12 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
         if (!Contains(prefixes, *umlauted)) prefixes.push_back(*umlauted);
       }
     }
+    // The stem of a verb in -eln, -ern keeps the n its forms lack (HANDELN:
+    // HANDELT).
+    if ((key.ends_with("ELN") || key.ends_with("ERN")) &&
+        !Contains(prefixes, key.substr(0, key.size() - 1))) {
+      prefixes.push_back(key.substr(0, key.size() - 1));
+    }
     if (const auto it = irregular_forms_.find(key); it != irregular_forms_.end()) {
       for (const std::string& form : it->second) {
         if (!Contains(prefixes, form)) prefixes.push_back(form);
