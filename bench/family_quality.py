@@ -145,6 +145,7 @@ def main(argv):
     print(f"  WORT~    {totals['family'].text()}")
     print(f"  *WORT~*  {totals['inside'].text()}")
     print(f"  *WORT~*, parts of 4 letters or more: {totals['inside4'].text()}")
+    print(f"  the word alone, against WORT~'s forms: {totals['plain'].text()}")
     print("the words that lose the most in WORT~ (missed | taken wrongly):")
     for _, corpus, word, missed, wrong in sorted(losses, reverse=True)[:int(__import__("os").environ.get("SHOW", "15"))]:
         print(f"  {corpus} {word}: {' '.join(missed)} | {' '.join(wrong)}")
