@@ -51,6 +51,9 @@ Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
         ++counts.removed;
         store.CopyText(0, entry.document);
         break;
+      case db::kStatusDroppedNew:
+        store.ReleaseNumber(entry.document);
+        break;
       default:
         break;
     }

@@ -59,6 +59,11 @@ std::string Text(int i) {
   return text;
 }
 
+bool IsDocumentHead(uint16_t d) {
+  const db::BlockHeader h = db::DecodeBlockHeader(ReadDocRecord(d));
+  return h.owner == d && h.sequence == 1;
+}
+
 IndexBlock IndexRecord(uint32_t r) {
   const std::string bytes = SystemFileBytes("A:INV.KV0");
   IndexBlock b{};
@@ -379,18 +384,34 @@ TEST_F(CheckTest, RandomDamageNeverBreaksTheCheck) {
   EXPECT_GT(found, 60);
 }
 
-// The update does nothing for an entry "I", so the record that was taken for
-// the number of a new document deleted before it was indexed stays taken once
-// the pending list has been worked off. The check finds it.
-TEST_F(CheckTest, ARecordOfANewDocumentDeletedBeforeItWasIndexedStaysTaken) {
+// A new document deleted before it was indexed: the update gives the record
+// taken for its number back to the map, once, so that the database is sound
+// again after the run, and also after a rerun of an entry that was worked off
+// already. The number may then go to the next new document.
+TEST_F(CheckTest, TheRecordOfANewDocumentDeletedBeforeItWasIndexedIsFreed) {
   const uint16_t d = AddDocument("gleich weg");
   SetStatus(1, db::kStatusDroppedNew);
   ASSERT_EQ(CheckDatabase('A').outcome, Outcome::kClean);
+  const std::string access = SystemFileBytes("A:ACCESS.KV0");
   RunUpdateChain();
-  const CheckReport report = CheckDatabase('A');
-  EXPECT_TRUE(Reported(report, "A:DOC.KV0", d, "belegt, aber in keiner Kette")) << Lines(report);
-  EXPECT_EQ(report.problems.size(), 1u) << Lines(report);
-  dir_.ExpectDatabaseProblems({"belegt, aber in keiner Kette"});
+  CheckReport report = CheckDatabase('A');
+  EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
+  // The entry once more, as a run that stopped before its commit leaves it.
+  const std::string doc = SystemFileBytes("A:DOC.KV0");
+  WriteSystemFile("A:ACCESS.KV0", access);
+  RunUpdateChain();
+  EXPECT_EQ(SystemFileBytes("A:DOC.KV0").substr(2 * db::kBlockSize),
+            doc.substr(2 * db::kBlockSize));
+  report = CheckDatabase('A');
+  EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
+  // The number goes to the next new document while the entry is still
+  // there: the run copies the newer text first and leaves its record alone.
+  WriteSystemFile("A:ACCESS.KV0", access);
+  ASSERT_EQ(AddDocument("der Nachfolger"), d);
+  RunUpdateChain();
+  report = CheckDatabase('A');
+  EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
+  EXPECT_TRUE(IsDocumentHead(d));
 }
 
 TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
