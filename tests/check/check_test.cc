@@ -405,7 +405,7 @@ TEST_F(CheckTest, TheRecordOfANewDocumentDeletedBeforeItWasIndexedIsFreed) {
   report = CheckDatabase('A');
   EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
   // The number goes to the next new document while the entry is still
-  // there: the run copies the newer text first and leaves its record alone.
+  // there: the record is that document's now and stays taken.
   WriteSystemFile("A:ACCESS.KV0", access);
   ASSERT_EQ(AddDocument("der Nachfolger"), d);
   RunUpdateChain();
