@@ -153,7 +153,7 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
 int RunDriver() {
   // One session at a time: the program directory is this run's.
   if (!LockDriveFolder(0)) {
-    TheConsole().Write(InUseLine(0) + "\r\n");
+    TheConsole().Write(RefusalLine(0) + "\r\n");
     TheConsole().Flush();
     return kInUseExitStatus;
   }
