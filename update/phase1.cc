@@ -9,6 +9,7 @@
 #include "common/screen.h"
 #include "db/damage.h"
 #include "db/database.h"
+#include "db/free_map.h"
 #include "db/pending_list.h"
 #include "db/room.h"
 #include "db/stop_words.h"
@@ -232,7 +233,9 @@ bool RunPhase1(UpdateRun& run) {
         db::ReportDamagedFile(run.access);
         break;
       }
-      if (!RunTextsFit(run, doc, term)) break;
+      // Phase 4 frees records through the map: a damaged one stops the run
+      // here, with the index as it stands.
+      if (!db::MapBlocksSound(doc) || !RunTextsFit(run, doc, term)) break;
     }
     ProcessEntries(run, stop_words, words, term, doc);
     if (ErrorFlag()) break;

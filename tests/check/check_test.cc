@@ -13,11 +13,14 @@
 
 #include "check/database_check.h"
 #include "common/bytes.h"
+#include "common/error_flag.h"
 #include "db/database.h"
+#include "db/free_map.h"
 #include "db/index_format.h"
 #include "platform/console.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/held_folder.h"
+#include "search/search_program.h"
 #include "update/update_program.h"
 
 namespace kv::test {
@@ -412,6 +415,54 @@ TEST_F(CheckTest, TheRecordOfANewDocumentDeletedBeforeItWasIndexedIsFreed) {
   report = CheckDatabase('A');
   EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
   EXPECT_TRUE(IsDocumentHead(d));
+}
+
+// A free-record map whose group names a record that is no map block: the
+// update stops in phase 1, before it changes anything, so the search goes on
+// with the index as it stands; the check names the damage.
+TEST_F(CheckTest, ADamagedFreeRecordMapStopsTheUpdateBeforeItChangesAnything) {
+  RecordFile doc;
+  ASSERT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
+  db::Block directory{};
+  ASSERT_EQ(db::ReadDirectory(doc, directory), db::MapStatus::kOk);
+  ASSERT_NE(db::GetGroupEntry(directory, 1).map_record, 0);
+  const uint16_t text_record = documents_[3];
+  db::SetGroupEntry(directory, 1, db::GroupEntry{text_record, 1});
+  ASSERT_EQ(db::WriteDirectory(doc, directory), db::MapStatus::kOk);
+  ASSERT_EQ(doc.Close(), kOk);
+  DeleteDocument(documents_[4]);  // a run that frees records through the map
+  const std::string index = SystemFileBytes("A:INV.KV0");
+  std::string doc_bytes = SystemFileBytes("A:DOC.KV0");
+
+  StringConsole console(std::string(20, '\n'));
+  SetConsole(&console);
+  ResetRunState();
+  RunUpdateProgram();
+  SetConsole(nullptr);
+  EXPECT_NE(console.output().find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"),
+            std::string::npos)
+      << console.output();
+  EXPECT_EQ(console.output().find("Phase 2"), std::string::npos);
+  const std::string after = SystemFileBytes("A:DOC.KV0");
+  EXPECT_EQ(db::ProgressMarker(ReadDocRecord(db::kHeaderRecord)), 0);
+  doc_bytes[db::kBlockSize + db::kProgressMarkerAt] = 0;
+  EXPECT_TRUE(after == doc_bytes);
+  EXPECT_TRUE(SystemFileBytes("A:INV.KV0") == index);
+
+  StringConsole search("F WORT30\n\nB\n");
+  SetConsole(&search);
+  ResetRunState();
+  RunSearchProgram();
+  SetConsole(nullptr);
+  EXPECT_NE(search.output().find("1 Dokument(e) erf\201llt(en) alle Bedingungen"),
+            std::string::npos)
+      << search.output();
+
+  const CheckReport report = CheckDatabase('A');
+  EXPECT_TRUE(Reported(report, "A:DOC.KV0", text_record,
+                       "Kartenblock der Gruppe 1 hat nicht den Typ \"M\""))
+      << Lines(report);
+  dir_.SkipDatabaseCheck("the map is damaged on purpose; the report is asserted here");
 }
 
 TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
