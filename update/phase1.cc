@@ -117,9 +117,13 @@ bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
   return false;
 }
 
-// Where the words of the texts go: stop words dropped, short words through
-// the document's word table, long words (11 to 20 characters) straight to
-// the word file.
+// Where the words of the texts go: stop words of a new text dropped, short
+// words through the document's word table, long words (11 to 20 characters)
+// straight to the word file. The words of a text that goes (a changed
+// document's old text, a deleted document's) all go, stop words included:
+// the text may have been indexed before they became stop words, and its
+// postings must not outlive it. Removing a posting the index does not hold
+// changes nothing.
 class WordSink {
  public:
   WordSink(const StopWordTable& stop_words, WordTree& tree, WordFile& words)
@@ -131,7 +135,7 @@ class WordSink {
       StopWord key;
       key.fill(kCharBlank);
       for (size_t i = 0; i < word.size(); ++i) key[i] = word[i];
-      if (stop_words_.Contains(key)) return;
+      if (kind == kKindAdded && stop_words_.Contains(key)) return;
       if (tree_.Insert(word, kind)) return;
     }
     words_.Append(WordRecord::Make(word, document, kind));

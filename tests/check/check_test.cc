@@ -84,6 +84,22 @@ uint32_t IndexRecords() {
   return static_cast<uint32_t>(SystemFileBytes("A:INV.KV0").size() / kIndexBlockSize);
 }
 
+// The leaf record that holds the document entry of `key`.
+uint32_t WordRecord(std::string_view key) {
+  for (uint32_t r = 1; r < IndexRecords(); ++r) {
+    static IndexBlock b;
+    b = IndexRecord(r);
+    if (BlockType(b) != kBlockLeaf) continue;
+    LeafEntryCursor c(b);
+    while (c.Next()) {
+      const std::string k(c.entry().key.begin(), c.entry().key.end());
+      if (k == key && c.entry().type == kEntryDocuments) return r;
+    }
+  }
+  ADD_FAILURE() << "no leaf entry " << key;
+  return 0;
+}
+
 // The first leaf record and the data offset of entry `n` (from 0) in it.
 struct EntryAt {
   uint32_t record = 0;
@@ -148,6 +164,21 @@ class CheckTest : public ProgramDirTest {
     ASSERT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
     ASSERT_EQ(doc.Write(record, b), kOk);
     ASSERT_EQ(doc.Close(), kOk);
+  }
+
+  // "wort30" becomes "wurt30" in the text of the 30th document, which is
+  // returned.
+  uint16_t ChangeWord30() {
+    const uint16_t d = documents_[29];
+    db::Block b = ReadDocRecord(d);
+    std::string text(b.begin() + db::kTextAt, b.end());
+    const size_t at = text.find("wort30");
+    EXPECT_NE(at, std::string::npos);
+    b[db::kTextAt + at + 1] = 'u';
+    RecordFile doc;
+    EXPECT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
+    EXPECT_EQ(doc.Write(d, b), kOk);
+    return d;
   }
 
   std::vector<uint16_t> documents_;
@@ -221,6 +252,7 @@ struct Damage {
   const char* name;
   // Damages the database; returns the file, record and text expected.
   std::function<std::tuple<std::string, uint32_t, std::string>(CheckTest&)> apply;
+  check::CheckOptions options{};
 };
 
 TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
@@ -330,18 +362,19 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
        }},
       {"a word missing from a document's postings",
        [](CheckTest& t) {
-         // "wort30" becomes "wurt30" in the text of the 30th document.
-         const uint16_t d = t.documents_[29];
-         db::Block b = ReadDocRecord(d);
-         std::string text(b.begin() + db::kTextAt, b.end());
-         const size_t at = text.find("wort30");
-         EXPECT_NE(at, std::string::npos);
-         b[db::kTextAt + at + 1] = 'u';
-         RecordFile doc;
-         EXPECT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
-         EXPECT_EQ(doc.Write(d, b), kOk);
+         const uint16_t d = t.ChangeWord30();
          return std::tuple{std::string("A:DOC.KV0"), uint32_t{d},
                            std::string("Wort \"WURT30\" des Textes fehlt im Index")};
+       },
+       check::CheckOptions{.stop_words_as_indexed = true}},
+      // "WURT30" may have been a stop word when the text was indexed, but
+      // the text does not hold "WORT30".
+      {"a posting of a word the text does not hold",
+       [](CheckTest& t) {
+         const uint16_t d = t.ChangeWord30();
+         return std::tuple{std::string("A:INV.KV0"), WordRecord("WORT30"),
+                           "Eintrag \"WORT30\" nennt Dokument " + std::to_string(d) +
+                               ", dessen Text das Wort nicht enth\204lt"};
        }},
   };
   const std::string sound = SystemFileBytes("A:DOC.KV0");
@@ -351,7 +384,7 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
     SetUp();
     fresh.SkipDatabaseCheck("damaged on purpose; the report is asserted here");
     const auto [file, record, text] = damage.apply(*this);
-    const CheckReport report = CheckDatabase('A');
+    const CheckReport report = CheckDatabase('A', damage.options);
     EXPECT_EQ(report.outcome, Outcome::kProblems);
     EXPECT_EQ(report.ExitStatus(), 1);
     EXPECT_TRUE(Reported(report, file, record, text))
