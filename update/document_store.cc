@@ -115,6 +115,12 @@ void DocumentStore::FinishFreeing(db::Block& directory, size_t from, const db::B
   db::WriteDirectory(doc_, directory);
 }
 
+bool DocumentStore::CheckCopy(uint16_t first_term, uint16_t document) {
+  text_.clear();
+  old_chain_.clear();
+  return ReadNewText(first_term) && ReadOldChain(document, first_term == 0);
+}
+
 bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
   text_.clear();
   old_chain_.clear();

@@ -52,6 +52,12 @@ class DocumentStore {
   // error (error flag set).
   bool ReleaseNumber(uint16_t document);
 
+  // Reads and checks what CopyText(first_term, document) would read (the new
+  // text and the old chain) and writes nothing: damage is reported (error
+  // flag set), false. So a run can find the damage before it changes
+  // anything.
+  bool CheckCopy(uint16_t first_term, uint16_t document);
+
   // At least one TERM.KV0 record was copied.
   bool term_used() const { return term_used_; }
 

@@ -15,6 +15,7 @@
 #include "db/stop_words.h"
 #include "db/tokenizer.h"
 #include "platform/directory.h"
+#include "update/document_store.h"
 #include "update/synonyms.h"
 #include "update/syntab_format.h"
 #include "update/word_file.h"
@@ -115,6 +116,21 @@ bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
   WriteLine(kMakeRoom);
   ErrorPause();
   return false;
+}
+
+// The texts and chains phase 4 will copy are sound: damage there stops the
+// run here, before anything of the index or of the documents has changed,
+// so that the search still works on the index as it stands.
+bool RunCopiesSound(UpdateRun& run, RecordFile& doc, RecordFile& term) {
+  uint16_t doc_last = db::DocLast(run.access_header);  // not stored back
+  DocumentStore store(doc, term, doc_last);
+  for (size_t i = 0; i < run.entry_count; ++i) {
+    const RunEntry& e = run.entries[i];
+    const bool copied = e.status == db::kStatusNew || e.status == db::kStatusChanged;
+    if (!copied && e.status != db::kStatusDeleted) continue;
+    if (!store.CheckCopy(copied ? e.term_record : 0, e.document)) return false;
+  }
+  return true;
 }
 
 // Where the words of the texts go: stop words of a new text dropped, short
@@ -237,9 +253,13 @@ bool RunPhase1(UpdateRun& run) {
         db::ReportDamagedFile(run.access);
         break;
       }
-      // Phase 4 frees records through the map: a damaged one stops the run
-      // here, with the index as it stands.
-      if (!db::MapBlocksSound(doc) || !RunTextsFit(run, doc, term)) break;
+      // Phase 4 frees records through the map and copies the texts into
+      // their chains: damage there stops the run here, with the index as it
+      // stands.
+      if (!db::MapBlocksSound(doc) || !RunCopiesSound(run, doc, term) ||
+          !RunTextsFit(run, doc, term)) {
+        break;
+      }
     }
     ProcessEntries(run, stop_words, words, term, doc);
     if (ErrorFlag()) break;
