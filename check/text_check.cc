@@ -146,8 +146,8 @@ void Checker::CheckTexts() {
         // before it became one.
         if (as_indexed && !found[i].second) {
           Report(db::kIndexFile, key_record_[indexed[j]],
-                 "Eintrag " + Quoted(keys_[indexed[j]]) + " nennt Dokument " +
-                     std::to_string(d) + ", aber das Wort ist ein Leerwort");
+                 "Eintrag " + Quoted(keys_[indexed[j]]) + " nennt Dokument " + std::to_string(d) +
+                     ", aber das Wort ist ein Leerwort");
         }
         ++i;
         ++j;

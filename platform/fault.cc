@@ -62,9 +62,9 @@ uint32_t g_changes = 0;    // host changes since the last clear
 uint32_t g_crash_at = 0;   // absolute number of the change that is not made; 0 = none
 bool g_power_cut = false;  // the armed crash is a power cut: keep the journal
 
-uint32_t g_disk_full_at = 0;  // absolute write step from which the disk is full
-int g_lock_failure = 0;       // errno of the failing folder locks; 0 = locks work
-uint32_t g_locks = 0;         // folder locks since the last clear
+uint32_t g_disk_full_at = 0;     // absolute write step from which the disk is full
+int g_lock_failure = 0;          // errno of the failing folder locks; 0 = locks work
+uint32_t g_locks = 0;            // folder locks since the last clear
 uint32_t g_lock_failure_at = 0;  // absolute number of the first failing lock
 
 using Key = std::pair<dev_t, ino_t>;

@@ -18,9 +18,10 @@
 #include "db/free_map.h"
 #include "db/index_format.h"
 #include "platform/console.h"
+#include "search/search_program.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/held_folder.h"
-#include "search/search_program.h"
+#include "tests/support/kv_session.h"
 #include "update/update_program.h"
 
 namespace kv::test {
@@ -467,29 +468,18 @@ TEST_F(CheckTest, ADamagedFreeRecordMapStopsTheUpdateBeforeItChangesAnything) {
   const std::string index = SystemFileBytes("A:INV.KV0");
   std::string doc_bytes = SystemFileBytes("A:DOC.KV0");
 
-  StringConsole console(std::string(20, '\n'));
-  SetConsole(&console);
-  ResetRunState();
-  RunUpdateProgram();
-  SetConsole(nullptr);
-  EXPECT_NE(console.output().find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"),
-            std::string::npos)
-      << console.output();
-  EXPECT_EQ(console.output().find("Phase 2"), std::string::npos);
+  const std::string out = RunHere(RunUpdateProgram, std::string(20, '\n'));
+  EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Phase 2"), std::string::npos);
   const std::string after = SystemFileBytes("A:DOC.KV0");
   EXPECT_EQ(db::ProgressMarker(ReadDocRecord(db::kHeaderRecord)), 0);
   doc_bytes[db::kBlockSize + db::kProgressMarkerAt] = 0;
   EXPECT_TRUE(after == doc_bytes);
   EXPECT_TRUE(SystemFileBytes("A:INV.KV0") == index);
 
-  StringConsole search("F WORT30\n\nB\n");
-  SetConsole(&search);
-  ResetRunState();
-  RunSearchProgram();
-  SetConsole(nullptr);
-  EXPECT_NE(search.output().find("1 Dokument(e) erf\201llt(en) alle Bedingungen"),
-            std::string::npos)
-      << search.output();
+  const std::string search = RunHere(RunSearchProgram, "F WORT30\n\nB\n");
+  EXPECT_NE(search.find("1 Dokument(e) erf\201llt(en) alle Bedingungen"), std::string::npos)
+      << search;
 
   const CheckReport report = CheckDatabase('A');
   EXPECT_TRUE(Reported(report, "A:DOC.KV0", text_record,
@@ -499,13 +489,7 @@ TEST_F(CheckTest, ADamagedFreeRecordMapStopsTheUpdateBeforeItChangesAnything) {
 }
 
 TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
-  const std::string kvcheck = std::string(KV_BIN_DIR) + "/kvcheck";
-  auto run = [&](const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.path() + "' && LC_ALL=C '" + kvcheck + "' " + args + " >out 2>&1";
-    const int status = std::system(command.c_str());
-    return std::pair{WEXITSTATUS(status), ReadFileBytes(dir_.Path("out"))};
-  };
+  auto run = [&](const std::string& args) { return Kvcheck(dir_, KV_BIN_DIR, args); };
   EXPECT_EQ(run("A"), (std::pair{0, std::string("Laufwerk A: keine Fehler gefunden\r\n")}));
   const std::vector<uint16_t> a = LongChain(0);
   SetNext(a[2], a[1]);

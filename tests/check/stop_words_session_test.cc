@@ -2,14 +2,11 @@
 // deleted) on a database in use, through the driver and the built programs:
 // the database stays sound and kvcheck says so after every step.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "tests/support/test_env.h"
+#include "tests/support/kv_session.h"
 
 namespace kv::test {
 namespace {
@@ -17,33 +14,15 @@ namespace {
 class StopWordSessionTest : public ProgramDirTest {
  protected:
   void SetUp() override {
-    bin_ = KV_BIN_DIR;
-    ::mkdir(dir_.Path("path").c_str(), 0755);
-    ASSERT_EQ(::symlink((bin_ + "/kvfakeedit").c_str(), dir_.Path("path/editor").c_str()), 0);
-    WriteFileBytes(dir_.Path("KV.BAT"), "KVMENY\r\nKV0\r\n");
+    PrepareKvSessions(dir_, bin_);
     dir_.StopWordsChanged();
   }
-
-  // One session of kv on `input`; the word processor writes `edited`.
   std::string Session(const std::string& input, const std::string& edited = "") {
-    WriteFileBytes(dir_.Path("input"), input);
-    WriteFileBytes(dir_.Path("edited"), edited);
-    const std::string command = "cd '" + dir_.path() + "' && PATH='" + dir_.Path("path") +
-                                ":/usr/bin:/bin' KVFAKE_TEXT_FILE='" + dir_.Path("edited") +
-                                "' LC_ALL=C '" + bin_ + "/kv' <input >output 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return ReadFileBytes(dir_.Path("output"));
+    return KvSession(dir_, bin_, input, edited);
   }
+  std::pair<int, std::string> Kvcheck() { return test::Kvcheck(dir_, bin_); }
 
-  // kvcheck on drive A: its exit status and what it printed.
-  std::pair<int, std::string> Kvcheck() {
-    const std::string command =
-        "cd '" + dir_.path() + "' && LC_ALL=C '" + bin_ + "/kvcheck' A >check 2>&1";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(dir_.Path("check"))};
-  }
-
-  std::string bin_;
+  const std::string bin_ = KV_BIN_DIR;
 };
 
 const std::pair<int, std::string> kSound{0, "Laufwerk A: keine Fehler gefunden\r\n"};

@@ -166,8 +166,8 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
       // Found on the way down, before any leaf is read.
       {"record 0 is not the root's copy, first leaf", "F AA",
        [](Blocks& b) { b[0][kBlockReservedOffset] = 1; }, 16},
-      {"record 0 names a leaf as the root", "F AA",
-       [](Blocks& b) { SetBlockOwnRecord(b[0], 1); }, 16},
+      {"record 0 names a leaf as the root", "F AA", [](Blocks& b) { SetBlockOwnRecord(b[0], 1); },
+       16},
       {"the root swapped with a leaf", "F BB", [](Blocks& b) { std::swap(b[2], b[5]); }, 16},
   };
   for (const auto& c : cases) {
