@@ -1,6 +1,7 @@
 // Index and texts agree: the words of every document's text, read as the
 // update reads them (the tables of KVSYS.COM, the stop words of the data
-// disk), are exactly the keys whose postings name the document.
+// disk), are the keys whose postings name the document, allowing for stop
+// words changed since the text was indexed.
 #include <algorithm>
 #include <array>
 #include <string>
