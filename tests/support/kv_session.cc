@@ -30,9 +30,9 @@ std::string KvSession(const TempProgramDir& dir, const std::string& bin, const s
 }
 
 std::pair<int, std::string> Kvcheck(const TempProgramDir& dir, const std::string& bin,
-                                    const std::string& args) {
-  const std::string command =
-      "cd '" + dir.path() + "' && LC_ALL=C '" + bin + "/kvcheck' " + args + " >check.out 2>&1";
+                                    const std::string& args, const std::string& locale) {
+  const std::string command = "cd '" + dir.path() + "' && LC_ALL=" + locale + " '" + bin +
+                              "/kvcheck' " + args + " >check.out 2>&1";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(dir.Path("check.out"))};
 }

@@ -21,10 +21,10 @@ void PrepareKvSessions(const TempProgramDir& dir, const std::string& bin);
 std::string KvSession(const TempProgramDir& dir, const std::string& bin, const std::string& input,
                       const std::string& edited = "");
 
-// `bin`/kvcheck with `args` in `dir`: its exit status (-1 when it did not
-// exit) and what it printed.
+// `bin`/kvcheck with `args` in `dir`, under LC_ALL=`locale`: its exit status
+// (-1 when it did not exit) and what it printed.
 std::pair<int, std::string> Kvcheck(const TempProgramDir& dir, const std::string& bin,
-                                    const std::string& args = "A");
+                                    const std::string& args = "A", const std::string& locale = "C");
 
 // Runs `program` (RunUpdateProgram, RunSearchProgram, ...) in this process
 // with a console that reads `input`; returns what it wrote.
