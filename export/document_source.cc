@@ -61,68 +61,81 @@ bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::s
   return true;
 }
 
-struct Database {
-  RecordFile access, doc, term;
-};
-
 bool Open(RecordFile& file, const std::string& name, uint32_t size, std::string& error) {
-  if (file.Open(name, size) == kOk) return true;
+  if (file.OpenReadOnly(name, size) == kOk) return true;
   error = "kann " + file.name() + " nicht \u00f6ffnen";
   return false;
 }
 
 }  // namespace
 
-bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDocument>& out,
-                   std::string& error) {
-  Database db;
+bool DocumentReader::Open(char drive, std::string& error) {
   const std::string prefix{drive, ':'};
-  if (!Open(db.access, prefix + std::string(db::kAccessFile), db::kAccessRecordSize, error) ||
-      !Open(db.doc, prefix + std::string(db::kDocFile), db::kBlockSize, error)) {
+  if (!exporter::Open(access_, prefix + std::string(db::kAccessFile), db::kAccessRecordSize,
+                      error) ||
+      !exporter::Open(doc_, prefix + std::string(db::kDocFile), db::kBlockSize, error)) {
     return false;
   }
   db::AccessRecord header{};
-  if (const Result r = db.access.Read(0, header); r != kOk) {
-    error = "kann " + db.access.name() + " nicht lesen" + Code(r);
+  if (const Result r = access_.Read(0, header); r != kOk) {
+    error = "kann " + access_.name() + " nicht lesen" + Code(r);
     return false;
   }
+  last_ = db::DocLast(header);
   std::map<uint16_t, Current> pending;
-  if (!ReadPending(db.access, header, pending, error)) return false;
-  const bool any_in_term = std::any_of(pending.begin(), pending.end(),
-                                       [](const auto& p) { return p.second.term_record != 0; });
-  if (any_in_term && !Open(db.term, prefix + std::string(db::kTermFile), db::kBlockSize, error)) {
+  if (!ReadPending(access_, header, pending, error)) return false;
+  for (const auto& [number, current] : pending) {
+    if (current.deleted) {
+      deleted_.insert(number);
+    } else if (current.term_record != 0) {
+      in_term_.emplace(number, current.term_record);
+    }
+  }
+  return in_term_.empty() ||
+         exporter::Open(term_, prefix + std::string(db::kTermFile), db::kBlockSize, error);
+}
+
+bool DocumentReader::Read(uint16_t number, std::string& text, std::string& error) {
+  error.clear();
+  if (number < db::kFirstDocumentNumber || number > last_ || deleted_.contains(number)) {
     return false;
   }
+  const auto term = in_term_.find(number);
+  const bool in_term = term != in_term_.end();
+  RecordFile& file = in_term ? term_ : doc_;
+  const uint16_t record = in_term ? term->second : number;
+  db::Block block{};
+  const Result r = file.Read(record, block);
+  if (r == kEndOfFile) return false;
+  if (r != kOk) {
+    error = "kann " + file.name() + " nicht lesen" + Code(r);
+    return false;
+  }
+  const db::BlockHeader h = db::DecodeBlockHeader(block);
+  if (h.sequence != 1 || h.type != db::kTypeText || h.owner != number) return false;
+  return ReadChain(file, record, block, text, error);
+}
 
-  const uint16_t last = std::min<uint16_t>(to, db::DocLast(header));
+bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDocument>& out,
+                   std::string& error) {
+  DocumentReader reader;
+  if (!reader.Open(drive, error)) return false;
+  const uint16_t last = std::min<uint16_t>(to, reader.last());
   for (uint32_t n = std::max<uint16_t>(from, db::kFirstDocumentNumber); n <= last; ++n) {
-    const uint16_t number = static_cast<uint16_t>(n);
-    Current current;
-    if (auto it = pending.find(number); it != pending.end()) current = it->second;
-    if (current.deleted) continue;
-    const bool in_term = current.term_record != 0;
-    RecordFile& file = in_term ? db.term : db.doc;
-    const uint16_t record = in_term ? current.term_record : number;
-    db::Block block{};
-    const Result r = file.Read(record, block);
-    if (r == kEndOfFile) continue;
-    if (r != kOk) {
-      error = "kann " + file.name() + " nicht lesen" + Code(r);
+    StoredDocument d;
+    d.number = static_cast<uint16_t>(n);
+    if (reader.Read(d.number, d.text, error)) {
+      out.push_back(std::move(d));
+    } else if (!error.empty()) {
       return false;
     }
-    const db::BlockHeader h = db::DecodeBlockHeader(block);
-    if (h.sequence != 1 || h.type != db::kTypeText || h.owner != number) continue;
-    StoredDocument d;
-    d.number = number;
-    if (!ReadChain(file, record, block, d.text, error)) return false;
-    out.push_back(std::move(d));
   }
   return true;
 }
 
 bool ReadSaveFile(const std::string& name, std::string& text, std::string& error) {
   RecordFile file;
-  if (!Open(file, name, db::kWorkRecordSize, error)) return false;
+  if (!exporter::Open(file, name, db::kWorkRecordSize, error)) return false;
   db::WorkRecord record;
   text.clear();
   for (uint32_t n = 0;; ++n) {

@@ -10,14 +10,39 @@
 #define KV_EXPORT_DOCUMENT_SOURCE_H_
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "platform/record_file.h"
 
 namespace kv::exporter {
 
 struct StoredDocument {
   uint16_t number = 0;
   std::string text;  // code page 437, up to the first 0x1A
+};
+
+// The current texts of the documents of one data disk, one document at a
+// time (the database files opened for reading only).
+class DocumentReader {
+ public:
+  // Opens ACCESS.KV0 and DOC.KV0 of `drive` (and TERM.KV0 when a pending
+  // text lies there) and reads the pending list. False with `error` set.
+  bool Open(char drive, std::string& error);
+  // The current text of document `number`. False with `error` empty when
+  // there is no such document, with `error` set when a file cannot be read
+  // or holds a chain that breaks the block layout.
+  bool Read(uint16_t number, std::string& text, std::string& error);
+  // The last DOC.KV0 record in use: no document has a higher number.
+  uint16_t last() const { return last_; }
+
+ private:
+  RecordFile access_, doc_, term_;
+  uint16_t last_ = 0;
+  std::map<uint16_t, uint16_t> in_term_;  // document -> first TERM.KV0 record
+  std::set<uint16_t> deleted_;
 };
 
 // The documents numbered `from` to `to` that exist on `drive`, in number
