@@ -2,7 +2,9 @@
 
 #include "cli/cli_common.h"
 #include "cli/disk_commands.h"
+#include "cli/import_command.h"
 #include "cli/query_command.h"
+#include "cli/update_command.h"
 
 namespace kv::cli {
 
@@ -15,6 +17,8 @@ int RunCli(const std::vector<std::string>& args) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "query") return RunQuery(rest);
   if (command == "prepare") return RunPrepare(rest);
+  if (command == "import") return RunImport(rest);
+  if (command == "update") return RunUpdate(rest);
   if (command == "stats") return RunStats(rest);
   Say("unbekannter Befehl: " + command);
   return kExitUsage;

@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +22,16 @@ std::string CurrentDirectory() {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadableHostFile(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (!::realpath(path.c_str(), buffer)) return std::nullopt;
+  struct stat st;
+  if (::stat(buffer, &st) != 0 || !S_ISREG(st.st_mode) || ::access(buffer, R_OK) != 0) {
+    return std::nullopt;
+  }
+  return std::string(buffer);
+}
 
 ScratchProgramDir::~ScratchProgramDir() {
   if (path_.empty()) return;

@@ -20,6 +20,10 @@
 
 namespace kv {
 
+// The real path (links followed) of a regular file this process may read,
+// named by a host path; nullopt for anything else.
+std::optional<std::string> ReadableHostFile(const std::string& path);
+
 class ScratchProgramDir {
  public:
   ScratchProgramDir() = default;
