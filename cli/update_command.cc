@@ -114,7 +114,8 @@ int RunUpdate(const std::vector<std::string>& args) {
     }
   }
   if (progress) std::fputc('\n', stderr);
-  std::printf("Suchindex \u00fcberarbeitet: %u Dokumente in %u L\u00e4ufen, %.1f s\n", done, runs,
+  std::printf("Suchindex \u00fcberarbeitet: %u %s in %u %s, %.1f s\n", done,
+              done == 1 ? "Dokument" : "Dokumente", runs, runs == 1 ? "Lauf" : "L\u00e4ufen",
               seconds());
   return std::fflush(stdout) == 0 ? kExitDone : kExitFailed;
 }

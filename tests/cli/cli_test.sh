@@ -52,7 +52,7 @@ check "import"                 0 $'5\n6\n7'                      ""             
 check "import, missing file"   1 ""                              "Datei nicht gefunden"     "$belmora" import docs.txt missing.txt
 check "import, bad drive"      2 ""                              "kein Laufwerksbuchstabe"  "$belmora" import --drive Z docs.txt
 check "stats, pending"         0 "$(printf 'Aktuelle Datenbank-Platte...............A\nName der Datenbank......................Testplatte\nAnzahl der suchbaren Dokumente..........0\nDatenbank-Grösse........................4096 Zeichen\nAnzahl der zu überarbeitenden Dokumente.3')" "" "$belmora" stats
-check "update"                 0 "Suchindex überarbeitet: 3 Dokumente in 1 Läufen, T s" "" "$belmora" update
+check "update"                 0 "Suchindex überarbeitet: 3 Dokumente in 1 Lauf, T s" "" "$belmora" update
 check "query, hits"            0 $'5 Brief an Oma\n6 Rezept Apfelkuchen' "$found2"           "$belmora" query 'F KUCHEN'
 check "query, tsv with text"   0 "$tsv_text"                     "1 Dokument(e)"            "$belmora" query --format tsv --text 'F ZIMT'
 check "query, json, 2 steps"   0 '{"number":6,"title":"Rezept Apfelkuchen"}' "1 Dokument(e)" "$belmora" query --format json 'F KUCHEN' 'NICHT OMA'
@@ -69,7 +69,7 @@ check "query, control char"    2 ""                              "ohne Steuerzei
 check "query, drive not admitted" 2 ""                           "nicht als Datenplatte"    "$belmora" query --drive B 'F KUCHEN'
 check "stats, json"            0 '{"drive":"A","title":"Testplatte","searchable":3,"size":3328,"pending":0}' "" "$belmora" stats --format json
 check "stats, tsv"             2 ""                              "unbekanntes Format: tsv"  "$belmora" stats --format tsv
-check "update, nothing pending" 0 "Suchindex überarbeitet: 0 Dokumente in 1 Läufen, T s" "" "$belmora" update
+check "update, nothing pending" 0 "Suchindex überarbeitet: 0 Dokumente in 1 Lauf, T s" "" "$belmora" update
 
 # In use: another session holds the program directory, then the data disk.
 for what in "$BELMORA_HOME" "$BELMORA_HOME/A"; do
@@ -115,7 +115,7 @@ EOS
 setsid sh "$tmp/nightly.sh" </dev/null 2>"$tmp/night.err" | sed -E 's/, [0-9]+\.[0-9] s$/, T s/' >"$tmp/night.out"
 status=${PIPESTATUS[0]}
 [ "$status" = 0 ] || fail "nightly script: exit status $status ($(cat "$tmp/night.err"))"
-expected=$'Datenplatte A vorbereitet: Nacht\n5\n6\n7\nSuchindex überarbeitet: 3 Dokumente in 1 Läufen, T s\n{"number":7,"title":"Notiz"}'
+expected=$'Datenplatte A vorbereitet: Nacht\n5\n6\n7\nSuchindex überarbeitet: 3 Dokumente in 1 Lauf, T s\n{"number":7,"title":"Notiz"}'
 [ "$(cat "$tmp/night.out")" = "$expected" ] || fail "nightly script: [$(cat "$tmp/night.out")]"
 [ "$(cat "$tmp/night.err")" = "1 Dokument(e) erfüllt(en) alle Bedingungen" ] ||
   fail "nightly script stderr: [$(cat "$tmp/night.err")]"
