@@ -8,6 +8,7 @@
 #   cli_test.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 belmora=$build/bin/belmora
 export LC_ALL=C.UTF-8
 tmp=$(mktemp -d)
@@ -139,6 +140,17 @@ cmp -s "$tmp/all1.txt" "$tmp/all2.txt" || fail "round trip: the export files dif
 diff -r "$tmp/dir1" "$tmp/dir2" >/dev/null || fail "round trip: the documents differ"
 [ "$(ls "$tmp/dir1" | wc -l)" = 3 ] || fail "round trip: not 3 documents: $(ls "$tmp/dir1")"
 grep -q $'ein\rCR allein' "$tmp/dir1"/00007-* || fail "round trip: the lone CR is gone"
+
+# The bash completion: commands, options, values, the admitted data disks.
+complete_words() {
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _belmora; echo "${COMPREPLY[*]}"' \
+    _ "$source_dir/packaging/belmora.bash-completion" "$@"
+}
+export BELMORA_HOME=$tmp/home
+[ "$(complete_words belmora qu)" = "query" ] || fail "completion of qu: $(complete_words belmora qu)"
+[ "$(complete_words belmora query --format '')" = "text tsv json" ] || fail "completion of --format"
+[ "$(complete_words belmora stats --drive '')" = "A" ] || fail "completion of --drive: $(complete_words belmora stats --drive '')"
+[ "$(complete_words belmora update --)" = "--drive" ] || fail "completion of update options"
 
 [ "$failures" = 0 ] || exit 1
 echo "all checks passed"
