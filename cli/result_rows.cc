@@ -33,7 +33,10 @@ std::string FormatRow(Format format, const ResultRow& row) {
   const std::string number = std::to_string(row.number);
   switch (format) {
     case Format::kText: {
-      std::string out = number + " " + row.title + "\n";
+      std::string out = number;
+      out += ' ';
+      out += row.title;
+      out += '\n';
       if (row.text) {
         out += *row.text;
         if (!row.text->empty() && row.text->back() != '\n') out += "\n";
@@ -42,9 +45,15 @@ std::string FormatRow(Format format, const ResultRow& row) {
       return out;
     }
     case Format::kTsv: {
-      std::string out = number + "\t" + TsvField(row.title);
-      if (row.text) out += "\t" + TsvField(*row.text);
-      return out + "\n";
+      std::string out = number;
+      out += '\t';
+      out += TsvField(row.title);
+      if (row.text) {
+        out += '\t';
+        out += TsvField(*row.text);
+      }
+      out += '\n';
+      return out;
     }
     case Format::kJson: {
       nlohmann::ordered_json object;
