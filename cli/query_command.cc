@@ -205,7 +205,9 @@ int RunQuery(const std::vector<std::string>& args) {
   const Configuration& config = Config();
   for (const uint16_t number : numbers) {
     text.clear();
-    if (!reader.Read(number, text, error) && !error.empty()) {
+    const bool read = o.text ? reader.Read(number, text, error)
+                             : reader.ReadTitle(number, config.HeaderSkip(), text, error);
+    if (!read && !error.empty()) {
       Say(error);
       return kExitUsage;
     }

@@ -42,7 +42,17 @@ bool ReadPending(RecordFile& access, const db::AccessRecord& header,
 // walked by the database layer's chain reader (which reports a failed read
 // or a damaged chain itself).
 bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::string& text,
-               std::string& error) {
+               std::string& error, std::optional<size_t> title_after = std::nullopt) {
+  if (title_after) {
+    // The first block is often enough.
+    const auto bytes = db::BlockText(block);
+    const auto end = std::find(bytes.begin(), bytes.end(), db::kTextEnd);
+    text.assign(bytes.begin(), end);
+    if (end != bytes.end() ||
+        text.find_first_of("\r\n", std::min(*title_after, text.size())) != std::string::npos) {
+      return true;
+    }
+  }
   db::ChainReader chain(file);
   chain.StartAt(record, block);
   text.clear();
@@ -96,6 +106,16 @@ bool DocumentReader::Open(char drive, std::string& error) {
 }
 
 bool DocumentReader::Read(uint16_t number, std::string& text, std::string& error) {
+  return ReadText(number, std::nullopt, text, error);
+}
+
+bool DocumentReader::ReadTitle(uint16_t number, size_t skip, std::string& text,
+                               std::string& error) {
+  return ReadText(number, skip, text, error);
+}
+
+bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after,
+                              std::string& text, std::string& error) {
   error.clear();
   if (number < db::kFirstDocumentNumber || number > last_ || deleted_.contains(number)) {
     return false;
@@ -113,7 +133,7 @@ bool DocumentReader::Read(uint16_t number, std::string& text, std::string& error
   }
   const db::BlockHeader h = db::DecodeBlockHeader(block);
   if (h.sequence != 1 || h.type != db::kTypeText || h.owner != number) return false;
-  return ReadChain(file, record, block, text, error);
+  return ReadChain(file, record, block, text, error, title_after);
 }
 
 bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDocument>& out,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,10 +36,17 @@ class DocumentReader {
   // there is no such document, with `error` set when a file cannot be read
   // or holds a chain that breaks the block layout.
   bool Read(uint16_t number, std::string& text, std::string& error);
+  // As Read, but the text may end after the first line end that follows
+  // its first `skip` bytes (enough for the title line): the rest of a
+  // longer chain is not read.
+  bool ReadTitle(uint16_t number, size_t skip, std::string& text, std::string& error);
   // The last DOC.KV0 record in use: no document has a higher number.
   uint16_t last() const { return last_; }
 
  private:
+  bool ReadText(uint16_t number, std::optional<size_t> title_after, std::string& text,
+                std::string& error);
+
   RecordFile access_, doc_, term_;
   uint16_t last_ = 0;
   std::map<uint16_t, uint16_t> in_term_;  // document -> first TERM.KV0 record
