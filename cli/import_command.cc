@@ -131,25 +131,12 @@ std::optional<uint16_t> PendingNow() {
   return db::PendingCount(header);
 }
 
-}  // namespace
-
-int RunImport(const std::vector<std::string>& args) {
-  Options o;
-  if (!Parse(args, o)) {
-    Say(kUsage);
-    return kExitUsage;
-  }
-  ScreenCapture screen;
-  SessionGuard guard;
-  if (const int status = OpenDataDisk(guard, screen, o.drive)) return status;
+// The import itself, through a scratch program directory whose own drive
+// shows each file's folder in turn. The exit status; `numbers` gets the new
+// documents.
+int Import(const Options& o, ScreenCapture& screen, std::vector<uint16_t>& numbers) {
   const char drive = Disk().drive;
-  if (!db::DiskPrepared(DbName(db::kAccessFile))) {
-    Say(NotPreparedLine(drive));
-    return kExitUsage;
-  }
   const std::optional<std::string> disk_folder = DriveFolder(drive);
-  // The files are reached through a drive of a scratch program directory
-  // that shows each file's folder in turn.
   const char own_drive = drive == 'A' ? 'B' : 'A';
   const char files_drive = drive == 'C' || own_drive == 'C' ? 'D' : 'C';
   ScratchProgramDir scratch;
@@ -183,14 +170,12 @@ int RunImport(const std::vector<std::string>& args) {
       screen.AddInput("N\n");  // the first line of each document is its title
       menu::ReadExternalFiles(files, source.pattern);
       const std::vector<std::string> lines = screen.Take();
-      if (ErrorFlag() || StartsWith(lines, "Datenbank voll") ||
-          StartsWith(lines, menu::text::kFileNotFound)) {
+      const bool full = StartsWith(lines, "Datenbank voll");
+      if (ErrorFlag() || full || StartsWith(lines, menu::text::kFileNotFound)) {
         for (const std::string& line : lines) {
           if (line.starts_with("Datenbank voll") || ErrorFlag()) Say(line);
         }
-        if (!ErrorFlag() && !StartsWith(lines, "Datenbank voll")) {
-          Say(Cp437ToUtf8(menu::text::kFileNotFound) + ": " + source.path);
-        }
+        if (!ErrorFlag() && !full) Say(Cp437ToUtf8(menu::text::kFileNotFound) + ": " + source.path);
         status = kExitFailed;
         break;
       }
@@ -201,11 +186,32 @@ int RunImport(const std::vector<std::string>& args) {
       status = kExitFailed;
     }
   }
-  std::vector<uint16_t> numbers;
   if (!NewNumbers(static_cast<uint16_t>(*before + 1), numbers)) {
     Say("kann " + DbName(db::kAccessFile) + " nicht lesen");
     return kExitFailed;
   }
+  return status;
+}
+
+}  // namespace
+
+int RunImport(const std::vector<std::string>& args) {
+  Options o;
+  if (!Parse(args, o)) {
+    Say(kUsage);
+    return kExitUsage;
+  }
+  ScreenCapture screen;
+  SessionGuard guard;
+  if (const int status = OpenDataDisk(guard, screen, o.drive)) return status;
+  if (!db::DiskPrepared(DbName(db::kAccessFile))) {
+    Say(NotPreparedLine(Disk().drive));
+    return kExitUsage;
+  }
+  std::vector<uint16_t> numbers;
+  const int status = Import(o, screen, numbers);
+  // Written once the scratch directory is gone (a reader that stops early
+  // ends the program with SIGPIPE).
   for (const uint16_t n : numbers) std::printf("%u\n", n);
   return std::fflush(stdout) == 0 ? status : kExitFailed;
 }

@@ -146,17 +146,10 @@ StepResult RunStep(SearchSession& s, ScreenCapture& screen, const std::string& s
   return selected ? StepResult::kSelected : StepResult::kNothing;
 }
 
-}  // namespace
-
-int RunQuery(const std::vector<std::string>& args) {
-  Options o;
-  if (!Parse(args, o)) {
-    Say(kUsage);
-    return kExitUsage;
-  }
-  ScreenCapture screen;
-  SessionGuard guard;
-  if (const int status = OpenDataDisk(guard, screen, o.drive)) return status;
+// The steps and the rows of the selected documents, in the scratch program
+// directory. 0 or the exit status (reason said).
+int Search(const Options& o, ScreenCapture& screen, std::string& out,
+           std::vector<std::string>& count_lines) {
   const char drive = Disk().drive;
   const std::optional<std::string> folder = DriveFolder(drive);
   if (!folder) {
@@ -169,7 +162,6 @@ int RunQuery(const std::vector<std::string>& args) {
     Say("kann keinen Arbeitsordner f\u00fcr die Ergebnislisten anlegen");
     return kExitUsage;
   }
-
   SearchSession s;
   if (const int status = OpenIndex(s)) {
     ReportLines(screen.Take());
@@ -179,14 +171,14 @@ int RunQuery(const std::vector<std::string>& args) {
     ReportLines(screen.Take());
     return kExitUsage;
   }
-  std::vector<std::string> last_lines;
   for (const std::string& step : o.steps) {
     const StepResult result = RunStep(s, screen, step);
-    last_lines = Messages(screen);
-    if (result != StepResult::kSelected) {
-      ReportLines(last_lines);
-      return result == StepResult::kNothing ? kExitFailed : kExitUsage;
-    }
+    count_lines = Messages(screen);
+    if (result == StepResult::kSelected) continue;
+    // The history of 124 earlier steps full ends the search without a word.
+    if (count_lines.empty() && ErrorFlag()) Say("zu viele Suchschritte nach dem FINDEN");
+    ReportLines(count_lines);
+    return result == StepResult::kNothing ? kExitFailed : kExitUsage;
   }
 
   std::vector<uint16_t> numbers;
@@ -200,7 +192,6 @@ int RunQuery(const std::vector<std::string>& args) {
     Say(error);
     return kExitUsage;
   }
-  std::string out;
   std::string text;
   const Configuration& config = Config();
   for (const uint16_t number : numbers) {
@@ -214,8 +205,27 @@ int RunQuery(const std::vector<std::string>& args) {
     out += FormatRow(o.format, RowOfDocument(number, text, config.HeaderSkip(),
                                              config.LinePrefix(), o.text));
   }
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunQuery(const std::vector<std::string>& args) {
+  Options o;
+  if (!Parse(args, o)) {
+    Say(kUsage);
+    return kExitUsage;
+  }
+  ScreenCapture screen;
+  SessionGuard guard;
+  if (const int status = OpenDataDisk(guard, screen, o.drive)) return status;
+  std::string out;
+  std::vector<std::string> count_lines;
+  if (const int status = Search(o, screen, out, count_lines)) return status;
+  // Written once the scratch directory is gone: a reader that stops early
+  // (| head) ends the program with SIGPIPE.
+  for (const std::string& line : count_lines) std::fprintf(stderr, "%s\n", line.c_str());
   std::fwrite(out.data(), 1, out.size(), stdout);
-  for (const std::string& line : last_lines) std::fprintf(stderr, "%s\n", line.c_str());
   return std::fflush(stdout) == 0 ? kExitDone : kExitFailed;
 }
 
