@@ -102,6 +102,16 @@ check "stats, read-only copy"  0 '{"drive":"A","title":"Testplatte","searchable"
 [ "$(ls "${TMPDIR:-/tmp}" | grep -c '^belmora\.' || true)" = "$temps_before" ] || fail "a scratch directory was left"
 chmod -R u+w "$tmp/ro"
 
+# A database full: the document that does not fit is not registered, the
+# one before it is, whole.
+{
+  printf 'Klein\nnur ein Satz.\n%%%%%%%%%%Riesig\n'
+  head -c 9000000 /dev/zero | tr '\0' 'x'
+} >"$tmp/full.txt"
+BELMORA_HOME=$tmp/full "$belmora" prepare Voll >/dev/null
+check "import, database full"  1 "5"                             "Datenbank voll: Platz für höchstens" env BELMORA_HOME="$tmp/full" "$belmora" import "$tmp/full.txt"
+check "stats after full"       0 '{"drive":"A","title":"Voll","searchable":0,"size":3072,"pending":1}' "" env BELMORA_HOME="$tmp/full" "$belmora" stats --format json
+
 # A script without a terminal: a new program directory, import, update,
 # query; no progress line, the summary on stdout.
 cat >"$tmp/nightly.sh" <<EOS
