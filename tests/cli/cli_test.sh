@@ -74,7 +74,10 @@ check "update, nothing pending" 0 "Suchindex überarbeitet: 0 Dokumente in 1 Lau
 
 # In use: another session holds the program directory, then the data disk.
 for what in "$BELMORA_HOME" "$BELMORA_HOME/A"; do
-  flock "$what" sleep 30 &
+  # One process holds the lock (as a session's program would) until killed.
+  python3 -c 'import fcntl, os, sys, time
+fcntl.flock(os.open(sys.argv[1], os.O_RDONLY), fcntl.LOCK_EX)
+time.sleep(60)' "$what" &
   holder=$!
   for _ in $(seq 100); do
     flock -n "$what" true || break
