@@ -15,8 +15,8 @@ namespace kv::cli {
 
 // Exit statuses.
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitFailed = 1;   // nothing selected, a file not read, the database full
-inline constexpr int kExitUsage = 2;    // a bad step or argument, a disk that cannot serve
+inline constexpr int kExitFailed = 1;  // nothing selected, a file not read, the database full
+inline constexpr int kExitUsage = 2;   // a bad step or argument, a disk that cannot serve
 inline constexpr int kExitInUse = kInUseExitStatus;
 inline constexpr int kExitInterrupted = 130;
 

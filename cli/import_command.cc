@@ -67,8 +67,8 @@ bool Parse(const std::vector<std::string>& args, Options& o) {
 // A host file as LESE finds it: the folder, seen as drive `drive`, and the
 // file's name there (its short alias when the host name is a long one).
 struct HostSource {
-  std::string path;    // as given
-  std::string folder;  // the real folder
+  std::string path;     // as given
+  std::string folder;   // the real folder
   std::string pattern;  // "X:NAME.EXT"
 };
 

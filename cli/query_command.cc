@@ -202,8 +202,8 @@ int Search(const Options& o, ScreenCapture& screen, std::string& out,
       Say(error);
       return kExitUsage;
     }
-    out += FormatRow(o.format, RowOfDocument(number, text, config.HeaderSkip(),
-                                             config.LinePrefix(), o.text));
+    out += FormatRow(o.format,
+                     RowOfDocument(number, text, config.HeaderSkip(), config.LinePrefix(), o.text));
   }
   return kExitDone;
 }

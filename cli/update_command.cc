@@ -95,8 +95,8 @@ int RunUpdate(const std::vector<std::string>& args) {
     const std::optional<uint16_t> left = run.all_done ? std::optional<uint16_t>(0) : PendingCount();
     done = left && *left < *pending ? *pending - *left : (left ? 0 : done);
     if (progress) {
-      std::fprintf(stderr, "\r%u von %u Dokumenten, %u L\u00e4ufe, %.1f s ", done, *pending,
-                   runs, seconds());
+      std::fprintf(stderr, "\r%u von %u Dokumenten, %u L\u00e4ufe, %.1f s ", done, *pending, runs,
+                   seconds());
     }
     if (ErrorFlag() || !left) {
       if (progress) std::fputc('\n', stderr);

@@ -48,14 +48,13 @@ bool ScratchProgramDir::Enter(char own_drive) {
   came_from_ = CurrentDirectory();
   if (came_from_.empty()) return false;
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = (tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp")) +
-                        "/belmora.XXXXXX";
+  std::string pattern =
+      (tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp")) + "/belmora.XXXXXX";
   if (!::mkdtemp(pattern.data())) return false;
   path_ = pattern;
   own_drive_ = own_drive;
   folders_[own_drive - 'A'] = path_ + "/" + kOwnFolder;
-  if (!EnsureHostFolder(*folders_[own_drive - 'A']) || !WriteMap() ||
-      ::chdir(path_.c_str()) != 0) {
+  if (!EnsureHostFolder(*folders_[own_drive - 'A']) || !WriteMap() || ::chdir(path_.c_str()) != 0) {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
     path_.clear();
