@@ -3,14 +3,36 @@
 #include <algorithm>
 #include <map>
 
+#include "common/error_flag.h"
 #include "db/database.h"
 #include "db/text_chain.h"
+#include "platform/console.h"
 #include "platform/record_file.h"
 
 namespace kv::exporter {
 namespace {
 
 std::string Code(Result r) { return " (Code " + std::to_string(r) + ")"; }
+
+// While it lives, what the database layer's reports write goes nowhere and
+// their pause for RETURN is answered at once: kvexport names a document it
+// leaves out in a line of its own.
+class QuietReports : public Console {
+ public:
+  QuietReports() : previous_(TheConsole()) { SetConsole(this); }
+  ~QuietReports() override { SetConsole(&previous_); }
+  QuietReports(const QuietReports&) = delete;
+  QuietReports& operator=(const QuietReports&) = delete;
+  void Write(std::string_view) override {}
+  bool AtEndOfInput() const override { return false; }
+  void Flush() override {}
+
+ protected:
+  std::string ReadConsoleLine(size_t, LineUse) override { return {}; }
+
+ private:
+  Console& previous_;
+};
 
 struct Current {
   uint16_t term_record = 0;
@@ -39,10 +61,10 @@ bool ReadPending(RecordFile& access, const db::AccessRecord& header,
 }
 
 // The text of the chain whose first block, read already, lies at `record`,
-// walked by the database layer's chain reader (which reports a failed read
-// or a damaged chain itself).
+// walked by the database layer's chain reader. False with `reason` set for a
+// failed read or a damaged chain.
 bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::string& text,
-               std::string& error, std::optional<size_t> title_after = std::nullopt) {
+               std::string& reason, std::optional<size_t> title_after) {
   if (title_after) {
     // The first block is often enough.
     const auto bytes = db::BlockText(block);
@@ -53,6 +75,7 @@ bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::s
       return true;
     }
   }
+  const QuietReports quiet;
   db::ChainReader chain(file);
   chain.StartAt(record, block);
   text.clear();
@@ -65,7 +88,8 @@ bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::s
     current = &chain.block();
   }
   if (chain.failed()) {
-    error = file.name() + " ist nicht lesbar oder besch\u00e4digt";
+    ClearErrorFlag();
+    reason = file.name() + " nicht lesbar oder besch\u00e4digt";
     return false;
   }
   return true;
@@ -105,18 +129,18 @@ bool DocumentReader::Open(char drive, std::string& error) {
          exporter::Open(term_, prefix + std::string(db::kTermFile), db::kBlockSize, error);
 }
 
-bool DocumentReader::Read(uint16_t number, std::string& text, std::string& error) {
-  return ReadText(number, std::nullopt, text, error);
+bool DocumentReader::Read(uint16_t number, std::string& text, std::string& reason) {
+  return ReadText(number, std::nullopt, text, reason);
 }
 
 bool DocumentReader::ReadTitle(uint16_t number, size_t skip, std::string& text,
-                               std::string& error) {
-  return ReadText(number, skip, text, error);
+                               std::string& reason) {
+  return ReadText(number, skip, text, reason);
 }
 
-bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after, std::string& text,
-                              std::string& error) {
-  error.clear();
+bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after,
+                              std::string& text, std::string& reason) {
+  reason.clear();
   if (number < db::kFirstDocumentNumber || number > last_ || deleted_.contains(number)) {
     return false;
   }
@@ -126,28 +150,35 @@ bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after
   const uint16_t record = in_term ? term->second : number;
   db::Block block{};
   const Result r = file.Read(record, block);
-  if (r == kEndOfFile) return false;
-  if (r != kOk) {
-    error = "kann " + file.name() + " nicht lesen" + Code(r);
+  const db::BlockHeader h = db::DecodeBlockHeader(block);
+  const bool head = r == kOk && h.sequence == 1 && h.type == db::kTypeText && h.owner == number;
+  if (!head) {
+    // A DOC.KV0 record that is no document's first block is free or part
+    // of another text; a waiting text must be where its entry says.
+    if (in_term) {
+      reason = r == kOk || r == kEndOfFile ? "kein Text in " + file.name()
+                                           : "kann " + file.name() + " nicht lesen" + Code(r);
+    } else if (r != kOk && r != kEndOfFile) {
+      reason = "kann " + file.name() + " nicht lesen" + Code(r);
+    }
     return false;
   }
-  const db::BlockHeader h = db::DecodeBlockHeader(block);
-  if (h.sequence != 1 || h.type != db::kTypeText || h.owner != number) return false;
-  return ReadChain(file, record, block, text, error, title_after);
+  return ReadChain(file, record, block, text, reason, title_after);
 }
 
 bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDocument>& out,
-                   std::string& error) {
+                   std::vector<SkippedDocument>& skipped, std::string& error) {
   DocumentReader reader;
   if (!reader.Open(drive, error)) return false;
   const uint16_t last = std::min<uint16_t>(to, reader.last());
+  std::string reason;
   for (uint32_t n = std::max<uint16_t>(from, db::kFirstDocumentNumber); n <= last; ++n) {
     StoredDocument d;
     d.number = static_cast<uint16_t>(n);
-    if (reader.Read(d.number, d.text, error)) {
+    if (reader.Read(d.number, d.text, reason)) {
       out.push_back(std::move(d));
-    } else if (!error.empty()) {
-      return false;
+    } else if (!reason.empty()) {
+      skipped.push_back({d.number, std::move(reason)});
     }
   }
   return true;

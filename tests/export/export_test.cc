@@ -60,7 +60,7 @@ TEST(HostTextTest, LeseReadsTheExportBackExactly) {
       lf = lf && CrLfLineEnds(documents[i]);
     }
     const std::string host = ToExactHostText(file, lf);
-    const std::string text = menu::SystemText(host);
+    const std::string text = menu::SystemText(host).text;
     menu::ExternalReader reader(text, "%%%%%");
     V back;
     while (!reader.end_of_file()) {
