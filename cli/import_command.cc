@@ -72,29 +72,32 @@ struct HostSource {
   std::string pattern;  // "X:NAME.EXT"
 };
 
-// Splits a path into its real folder and its name in it.
-bool Locate(const std::string& path, char drive, HostSource& out) {
+// Splits a path into its real folder and its name in it, and checks that
+// LESE's pattern for it finds that one file and no other. The reason when
+// LESE cannot read it so.
+std::optional<std::string> Locate(ScratchProgramDir& scratch, const std::string& path, char drive,
+                                  HostSource& out) {
   const std::optional<std::string> real = ReadableHostFile(path);
-  if (!real) return false;
+  if (!real) return Cp437ToUtf8(menu::text::kFileNotFound) + ": " + path;
   const size_t slash = real->rfind('/');
   out.path = path;
   out.folder = slash == 0 ? "/" : real->substr(0, slash);
   const std::string host = real->substr(slash + 1);
   for (const FolderName& name : FolderNames(out.folder)) {
-    if (name.host == host) {
-      out.pattern = std::string{drive, ':'} + name.name;
-      return true;
-    }
+    if (name.host == host) out.pattern = std::string{drive, ':'} + name.name;
   }
-  return false;
-}
-
-// True when LESE's pattern of `source` finds that one file and no other,
-// and it is no system file LESE leaves out.
-bool FindsExactly(ScratchProgramDir& scratch, char drive, const HostSource& source) {
-  if (!scratch.Map(drive, source.folder)) return false;
-  const std::optional<std::string> first = menu::FindExternalFile(source.pattern, 0);
-  return first && !menu::FindExternalFile(source.pattern, 1) && !menu::IsSystemFile(*first);
+  // Hidden files (.name), backups (name~) and autosaves (#name#) are not
+  // seen by the system.
+  if (out.pattern.empty())
+    return "das System sieht diese Datei nicht (versteckt oder Sicherungskopie): " + path;
+  if (!scratch.Map(drive, out.folder)) return "kann den Ordner nicht erreichen: " + out.folder;
+  const std::optional<std::string> first = menu::FindExternalFile(out.pattern, 0);
+  if (!first || menu::FindExternalFile(out.pattern, 1)) {
+    return "der Name passt nicht eindeutig zu einer Datei: " + path;
+  }
+  if (menu::IsSystemFile(*first))
+    return "LESE liest keine Datei des Systems (WORK0, STOPWORD, SYNONYM, *.KV0): " + path;
+  return std::nullopt;
 }
 
 bool StartsWith(const std::vector<std::string>& lines, std::string_view cp437) {
@@ -146,9 +149,9 @@ int Import(const Options& o, ScreenCapture& screen, std::vector<uint16_t>& numbe
   }
   std::vector<HostSource> sources(o.files.size());
   for (size_t i = 0; i < o.files.size(); ++i) {
-    if (!Locate(o.files[i], files_drive, sources[i]) ||
-        !FindsExactly(scratch, files_drive, sources[i])) {
-      Say(Cp437ToUtf8(menu::text::kFileNotFound) + ": " + o.files[i]);
+    if (const std::optional<std::string> reason =
+            Locate(scratch, o.files[i], files_drive, sources[i])) {
+      Say(*reason);
       return kExitFailed;
     }
   }

@@ -51,6 +51,10 @@ check "prepare, no title"      2 ""                              "genau einen Ti
 check "query, not indexed"     2 ""                              "zuerst überarbeitet"      "$belmora" query 'F KUCHEN'
 check "import"                 0 $'5\n6\n7'                      ""                         "$belmora" import docs.txt
 check "import, missing file"   1 ""                              "Datei nicht gefunden"     "$belmora" import docs.txt missing.txt
+printf 'x\n' >WORK0.TXT
+printf 'x\n' >.versteckt.txt
+check "import, system file"    1 ""                              "LESE liest keine Datei des Systems" "$belmora" import WORK0.TXT
+check "import, hidden file"    1 ""                              "sieht diese Datei nicht"  "$belmora" import docs.txt .versteckt.txt
 check "import, bad drive"      2 ""                              "kein Laufwerksbuchstabe"  "$belmora" import --drive Z docs.txt
 check "stats, pending"         0 "$(printf 'Aktuelle Datenbank-Platte...............A\nName der Datenbank......................Testplatte\nAnzahl der suchbaren Dokumente..........0\nDatenbank-Grösse........................4096 Zeichen\nAnzahl der zu überarbeitenden Dokumente.3')" "" "$belmora" stats
 check "update"                 0 "Suchindex überarbeitet: 3 Dokumente in 1 Lauf, T s" "" "$belmora" update
