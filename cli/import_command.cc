@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/folder_names.h"
 #include "platform/host_path.h"
+#include "platform/interrupt.h"
 #include "platform/scratch_program_dir.h"
 
 namespace kv::cli {
@@ -173,6 +174,11 @@ int Import(const Options& o, ScreenCapture& screen, std::vector<uint16_t>& numbe
       screen.AddInput("N\n");  // the first line of each document is its title
       menu::ReadExternalFiles(files, source.pattern);
       const std::vector<std::string> lines = screen.Take();
+      if (Interrupted()) {
+        Say("durch Strg-C unterbrochen: die Dokumente bis dahin sind eingelesen");
+        status = kExitInterrupted;
+        break;
+      }
       const bool full = StartsWith(lines, "Datenbank voll");
       if (ErrorFlag() || full || StartsWith(lines, menu::text::kFileNotFound)) {
         for (const std::string& line : lines) {
@@ -211,6 +217,8 @@ int RunImport(const std::vector<std::string>& args) {
     Say(NotPreparedLine(Disk().drive));
     return kExitUsage;
   }
+  // Ctrl-C stops LESE between two documents; what was read stays.
+  CatchInterrupts();
   std::vector<uint16_t> numbers;
   const int status = Import(o, screen, numbers);
   // Written once the scratch directory is gone (a reader that stops early

@@ -17,8 +17,9 @@ namespace kv::cli {
 // line. Exit status 0; 1 when a file cannot be read or the database is full
 // (the documents registered before stay, each one whole, and their numbers
 // are written; a file that cannot be read gives none); 2 for bad arguments
-// or a disk not prepared; 3 when the system is in use. Every file is looked
-// at before the first document is registered.
+// or a disk not prepared; 3 when the system is in use; 130 after Ctrl-C,
+// which stops LESE between two documents (those read stay). Every file is
+// looked at before the first document is registered.
 int RunImport(const std::vector<std::string>& args);
 
 }  // namespace kv::cli

@@ -10,6 +10,7 @@
 
 #include "platform/host_file.h"
 #include "platform/host_path.h"
+#include "platform/interrupt.h"
 
 namespace kv {
 namespace {
@@ -41,16 +42,25 @@ ScratchProgramDir::~ScratchProgramDir() {
   ReloadDriveMap();
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+  ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
 bool ScratchProgramDir::Enter(char own_drive) {
   if (!path_.empty()) return false;
   came_from_ = CurrentDirectory();
   if (came_from_.empty()) return false;
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+  if (!InterruptsCaught()) sigaddset(&held, SIGINT);
+  ::sigprocmask(SIG_BLOCK, &held, &old_mask_);
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
       (tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp")) + "/belmora.XXXXXX";
-  if (!::mkdtemp(pattern.data())) return false;
+  if (!::mkdtemp(pattern.data())) {
+    ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    return false;
+  }
   path_ = pattern;
   own_drive_ = own_drive;
   folders_[own_drive - 'A'] = path_ + "/" + kOwnFolder;
@@ -58,6 +68,7 @@ bool ScratchProgramDir::Enter(char own_drive) {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
     path_.clear();
+    ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
     return false;
   }
   ReloadDriveMap();

@@ -10,9 +10,14 @@
 // everything in it.
 //
 // The session locks are taken before entering: they stay on the real
-// folders.
+// folders. While the tool is inside, the signals that end a program
+// (SIGTERM, SIGHUP, SIGQUIT, and SIGINT unless the tool catches it as a
+// flag) wait, so that the directory is always removed: one that came
+// meanwhile takes effect at the end.
 #ifndef KV_PLATFORM_SCRATCH_PROGRAM_DIR_H_
 #define KV_PLATFORM_SCRATCH_PROGRAM_DIR_H_
+
+#include <signal.h>
 
 #include <array>
 #include <optional>
@@ -44,7 +49,8 @@ class ScratchProgramDir {
  private:
   bool WriteMap();
 
-  std::string path_;       // the scratch directory, absolute
+  std::string path_;  // the scratch directory, absolute
+  sigset_t old_mask_{};
   std::string came_from_;  // the directory before Enter
   char own_drive_ = 0;
   std::array<std::optional<std::string>, 16> folders_;
