@@ -20,6 +20,7 @@
 #include "search/display.h"
 #include "search/history.h"
 #include "search/index_browse.h"
+#include "search/phrase.h"
 #include "search/query.h"
 #include "search/save.h"
 #include "search/synonym_search.h"
@@ -198,7 +199,8 @@ uint8_t ReadCommandCode(SearchSession& s) {
   WriteLine();
   WritePrompt();
   s.command = CommandState{};
-  s.command.line = ReadCommand(LineUse::kCommand);
+  const std::string typed = ReadLine(80, LineUse::kCommand);
+  s.command.line = NormaliseCommand(typed);
   const int match = MatchKeyword(s.command.line, kCommandTable);
   if (match < 0) {
     WriteLine(msg::kUnknownCommand);
@@ -208,6 +210,7 @@ uint8_t ReadCommandCode(SearchSession& s) {
     WriteLine(msg::kAmbiguous);
     return kCodeIgnored;
   }
+  if (match <= kCodeOr) s.command.phrase = TypedPhrase(typed);
   return static_cast<uint8_t>(match);
 }
 

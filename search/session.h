@@ -35,6 +35,7 @@
 
 #include "db/index_reader.h"
 #include "platform/record_file.h"
+#include "search/step_words.h"
 
 namespace kv {
 
@@ -117,6 +118,7 @@ struct CommandState {
   bool word_follows = false;  // something followed the command word
   std::string argument;       // at most 20 characters, hyphens removed
   size_t prefix_length = 0;   // characters before the first "*" or "?"
+  std::string phrase;         // FINDEN, UND, NICHT, ODER: a double-quoted phrase as typed
 };
 
 struct SearchSession {
@@ -144,6 +146,7 @@ struct SearchSession {
   CommandState command;
   SelectionCursor cursor;
   uint16_t handed_document = 0;  // the document VERaendern gave to the word processor
+  StepHistory steps;             // what the steps since the last FINDEN took
 };
 
 // The number argument of ZEIGEN, TITEL, VERaendern, LOESCHEN, ABSPeichern:
