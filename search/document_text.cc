@@ -32,15 +32,21 @@ DocumentTexts::DocumentTexts(SearchSession& session)
   }
 }
 
-bool DocumentTexts::Start(uint16_t document) {
+bool DocumentTexts::Locate(uint16_t document, bool& in_term, uint16_t& record,
+                           db::Block& first_block) {
   const uint32_t entry = document < term_record_.size() ? term_record_[document] : kNoEntry;
-  const bool in_term = entry != kNoEntry && entry != 0;
-  const uint16_t term = in_term ? static_cast<uint16_t>(entry) : 0;
+  in_term = entry != kNoEntry && entry != 0;
+  record = in_term ? static_cast<uint16_t>(entry) : document;
   RecordFile& file = in_term ? session_.term : session_.doc;
-  const uint16_t record = in_term ? term : document;
+  if (!CheckReadWrite(file, file.Read(record, first_block))) return false;
+  return db::DecodeBlockHeader(first_block).sequence == 1;
+}
+
+bool DocumentTexts::Start(uint16_t document) {
+  bool in_term = false;
+  uint16_t record = 0;
   db::Block block{};
-  if (!CheckReadWrite(file, file.Read(record, block))) return false;
-  if (db::DecodeBlockHeader(block).sequence != 1) return false;
+  if (!Locate(document, in_term, record, block)) return false;
   StartAt(in_term, record, block);
   return true;
 }

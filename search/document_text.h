@@ -24,6 +24,9 @@ class DocumentTexts {
   // Starts the words of `document`'s text; false when it has no text with
   // a valid first block (nothing reported) or after a reported read error.
   bool Start(uint16_t document);
+  // Where the text of `document` starts: in TERM.KV0 or DOC.KV0, from
+  // `record`, with `first_block` read. False as Start.
+  bool Locate(uint16_t document, bool& in_term, uint16_t& record, db::Block& first_block);
   // Starts the words of a text whose first block, from record `record` of
   // DOC.KV0 or TERM.KV0, the caller has read.
   void StartAt(bool in_term, uint16_t record, const db::Block& first_block);
