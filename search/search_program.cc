@@ -17,6 +17,7 @@
 #include "platform/directory.h"
 #include "platform/session_lock.h"
 #include "search/change.h"
+#include "search/context_list.h"
 #include "search/display.h"
 #include "search/history.h"
 #include "search/index_browse.h"
@@ -242,6 +243,9 @@ uint16_t Dispatch(SearchSession& s) {
     case kCodeTitles:
       CommandTitles(s);
       break;
+    case kCodeContext:
+      CommandContext(s);
+      break;
     case kCodeRemove:
       CommandRemove(s);
       break;
@@ -356,7 +360,7 @@ void ValidateCommand(SearchSession& s) {
   }
   const uint8_t last = s.record.last_code;
   if (OneOf(code, {kCodeAnd, kCodeNot, kCodeOr, kCodeChange, kCodeShow, kCodeRemove, kCodeTitles,
-                   kCodeDelete, kCodeSave, kCodeHistory}) &&
+                   kCodeDelete, kCodeSave, kCodeHistory, kCodeContext}) &&
       (last > kCodeHistory ||
        OneOf(last, {kCodeChangeNumber, kCodeShowNumber, kCodeDeleteNumber, kCodeSaveNumber}))) {
     WriteLine(kFindFirst);

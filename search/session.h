@@ -61,6 +61,7 @@ inline constexpr uint8_t kCodeEnd = 18;           // BEENDEN; also "fresh sessio
 inline constexpr uint8_t kCodeSynonyms = 19;      // SYNonyme EIN/AUS
 inline constexpr uint8_t kCodeSynonyms2 = 20;     // never typed; dispatched like 19
 inline constexpr uint8_t kCodeIgnored = 21;       // refused by a gate or a handler
+inline constexpr uint8_t kCodeContext = 22;       // KONTEXT
 
 inline constexpr uint32_t kBoolRecordSize = 512;
 inline constexpr size_t kHistorySlots = 124;

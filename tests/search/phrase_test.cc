@@ -11,12 +11,8 @@
 
 #include "common/config.h"
 #include "common/default_config.h"
-#include "common/error_flag.h"
-#include "platform/console.h"
-#include "search/search_program.h"
-#include "tests/support/database_fixture.h"
+#include "tests/search/indexed_fixture.h"
 #include "tests/support/test_env.h"
-#include "update/update_program.h"
 
 namespace kv::test {
 namespace {
@@ -135,14 +131,7 @@ int ReportedCount(const std::string& out) {
   return count;
 }
 
-std::string Search(const std::string& input) {
-  static StringConsole console;
-  console = StringConsole(input + "\nB\n");
-  SetConsole(&console);
-  ResetRunState();
-  RunSearchProgram();
-  return console.output();
-}
+std::string Search(const std::string& input) { return SearchScreen(input); }
 
 Configuration WithHyphen(uint8_t hyphen_class) {
   Configuration c = DefaultConfiguration();
@@ -153,17 +142,7 @@ Configuration WithHyphen(uint8_t hyphen_class) {
 class PhraseTest : public ::testing::TestWithParam<uint8_t> {
  protected:
   PhraseTest() : dir_(WithHyphen(GetParam())) {
-    PrepareDataDisk();
-    WriteSystemFile("A:STOPWORD.TXT", std::string(kStopWords));
-    for (const std::string& text : kTexts) AddDocument(text);
-    for (int runs = 0; runs < 4; ++runs) {
-      static StringConsole console;
-      console = StringConsole(std::string(20, '\n'));
-      SetConsole(&console);
-      ResetRunState();
-      RunUpdateProgram();
-      if (ReadFileBytes("KV1.BAT") == "KVMENY\r\nKV0\r\n") break;
-    }
+    IndexTexts(kTexts, kStopWords);
   }
   bool hyphen_joins() const { return GetParam() == kClassHyphen; }
   TempProgramDir dir_;
