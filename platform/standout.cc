@@ -20,11 +20,17 @@ std::string Capability(const char* name) {
   return value;
 }
 
+const char* DrivenTerminal() {
+  if (::isatty(0) != 1 || ::isatty(1) != 1) return nullptr;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return nullptr;
+  return term;
+}
+
 Standout LookUp() {
   Standout s;
-  if (::isatty(0) != 1 || ::isatty(1) != 1) return s;
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return s;
+  const char* term = DrivenTerminal();
+  if (term == nullptr) return s;
   // A description of our own, put back afterwards: the line editor keeps
   // the one it set up.
   TERMINAL* const before = cur_term;
@@ -48,6 +54,8 @@ const Standout& TerminalStandout() {
   static const Standout terminal = LookUp();
   return terminal;
 }
+
+bool AtDrivenTerminal() { return g_override != nullptr || DrivenTerminal() != nullptr; }
 
 void SetStandout(const Standout* standout) { g_override = standout; }
 

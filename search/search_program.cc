@@ -16,6 +16,7 @@
 #include "db/update_commit.h"
 #include "platform/directory.h"
 #include "platform/session_lock.h"
+#include "platform/standout.h"
 #include "search/change.h"
 #include "search/context_list.h"
 #include "search/display.h"
@@ -58,6 +59,20 @@ constexpr std::string_view kHelpLines[] = {
     "HILFE               Zeigt dieses Bild",
     "",
 };
+
+// At a terminal the help screen also names the phrases, KONTEXT and the
+// next-hit answer, each after the line of its index in kHelpLines; the empty
+// lines 4, 5 and 22 make room for them, so that the screen keeps its height.
+struct HelpAddition {
+  size_t after;
+  std::string_view line;
+};
+constexpr HelpAddition kTerminalHelp[] = {
+    {8, "FINDEN  \"W1 W2\"/N   Wortfolge (mit /N: h\224chstens N W\224rter auseinander)"},
+    {9, "KONTEXT             Titel und erster Treffer der selektierten Dokumente"},
+    {10, "Genug gesehen? T    Weiter zur n\204chsten Seite mit einem Treffer"},
+};
+constexpr size_t kRoomLines[] = {3, 4, 21};
 
 constexpr std::string_view kOnlyHelpAndEnd =
     "Die einzigen m\224glichen Kommandos sind HILFE und BEENDEN";
@@ -377,7 +392,18 @@ void ValidateCommand(SearchSession& s) {
 
 void ShowHelp() {
   ClearScreen();
-  for (std::string_view line : kHelpLines) WriteLine(line);
+  if (!AtDrivenTerminal()) {
+    for (std::string_view line : kHelpLines) WriteLine(line);
+    return;
+  }
+  for (size_t i = 0; i < std::size(kHelpLines); ++i) {
+    if (std::find(std::begin(kRoomLines), std::end(kRoomLines), i) == std::end(kRoomLines)) {
+      WriteLine(kHelpLines[i]);
+    }
+    for (const HelpAddition& a : kTerminalHelp) {
+      if (a.after == i) WriteLine(a.line);
+    }
+  }
 }
 
 void ProcessCommand(SearchSession& s) {

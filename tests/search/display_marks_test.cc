@@ -126,6 +126,23 @@ TEST_F(DisplayMarksTest, KontextShowsTheFirstHitInItsLine) {
   }
 }
 
+// At a terminal HILFE also names the phrases, KONTEXT and the next-hit
+// answer, in the 22 lines of the screen.
+TEST_F(DisplayMarksTest, HelpAtATerminalNamesTheAdditions) {
+  Terminal();
+  const std::string help = After(SearchScreen("H"), "H");
+  const std::vector<std::string> lines = Lines(help.substr(help.find("\r\n") + 2));
+  ASSERT_GE(lines.size(), 22u);
+  EXPECT_EQ(lines[0], "\x1b[H\x1b[2JDie folgende Befehle stehen zur Verf\201gung:");
+  EXPECT_EQ(lines[2], "Befehl      Wert    Funktion");
+  EXPECT_EQ(lines[3], "FINDEN      Wort    Sucht nach alle Dokumenten, die <Wort> enthalten");
+  EXPECT_EQ(lines[7], "FINDEN  \"W1 W2\"/N   Wortfolge (mit /N: h\224chstens N W\224rter auseinander)");
+  EXPECT_EQ(lines[9], "KONTEXT             Titel und erster Treffer der selektierten Dokumente");
+  EXPECT_EQ(lines[11], "Genug gesehen? T    Weiter zur n\204chsten Seite mit einem Treffer");
+  EXPECT_EQ(lines[21], "HILFE               Zeigt dieses Bild");
+  EXPECT_EQ(lines[22], "");
+}
+
 TEST_F(DisplayMarksTest, APhraseIsOneStepOfTheHistory) {
   const std::string history = After(SearchScreen("F hafen\nU \"fristlose k\201ndigung\"\nG"), "G");
   EXPECT_NE(history.find("     1  Finde     HAFEN                   2\r\n"
