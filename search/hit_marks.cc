@@ -1,13 +1,62 @@
 #include "search/hit_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
+
+#include "search/query.h"
+#include "search/result_list.h"
 
 namespace kv {
 
-HitQuery CurrentHitQuery(const SearchSession& s) {
+namespace {
+
+// The words of the step whose list starts at `list`, looked up again from
+// the argument its list keeps. A phrase whose argument was cut before its
+// closing quote is not known again.
+bool LookUpStep(SearchSession& s, ListRef list, StepWords& words) {
+  std::array<uint8_t, kBoolRecordSize> record{};
+  ListRecordView view;
+  if (!ReadListRecord(s, list.first, record, view)) return false;
+  words.code = view.command;
+  const std::string argument(view.argument.begin(), view.argument.end());
+  if (argument.starts_with('"')) {
+    auto phrase = std::make_shared<Phrase>();
+    if (argument.find('"', 1) != std::string::npos && ParsePhrase(argument, *phrase)) {
+      words.phrase = std::move(phrase);
+    }
+    return true;
+  }
+  StepState step;
+  step.bitmap.Clear();
+  step.words.Silence();
+  if (!ApplyMatchingEntries(s, step, argument, /*expand=*/true)) return false;
+  words.words = step.words.listed();
+  return true;
+}
+
+// After VERaendern the session goes on with the lists it saved, but the
+// words its steps took are known no more: they are looked up again.
+void RebuildSteps(SearchSession& s) {
+  const SessionRecord& r = s.record;
+  StepHistory steps;
+  for (size_t k = 0; k <= r.history_count; ++k) {
+    StepWords words;
+    if (!LookUpStep(s, k < r.history_count ? r.history[k] : r.current, words)) return;
+    if (k == 0) words.code = kCodeFind;  // the history starts with a FINDEN
+    steps.Push(std::move(words), k);
+  }
+  s.steps = std::move(steps);
+}
+
+}  // namespace
+
+HitQuery CurrentHitQuery(SearchSession& s) {
   HitQuery query;
-  if (s.record.last_code > kCodeOr || !s.steps.Matches(s.record.history_count)) return query;
+  // 5: taken up again after VERaendern, the selection goes on.
+  if (s.record.last_code > kCodeOr && s.record.last_code != kCodeChange) return query;
+  if (!s.steps.Matches(s.record.history_count)) RebuildSteps(s);
+  if (!s.steps.Matches(s.record.history_count)) return query;
   for (const StepWords& step : s.steps.steps()) {
     if (step.code == kCodeNot) continue;
     if (step.phrase) {

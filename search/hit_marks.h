@@ -23,9 +23,11 @@ struct HitQuery {
   bool empty() const { return words.empty() && phrases.empty(); }
 };
 
-// The query of the current selection: empty before the first step, and when
-// the steps are not known (a session taken up again after VERaendern).
-HitQuery CurrentHitQuery(const SearchSession& session);
+// The query of the current selection: empty before the first step. In a
+// session taken up again after VERaendern the steps' words are looked up
+// again from the arguments their lists keep (a read error is reported and
+// leaves the query empty).
+HitQuery CurrentHitQuery(SearchSession& session);
 
 // The hits of one text, found as the text is read from its start.
 class HitMarks {

@@ -72,6 +72,10 @@ bool Intersect(SearchSession& s, DocumentBitmap& bitmap) {
 }  // namespace
 
 void WordList::List(std::span<const uint8_t> key, uint16_t count) {
+  if (silent_) {
+    listed_.emplace_back(AsText(key));
+    return;
+  }
   // The counter takes three columns for the ", " between words.
   const unsigned w = static_cast<unsigned>(key.size()) + Digits(count) + 3;
   if (column_ == 0 || column_ + w + 3 > kWrapColumn) {
@@ -92,6 +96,7 @@ void WordList::List(std::span<const uint8_t> key, uint16_t count) {
 }
 
 void WordList::MissingMainWord() {
+  if (silent_) return;
   WriteLine("Programmfehler. Kein Haupt-Synonym");
   column_ = kAfterMissingMain;
   line_open_ = false;

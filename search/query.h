@@ -35,11 +35,15 @@ class WordList {
   // Ends the open line.
   void EndLine();
   bool line_open() const { return line_open_; }
+  // Keeps the keys without writing anything (the words of a step looked up
+  // again).
+  void Silence() { silent_ = true; }
   // The keys listed so far (what the step took).
   const std::vector<std::string>& listed() const { return listed_; }
 
  private:
   std::vector<std::string> listed_;
+  bool silent_ = false;
   unsigned column_ = 0;
   bool line_open_ = false;
 };

@@ -67,6 +67,16 @@ TEST_F(DisplayMarksTest, ZeigenMarksTheWordsOfTheSteps) {
   EXPECT_NE(phrase.find("wartet auf die fristlose"), std::string::npos) << phrase;
 }
 
+// A session taken up again after VERaendern looks the words of its steps up
+// again from the arguments its lists keep.
+TEST_F(DisplayMarksTest, MarksAfterTheReturnFromTheWordProcessor) {
+  Terminal();
+  SearchScreen("F hafen\nU \"das schiff\"\nO zeile\nV");
+  const std::string shown = After(SearchScreen("Z"), "Z");
+  EXPECT_NE(shown.find("     6  <Hafen> und Meer"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("<Das Schiff> liegt im <Hafen>"), std::string::npos) << shown;
+}
+
 TEST_F(DisplayMarksTest, WithoutStandoutNothingIsMarked) {
   const std::string shown = After(SearchScreen("F hafen\nZ\nT\nJ\nK"), "F hafen");
   EXPECT_EQ(shown.find('<'), std::string::npos);
