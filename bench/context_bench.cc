@@ -117,7 +117,7 @@ int Main(const std::string& dir, int runs) {
   std::vector<double> per_hundred;
   size_t listed = 0;
   for (int i = 0; i < runs; ++i) {
-    const std::string out = s.Run("K", std::string(8, '\n') + "J\n", us);
+    const std::string out = s.Run("K", std::string(10, '\n') + "J\n", us);
     listed = Count(out, "\r\n        ");
     per_hundred.push_back(us / 1000 * 100 / static_cast<double>(std::max<size_t>(listed, 1)));
   }
