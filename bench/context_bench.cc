@@ -92,10 +92,8 @@ int Main(const std::string& dir, int runs) {
     const char* second;
     const char* step;
   } phrases[] = {
-      {"der", "die", "F \"der die\""},
-      {"in", "der", "F \"in der\""},
-      {"und", "die", "F \"und die\"/3"},
-      {"ist", "nicht", "F \"ist nicht\"/5"},
+      {"der", "die", "F \"der die\""},   {"in", "der", "F \"in der\""},
+      {"und", "die", "F \"und die\"/3"}, {"ist", "nicht", "F \"ist nicht\"/5"},
       {"der", "*ung", "F \"der *ung\""},
   };
   for (const auto& p : phrases) {

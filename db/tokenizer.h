@@ -94,7 +94,7 @@ class Tokenizer {
   TextChar end_char_;
 
   size_t position_ = db::kTextCapacity;
-  uint32_t offset_ = 0;      // text bytes read so far, up to and including the current one
+  uint32_t offset_ = 0;  // text bytes read so far, up to and including the current one
   uint32_t start_offset_ = 0;
   uint32_t end_offset_ = 0;
   bool skip_ = false;

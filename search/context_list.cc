@@ -20,8 +20,8 @@ namespace {
 constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kBlank = ' ';
-constexpr size_t kIndent = 8;   // under the title, after the number
-constexpr size_t kWidth = 71;   // so that the line ends before column 80
+constexpr size_t kIndent = 8;  // under the title, after the number
+constexpr size_t kWidth = 71;  // so that the line ends before column 80
 constexpr size_t kBefore = kWidth / 3;
 
 struct Shown {
@@ -122,8 +122,8 @@ bool ShowContextLine(SearchSession& session, Pager& pager, SelectionMarks& marks
   HitMarks hits(marks.query(), texts);
   hits.StartAt(document.in_term, document.record, document.first_block);
   HitRange hit;
-  const bool have_hit = !marks.query().empty() &&
-                        (hits.FirstFrom(title_end, hit) || hits.FirstFrom(0, hit));
+  const bool have_hit =
+      !marks.query().empty() && (hits.FirstFrom(title_end, hit) || hits.FirstFrom(0, hit));
   if (ErrorFlag()) return false;
 
   std::vector<Shown> line;
@@ -142,10 +142,10 @@ bool ShowContextLine(SearchSession& session, Pager& pager, SelectionMarks& marks
     if (!pager.Put(kBlank)) return true;
   }
   for (const Shown& s : line) {
-    const bool marked =
-        pager.wants_marks() && std::any_of(hits.hits().begin(), hits.hits().end(), [&](const HitRange& h) {
-          return h.start <= s.offset && s.offset < h.end;
-        });
+    const bool marked = pager.wants_marks() &&
+                        std::any_of(hits.hits().begin(), hits.hits().end(), [&](const HitRange& h) {
+                          return h.start <= s.offset && s.offset < h.end;
+                        });
     if (!pager.Put(s.c, marked)) return true;
   }
   pager.Put(kCr);

@@ -68,7 +68,8 @@ bool ParsePhrase(std::string_view typed, Phrase& phrase) {
         if (c == ' ') continue;
         if (c < '0' || c > '9') return false;
         digits = true;
-        distance = std::min<uint32_t>(distance * 10 + static_cast<uint32_t>(c - '0'), kMaxDistance + 1u);
+        distance =
+            std::min<uint32_t>(distance * 10 + static_cast<uint32_t>(c - '0'), kMaxDistance + 1u);
       }
       if (!digits || distance == 0 || distance > kMaxDistance) return false;
     }

@@ -24,7 +24,8 @@ std::string LongText() {
 
 const std::vector<std::string> kTexts = {
     LongText(),
-    "Hafen und Meer\r\nDas Schiff liegt im Hafen vor Anker, die Mannschaft ist an Land gegangen und "
+    "Hafen und Meer\r\nDas Schiff liegt im Hafen vor Anker, die Mannschaft ist an Land gegangen "
+    "und "
     "wartet auf die fristlose K\201ndigung.\r\n",
     "Nichts davon\r\nNichts davon steht hier.\r\n",
 };
@@ -122,7 +123,8 @@ TEST_F(DisplayMarksTest, KontextShowsTheFirstHitInItsLine) {
   ASSERT_GE(lines.size(), 8u) << listed;
   EXPECT_EQ(lines[2], "     5  Langer Text");
   // The first hit after the title, with the words before it.
-  EXPECT_EQ(lines[3], "        Zeile 59 Zeile 60 am <Hafen> Zeile 61 Zeile 62 Zeile 63 Zeile 64 Zeile 65");
+  EXPECT_EQ(lines[3],
+            "        Zeile 59 Zeile 60 am <Hafen> Zeile 61 Zeile 62 Zeile 63 Zeile 64 Zeile 65");
   EXPECT_EQ(lines[4], "     6  <Hafen> und Meer");
   EXPECT_EQ(lines[5], "        Das Schiff liegt im <Hafen> vor Anker, die Mannschaft ist an Land");
   EXPECT_EQ(lines[6], "     7  <Nichts> davon");
@@ -146,7 +148,8 @@ TEST_F(DisplayMarksTest, HelpAtATerminalNamesTheAdditions) {
   EXPECT_EQ(lines[0], "\x1b[H\x1b[2JDie folgende Befehle stehen zur Verf\201gung:");
   EXPECT_EQ(lines[2], "Befehl      Wert    Funktion");
   EXPECT_EQ(lines[3], "FINDEN      Wort    Sucht nach alle Dokumenten, die <Wort> enthalten");
-  EXPECT_EQ(lines[7], "FINDEN  \"W1 W2\"/N   Wortfolge (mit /N: h\224chstens N W\224rter auseinander)");
+  EXPECT_EQ(lines[7],
+            "FINDEN  \"W1 W2\"/N   Wortfolge (mit /N: h\224chstens N W\224rter auseinander)");
   EXPECT_EQ(lines[9], "KONTEXT             Titel und erster Treffer der selektierten Dokumente");
   EXPECT_EQ(lines[11], "Genug gesehen? T    Weiter zur n\204chsten Seite mit einem Treffer");
   EXPECT_EQ(lines[21], "HILFE               Zeigt dieses Bild");

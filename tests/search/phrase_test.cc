@@ -33,8 +33,8 @@ const std::vector<std::string> kTexts = {
 constexpr std::string_view kStopWords = "der die das und am";
 
 bool IsLetter(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == 0x81 || c == 0x84 || c == 0x8E || c == 0x94 || c == 0x99 || c == 0x9A || c == 0xE1;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == 0x81 ||
+         c == 0x84 || c == 0x8E || c == 0x94 || c == 0x99 || c == 0x9A || c == 0xE1;
 }
 
 uint8_t Upper(uint8_t c) {
@@ -65,7 +65,8 @@ std::vector<std::string> ScanWords(std::string text, bool hyphen_joins) {
 
 bool WordMatches(const std::string& pattern, const std::string& word) {
   std::string re;
-  for (char c : pattern) re += c == '*' ? std::string(".*") : c == '?' ? std::string(".") : std::string(1, c);
+  for (char c : pattern)
+    re += c == '*' ? std::string(".*") : c == '?' ? std::string(".") : std::string(1, c);
   return std::regex_match(word, std::regex(re));
 }
 
@@ -112,7 +113,10 @@ const std::vector<Case> kCases = {
     {"stop_word_missing", "\"haus die sonne\"", {"HAUS", "DIE", "SONNE"}, 0},
     {"across_line_end", "\"fristlose k\201ndigung am\"", {"FRISTLOSE", "K\232NDIGUNG", "AM"}, 0},
     {"hyphenated_split", "\"frist lose k\201ndigung\"", {"FRIST", "LOSE", "K\232NDIGUNG"}, 0},
-    {"hyphenated_joined", "\"eine fristlose k\201ndigung\"", {"EINE", "FRISTLOSE", "K\232NDIGUNG"}, 0},
+    {"hyphenated_joined",
+     "\"eine fristlose k\201ndigung\"",
+     {"EINE", "FRISTLOSE", "K\232NDIGUNG"},
+     0},
     {"punctuation_between", "\"fristlose, k\201ndigung\"", {"FRISTLOSE", "K\232NDIGUNG"}, 0},
     {"punctuation_typed", "\"k\201ndigung; fristlose\"", {"K\232NDIGUNG", "FRISTLOSE"}, 0},
     {"wildcard_inside", "\"frist* k\201ndigung\"", {"FRIST*", "K\232NDIGUNG"}, 0},
@@ -141,9 +145,7 @@ Configuration WithHyphen(uint8_t hyphen_class) {
 
 class PhraseTest : public ::testing::TestWithParam<uint8_t> {
  protected:
-  PhraseTest() : dir_(WithHyphen(GetParam())) {
-    IndexTexts(kTexts, kStopWords);
-  }
+  PhraseTest() : dir_(WithHyphen(GetParam())) { IndexTexts(kTexts, kStopWords); }
   bool hyphen_joins() const { return GetParam() == kClassHyphen; }
   TempProgramDir dir_;
 };
