@@ -144,7 +144,7 @@ TEST_F(DisplayMarksTest, HelpAtATerminalNamesTheAdditions) {
   Terminal();
   const std::string help = After(SearchScreen("H"), "H");
   const std::vector<std::string> lines = Lines(help.substr(help.find("\r\n") + 2));
-  ASSERT_GE(lines.size(), 22u);
+  ASSERT_GE(lines.size(), 23u);
   EXPECT_EQ(lines[0], "\x1b[H\x1b[2JDie folgende Befehle stehen zur Verf\201gung:");
   EXPECT_EQ(lines[2], "Befehl      Wert    Funktion");
   EXPECT_EQ(lines[3], "FINDEN      Wort    Sucht nach alle Dokumenten, die <Wort> enthalten");
