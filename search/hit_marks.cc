@@ -148,6 +148,11 @@ bool HitMarks::FirstFrom(uint32_t offset, HitRange& hit) {
   }
 }
 
+const HitQuery& SelectionMarks::query() {
+  if (!query_) query_ = std::make_unique<HitQuery>(CurrentHitQuery(session_));
+  return *query_;
+}
+
 DocumentTexts& SelectionMarks::texts() {
   if (!texts_) texts_ = std::make_unique<DocumentTexts>(session_);
   return *texts_;
@@ -161,9 +166,9 @@ void SelectionMarks::StartDocument(bool in_term, uint16_t record, const db::Bloc
 }
 
 bool SelectionMarks::Marked(bool wanted, uint32_t offset) {
-  if (!wanted || query_.empty()) return false;
+  if (!wanted || query().empty()) return false;
   if (!marks_) {
-    marks_ = std::make_unique<HitMarks>(query_, texts());
+    marks_ = std::make_unique<HitMarks>(*query_, texts());
     marks_->StartAt(in_term_, record_, first_block_);
   }
   return marks_->Marked(offset);

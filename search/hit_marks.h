@@ -69,8 +69,7 @@ class HitMarks {
 // session that shows no marks reads nothing more.
 class SelectionMarks {
  public:
-  explicit SelectionMarks(SearchSession& session)
-      : session_(session), query_(CurrentHitQuery(session)) {}
+  explicit SelectionMarks(SearchSession& session) : session_(session) {}
 
   // The text about to be shown.
   void StartDocument(bool in_term, uint16_t record, const db::Block& first_block);
@@ -78,13 +77,14 @@ class SelectionMarks {
   // when marks are not `wanted`. Offsets in ascending order.
   bool Marked(bool wanted, uint32_t offset);
 
-  const HitQuery& query() const { return query_; }
+  // The selection's query (CurrentHitQuery, made on first use).
+  const HitQuery& query();
   // The texts of the session, read with the tokenizer (made on first use).
   DocumentTexts& texts();
 
  private:
   SearchSession& session_;
-  HitQuery query_;
+  std::unique_ptr<HitQuery> query_;
   std::unique_ptr<DocumentTexts> texts_;
   std::unique_ptr<HitMarks> marks_;
   bool in_term_ = false;

@@ -2,14 +2,18 @@
 
 #include <utility>
 
+#include "search/session.h"
+
 namespace kv {
 
 void StepHistory::Push(StepWords step, size_t earlier) {
-  if (step.code == 1 || !Matches(earlier - 1)) steps_.clear();
-  if (step.code == 1 || earlier == steps_.size()) {
-    steps_.push_back(std::move(step));
+  if (step.code == kCodeFind) {
+    steps_.clear();
+  } else if (earlier == 0 || !Matches(earlier - 1)) {
+    steps_.clear();  // the earlier steps are not known
+    return;
   }
-  if (!Matches(earlier)) steps_.clear();  // the earlier steps are not known
+  steps_.push_back(std::move(step));
 }
 
 void StepHistory::BackTo(size_t earlier) {
