@@ -2,18 +2,22 @@
 // prepared program directory (bench/context_bench.sh prepares the limit
 // corpus with search_bench prepare).
 //
-//   context_bench PROGDIR RUNS
+//   context_bench PROGDIR RUNS [LONGDIR]
 //
 // Times, each as the median of RUNS:
 //   - phrase and nearness steps whose words the index finds in more than
 //     1,000 documents (the candidates are counted with FINDEN and UND);
 //   - KONTEXT, with the marks a terminal shows, per 100 documents listed;
-//   - ZEIGEN pages with and without marks, and the difference per page.
+//   - ZEIGEN pages with and without marks, and the difference per page;
+//   - with LONGDIR (a database whose document 5 is a text of about 2 MB that
+//     holds the word ZEBRASTREIFEN only in its last line): the next-hit
+//     answer on the first page of that document, and marked pages in it.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -141,13 +145,53 @@ int Main(const std::string& dir, int runs) {
   return 0;
 }
 
+// The long document: T on its first page seeks the last line; then 20
+// pages of it with and without marks.
+int Long(const std::string& dir, int runs) {
+  if (chdir(dir.c_str()) != 0) return 1;
+  Session s;
+  if (!s.ok()) return 1;
+  const Standout marks{"\x1b[7m", "\x1b[27m"};
+  SetStandout(&marks);
+  double us = 0;
+  s.Run("F zebrastreifen", "", us);
+  std::vector<double> seek;
+  bool landed = false;
+  for (int i = 0; i < runs; ++i) {
+    const std::string out = s.Run("Z", "T\nJ\n", us);
+    landed = out.find("\x1b[7mZebrastreifen") != std::string::npos;
+    seek.push_back(us / 1000);
+  }
+  std::printf("%-28s %10s %10s %12.2f  (the hit %s)\n", "2 MB text, T to the last page", "", "",
+              Median(seek), landed ? "shown in standout" : "NOT shown");
+  s.Run("F der", "", us);
+  const std::string pages(19, '\n');
+  std::vector<double> with, without;
+  for (int i = 0; i < runs; ++i) {
+    SetStandout(&marks);
+    s.Run("Z", pages + "J\n", us);
+    with.push_back(us / 1000);
+    SetStandout(nullptr);
+    s.Run("Z", pages + "J\n", us);
+    without.push_back(us / 1000);
+  }
+  std::printf("%-28s %10d pages %12.2f with marks, %.2f without: %.3f ms a page\n",
+              "2 MB text after F der", 20, Median(with), Median(without),
+              (Median(with) - Median(without)) / 20);
+  return 0;
+}
+
 }  // namespace
 }  // namespace kv
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: context_bench PROGDIR RUNS\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: context_bench PROGDIR RUNS [LONGDIR]\n");
     return 2;
   }
-  return kv::Main(argv[1], std::atoi(argv[2]));
+  const std::string home = std::filesystem::current_path();
+  const int status = kv::Main(argv[1], std::atoi(argv[2]));
+  if (status != 0 || argc == 3) return status;
+  std::filesystem::current_path(home);
+  return kv::Long(argv[3], std::atoi(argv[2]));
 }

@@ -6,10 +6,11 @@
 #
 # BUILD (default build-bench) is the build folder, WORK (default
 # /tmp/kv-context-bench) holds the corpus and the prepared program directory;
-# remove WORK to prepare the database again. Prints the time of a phrase and
+# remove WORK to prepare the databases again. Prints the time of a phrase and
 # a nearness step over more than 1,000 candidate documents, of KONTEXT over
-# 100 documents and of marking one ZEIGEN page (each the median of RUNS,
-# default 21).
+# 100 documents and of marking one ZEIGEN page, and on a second database of
+# one text of about 2 MB the next-hit answer from its first page to its last
+# and the marking of its pages (each the median of RUNS, default 21).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-bench}
@@ -39,4 +40,29 @@ with open(sys.argv[2], "wb") as out:
 PY
   "$build/bin/search_bench" prepare "$prog" "$work/corpus.txt"
 fi
-"$build/bin/context_bench" "$prog" "${RUNS:-21}"
+# A database of one text of about 2 MB (the fortunes one after another),
+# the word ZEBRASTREIFEN only in its last line.
+long=$work/long
+if [ ! -f "$long/A/INV.KV0" ]; then
+  rm -rf "$long"
+  mkdir -p "$long/A"
+  python3 - /usr/share/games/fortunes/de "$work/long.txt" <<'PY'
+import glob, os, sys
+lines = []
+size = 0
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.u8"))):
+    for line in open(path, encoding="utf-8", errors="replace").read().split("\n"):
+        if line.strip() == "%" or not line.strip():
+            continue
+        lines.append(line.encode("cp437", "replace"))
+        size += len(lines[-1]) + 2
+        if size > 2_000_000:
+            break
+    if size > 2_000_000:
+        break
+with open(sys.argv[2], "wb") as out:
+    out.write(b"Ein langer Text\n" + b"\n".join(lines) + b"\nZebrastreifen am Schluss\n%\n")
+PY
+  "$build/bin/search_bench" prepare "$long" "$work/long.txt"
+fi
+"$build/bin/context_bench" "$prog" "${RUNS:-21}" "$long"
