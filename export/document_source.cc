@@ -3,14 +3,36 @@
 #include <algorithm>
 #include <map>
 
+#include "common/error_flag.h"
 #include "db/database.h"
 #include "db/text_chain.h"
+#include "platform/console.h"
 #include "platform/record_file.h"
 
 namespace kv::exporter {
 namespace {
 
 std::string Code(Result r) { return " (Code " + std::to_string(r) + ")"; }
+
+// While it lives, what the database layer's reports write goes nowhere and
+// their pause for RETURN is answered at once: kvexport names a document it
+// leaves out in a line of its own.
+class QuietReports : public Console {
+ public:
+  QuietReports() : previous_(TheConsole()) { SetConsole(this); }
+  ~QuietReports() override { SetConsole(&previous_); }
+  QuietReports(const QuietReports&) = delete;
+  QuietReports& operator=(const QuietReports&) = delete;
+  void Write(std::string_view) override {}
+  bool AtEndOfInput() const override { return false; }
+  void Flush() override {}
+
+ protected:
+  std::string ReadConsoleLine(size_t, LineUse) override { return {}; }
+
+ private:
+  Console& previous_;
+};
 
 struct Current {
   uint16_t term_record = 0;
@@ -39,10 +61,11 @@ bool ReadPending(RecordFile& access, const db::AccessRecord& header,
 }
 
 // The text of the chain whose first block, read already, lies at `record`,
-// walked by the database layer's chain reader (which reports a failed read
-// or a damaged chain itself).
+// walked by the database layer's chain reader. False with `reason` set for a
+// failed read or a damaged chain.
 bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::string& text,
-               std::string& error) {
+               std::string& reason) {
+  const QuietReports quiet;
   db::ChainReader chain(file);
   chain.StartAt(record, block);
   text.clear();
@@ -55,7 +78,8 @@ bool ReadChain(RecordFile& file, uint16_t record, const db::Block& block, std::s
     current = &chain.block();
   }
   if (chain.failed()) {
-    error = file.name() + " ist nicht lesbar oder besch\u00e4digt";
+    ClearErrorFlag();
+    reason = file.name() + " nicht lesbar oder besch\u00e4digt";
     return false;
   }
   return true;
@@ -74,7 +98,7 @@ bool Open(RecordFile& file, const std::string& name, uint32_t size, std::string&
 }  // namespace
 
 bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDocument>& out,
-                   std::string& error) {
+                   std::vector<SkippedDocument>& skipped, std::string& error) {
   Database db;
   const std::string prefix{drive, ':'};
   if (!Open(db.access, prefix + std::string(db::kAccessFile), db::kAccessRecordSize, error) ||
@@ -105,16 +129,27 @@ bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDoc
     const uint16_t record = in_term ? current.term_record : number;
     db::Block block{};
     const Result r = file.Read(record, block);
-    if (r == kEndOfFile) continue;
-    if (r != kOk) {
-      error = "kann " + file.name() + " nicht lesen" + Code(r);
-      return false;
-    }
     const db::BlockHeader h = db::DecodeBlockHeader(block);
-    if (h.sequence != 1 || h.type != db::kTypeText || h.owner != number) continue;
+    const bool head = r == kOk && h.sequence == 1 && h.type == db::kTypeText && h.owner == number;
+    if (!head) {
+      // A DOC.KV0 record that is no document's first block is free or part
+      // of another text; a waiting text must be where its entry says.
+      if (in_term) {
+        skipped.push_back({number, r == kOk || r == kEndOfFile
+                                       ? "kein Text in " + file.name()
+                                       : "kann " + file.name() + " nicht lesen" + Code(r)});
+      } else if (r != kOk && r != kEndOfFile) {
+        skipped.push_back({number, "kann " + file.name() + " nicht lesen" + Code(r)});
+      }
+      continue;
+    }
     StoredDocument d;
     d.number = number;
-    if (!ReadChain(file, record, block, d.text, error)) return false;
+    std::string reason;
+    if (!ReadChain(file, record, block, d.text, reason)) {
+      skipped.push_back({number, std::move(reason)});
+      continue;
+    }
     out.push_back(std::move(d));
   }
   return true;

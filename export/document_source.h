@@ -20,11 +20,20 @@ struct StoredDocument {
   std::string text;  // code page 437, up to the first 0x1A
 };
 
+// A document whose text could not be read, and why.
+struct SkippedDocument {
+  uint16_t number = 0;
+  std::string reason;  // UTF-8, "A:DOC.KV0 nicht lesbar oder beschädigt"
+};
+
 // The documents numbered `from` to `to` that exist on `drive`, in number
-// order. False with `error` set when a database file cannot be read or holds
-// a chain that breaks the block layout.
+// order. A document whose chain breaks the block layout or cannot be read,
+// and a waiting one whose text is not in TERM.KV0, is left out and listed in
+// `skipped`, so that the readable texts of a damaged disk can be rescued.
+// False with `error` set when the database's own files (the ACCESS header,
+// the pending list) cannot be read.
 bool ReadDocuments(char drive, uint16_t from, uint16_t to, std::vector<StoredDocument>& out,
-                   std::string& error);
+                   std::vector<SkippedDocument>& skipped, std::string& error);
 
 // The text of the save file `name` ("X:SAVEnnnn.KV0"), up to its first 0x1A.
 bool ReadSaveFile(const std::string& name, std::string& text, std::string& error);

@@ -8,6 +8,7 @@
 #include "menu/command_loop.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_state.h"
+#include "menu/next_steps.h"
 #include "menu/station_row.h"
 #include "platform/session_lock.h"
 
@@ -29,7 +30,10 @@ int RunMenuProgram() {
 
   MenuState state;
   state.resume = ClearStationRowAtStart();
-  if (!state.resume) DrawMenuScreen();
+  if (!state.resume) {
+    DrawMenuScreen();
+    ShowUpdateSummaryAfterUpdate();
+  }
   RunCommandLoop(state);
 
   if (ErrorFlag()) state.follow_up = kFollowNothing;

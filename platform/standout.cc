@@ -55,8 +55,6 @@ const Standout& TerminalStandout() {
   return terminal;
 }
 
-bool AtDrivenTerminal() { return g_override != nullptr || DrivenTerminal() != nullptr; }
-
 void SetStandout(const Standout* standout) { g_override = standout; }
 
 }  // namespace kv

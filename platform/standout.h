@@ -21,10 +21,6 @@ struct Standout {
 
 const Standout& TerminalStandout();
 
-// Whether stdin and stdout are such a terminal (true while a test has set
-// a standout form).
-bool AtDrivenTerminal();
-
 // Replaces what TerminalStandout() gives (tests); nullptr goes back to the
 // terminal's own.
 void SetStandout(const Standout* standout);

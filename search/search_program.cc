@@ -14,9 +14,9 @@
 #include "db/database.h"
 #include "db/index_format.h"
 #include "db/update_commit.h"
+#include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/session_lock.h"
-#include "platform/standout.h"
 #include "search/change.h"
 #include "search/context_list.h"
 #include "search/display.h"
@@ -392,7 +392,7 @@ void ValidateCommand(SearchSession& s) {
 
 void ShowHelp() {
   ClearScreen();
-  if (!AtDrivenTerminal()) {
+  if (!TheConsole().IsTerminal()) {
     for (std::string_view line : kHelpLines) WriteLine(line);
     return;
   }

@@ -395,12 +395,13 @@ TEST_F(CheckTest, ARecordOfANewDocumentDeletedBeforeItWasIndexedStaysTaken) {
 
 TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
   const std::string kvcheck = std::string(KV_BIN_DIR) + "/kvcheck";
-  auto run = [&](const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.path() + "' && LC_ALL=C '" + kvcheck + "' " + args + " >out 2>&1";
+  auto run_in = [&](const std::string& locale, const std::string& args) {
+    const std::string command = "cd '" + dir_.path() + "' && LC_ALL=" + locale + " '" + kvcheck +
+                                "' " + args + " >out 2>&1";
     const int status = std::system(command.c_str());
     return std::pair{WEXITSTATUS(status), ReadFileBytes(dir_.Path("out"))};
   };
+  auto run = [&](const std::string& args) { return run_in("C", args); };
   EXPECT_EQ(run("A"), (std::pair{0, std::string("Laufwerk A: keine Fehler gefunden\r\n")}));
   const std::vector<uint16_t> a = LongChain(0);
   SetNext(a[2], a[1]);
@@ -408,8 +409,32 @@ TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
   const std::string loop = "A:DOC.KV0 Satz " + std::to_string(a[1]) + ": Kette von Dokument " +
                            std::to_string(a[0]) + " l\204uft im Kreis (von Satz " +
                            std::to_string(a[2]) + ")\r\n";
+  const std::string what_to_do =
+      "Was tun: Handbuch, Abschnitt \"Eine besch\204digte Datei: kvcheck\" (man kvcheck).\r\n"
+      "Lesbare Texte retten: belmora export --to DATEI, dann VOR und LESE DATEI.\r\n";
   // -s leaves out the texts, which the loop does not touch.
-  EXPECT_EQ(run("-s A"), (std::pair{1, loop + "Laufwerk A: 1 Fehler gefunden\r\n"}));
+  EXPECT_EQ(run("-s A"), (std::pair{1, loop + "Laufwerk A: 1 Fehler gefunden\r\n" + what_to_do}));
+  // Under a UTF-8 locale the same lines in UTF-8 with LF line ends.
+  auto utf8 = [](std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "\r\n") == 0) continue;
+      if (text[i] == '\204') {
+        out += "\xC3\xA4";
+      } else if (text[i] == '\201') {
+        out += "\xC3\xBC";
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(run_in("C.UTF-8", "-s A"),
+            (std::pair{1, utf8(loop + "Laufwerk A: 1 Fehler gefunden\r\n" + what_to_do)}));
+  EXPECT_EQ(
+      run_in("C.UTF-8", "B"),
+      (std::pair{2, std::string("Keine Datenbank auf Laufwerk B\nLaufwerk B: nicht gepr\xC3\xBC"
+                                "ft\n")}));
   // Nothing on the disk was changed, neither its bytes nor its times.
   const auto disk = [&] {
     std::string all;

@@ -141,8 +141,7 @@ TEST_F(DisplayMarksTest, KontextShowsTheFirstHitInItsLine) {
 // At a terminal HILFE also names the phrases, KONTEXT and the next-hit
 // answer, in the 22 lines of the screen.
 TEST_F(DisplayMarksTest, HelpAtATerminalNamesTheAdditions) {
-  Terminal();
-  const std::string help = After(SearchScreen("H"), "H");
+  const std::string help = After(SearchScreen("H", /*terminal=*/true), "H");
   const std::vector<std::string> lines = Lines(help.substr(help.find("\r\n") + 2));
   ASSERT_GE(lines.size(), 23u);
   EXPECT_EQ(lines[0], "\x1b[H\x1b[2JDie folgende Befehle stehen zur Verf\201gung:");

@@ -33,8 +33,9 @@ void IndexTexts(const std::vector<std::string>& texts, std::string_view stop_wor
   ADD_FAILURE() << "the update did not come to its end";
 }
 
-std::string SearchScreen(const std::string& input) {
+std::string SearchScreen(const std::string& input, bool terminal) {
   StringConsole& console = RunConsole(input + "\nB\n");
+  console.SetTerminal(terminal);
   RunSearchProgram();
   return console.output();
 }

@@ -15,8 +15,9 @@ namespace kv::test {
 void IndexTexts(const std::vector<std::string>& texts, std::string_view stop_words);
 
 // Runs the search program on `input` (lines separated by "\n"; BEENDEN
-// follows) and returns its screen.
-std::string SearchScreen(const std::string& input);
+// follows) and returns its screen; with `terminal` the console counts as a
+// terminal.
+std::string SearchScreen(const std::string& input, bool terminal = false);
 
 }  // namespace kv::test
 
