@@ -5,6 +5,7 @@
 // tables make it a hyphenation mark), stop words kept as places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -70,10 +71,11 @@ bool WordMatches(const std::string& pattern, const std::string& word) {
   return std::regex_match(word, std::regex(re));
 }
 
-// The documents in which the phrase (distance 0) or the two words at most
-// `distance` apart stand.
-int ScanCount(const std::vector<std::string>& phrase, int distance, bool hyphen_joins) {
-  int count = 0;
+// The titles (first lines) of the texts in which the phrase (distance 0) or
+// the two words at most `distance` apart stand.
+std::vector<std::string> ScanTitles(const std::vector<std::string>& phrase, int distance,
+                                    bool hyphen_joins) {
+  std::vector<std::string> titles;
   for (const std::string& text : kTexts) {
     const std::vector<std::string> w = ScanWords(text, hyphen_joins);
     bool found = false;
@@ -90,9 +92,13 @@ int ScanCount(const std::vector<std::string>& phrase, int distance, bool hyphen_
         }
       }
     }
-    count += found ? 1 : 0;
+    if (found) titles.push_back(text.substr(0, text.find("\r\n")));
   }
-  return count;
+  return titles;
+}
+
+int ScanCount(const std::vector<std::string>& phrase, int distance, bool hyphen_joins) {
+  return static_cast<int>(ScanTitles(phrase, distance, hyphen_joins).size());
 }
 
 struct Case {
@@ -171,6 +177,19 @@ TEST_P(PhraseTest, CombinesWithTheSelection) {
   EXPECT_EQ(ReportedCount(Search("F fristlose\nU " + typed)), phrase);
   EXPECT_EQ(ReportedCount(Search("F fristlose\nN " + typed)), word - phrase);
   EXPECT_EQ(ReportedCount(Search("F haus\nO " + typed)), haus + phrase);
+}
+
+// ABSPeichern after a phrase step saves the documents the scan finds (their
+// titles only, into SAVE0001.KV0).
+TEST_P(PhraseTest, SaveTakesThePhrasesDocuments) {
+  Search("F \"fristlose k\201ndigung\"/3\nA\n1\nN\nN\nJ\nN");
+  std::string expected;
+  for (const std::string& title : ScanTitles({"FRISTLOSE", "K\232NDIGUNG"}, 3, hyphen_joins())) {
+    expected += title + "\r\n";
+  }
+  std::string saved = ReadFileBytes("A/SAVE0001.KV0");
+  saved.erase(std::min(saved.find('\x1a'), saved.size()));
+  EXPECT_EQ(saved, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hyphen, PhraseTest, ::testing::Values(uint8_t{0}, kClassHyphen),
