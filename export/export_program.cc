@@ -232,7 +232,7 @@ int RunExport(const std::vector<std::string>& args) {
   // A session at work on the disk may be writing the texts being read.
   SessionGuard session;
   if (!LockDriveFolder(drive)) {
-    Error(InUseLine(drive));
+    Error(RefusalLine(drive));
     return 1;
   }
 

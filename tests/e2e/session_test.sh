@@ -220,7 +220,7 @@ wait_for 'kv: Textverarbeitung "EDITOR" nicht gefunden (eine andere: belmora ins
   "Weiter mit RETURN"
 keys Enter
 wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
-# Ctrl-C at kv's own wait stops the chain there.
+# Ctrl-C at kv's own wait counts as RETURN: the chain goes on.
 type_line "s"
 wait_for "Geben Sie den Titel des neuen Dokuments ein:"
 type_line "Noch einer"
@@ -228,17 +228,22 @@ wait_for "RETURN drücken"
 keys Enter
 wait_for "Weiter mit RETURN"
 keys C-c
-wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
+wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
+type_line "b"
+wait_for "INFOrmations-Abfrage"
+type_line "b"
+wait_for "KV-EXIT=0"
 
 step="Ctrl-C at the count of replaced characters"
 # Ctrl-C at kv's wait after the word processor counts as RETURN: the text
 # just saved reaches the database, after SCHREIB and after VERaendern.
 keys C-l
-wait_gone "KV-EXIT=130"
+wait_gone "KV-EXIT=0"
 wait_key_mode
 tmx send-keys -t e2e -l -- "$bin/kv; echo KV-EXIT=\$?"
 keys Enter
-# The last run stopped inside the entry dialog: the menu goes back into it.
+wait_for "INFOrmations-Abfrage"
+type_line "e"
 wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
 type_line "s"
 wait_for "Geben Sie den Titel des neuen Dokuments ein:"
