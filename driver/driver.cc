@@ -165,7 +165,7 @@ int ChainEnd(const Chain& chain) { return chain.error_reported ? kErrorReportedE
 int RunChainOfBatchFiles() {
   // One session at a time: the program directory is this run's.
   if (!LockDriveFolder(0)) {
-    TheConsole().Write(InUseLine(0) + "\r\n");
+    TheConsole().Write(RefusalLine(0) + "\r\n");
     TheConsole().Flush();
     return kInUseExitStatus;
   }

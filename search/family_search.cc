@@ -68,13 +68,12 @@ GermanWords* SessionGermanWords(SearchSession& s) {
   return s.german_words.get();
 }
 
-bool ApplyFamily(SearchSession& s, StepState& step, const FamilyArgument& argument) {
+bool ApplyFamily(SearchSession& s, StepState& step, const FamilyArgument& argument, bool expand) {
   GermanWords* german = SessionGermanWords(s);
   if (german == nullptr) return false;
   for (uint32_t w : german->families.Expand(argument)) {
-    if (!ForEachEntryOf(s, german->vocabulary.Key(w), [&](db::IndexPosition& pos) {
-          return ApplyEntry(s, step, pos, /*expand=*/true);
-        })) {
+    if (!ForEachEntryOf(s, german->vocabulary.Key(w),
+                        [&](db::IndexPosition& pos) { return ApplyEntry(s, step, pos, expand); })) {
       return false;
     }
   }

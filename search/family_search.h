@@ -27,8 +27,10 @@ GermanWords* SessionGermanWords(SearchSession& session);
 
 // Applies every word the argument takes, in index order, as the search of
 // that word alone would (its entries, with the synonym expansion when
-// synonym search is on), and lists them. False after a reported error.
-bool ApplyFamily(SearchSession& session, StepState& step, const FamilyArgument& argument);
+// `expand` and synonym search is on), and lists them. False after a
+// reported error.
+bool ApplyFamily(SearchSession& session, StepState& step, const FamilyArgument& argument,
+                 bool expand);
 
 // INDEX with a family form: the words it takes, paged as INDEX pages them.
 void IndexFamily(SearchSession& session, const FamilyArgument& argument);

@@ -27,6 +27,7 @@ fi
 belmora=$prefix/bin/belmora
 for f in bin/belmora libexec/belmora/kv libexec/belmora/kvmeny libexec/belmora/kvupd libexec/belmora/kvmain \
   libexec/belmora/kvinst libexec/belmora/kvadapt libexec/belmora/kvcheck libexec/belmora/kvexport \
+  libexec/belmora/kvcli share/bash-completion/completions/belmora \
   share/belmora/demo/make-demo share/belmora/KVSYS.COM share/belmora/KV.BAT \
   share/belmora/KVTERM.DAT share/doc/belmora/handbuch.md share/man/man1/belmora.1.gz share/man/man1/kv.1.gz \
   share/man/man1/kvcheck.1.gz share/man/man1/kvexport.1.gz share/doc/belmora/copyright \

@@ -200,10 +200,11 @@ TEST_F(WordFamilyTest, HelpPage) {
   const std::string page = Run("H ~\n");
   EXPECT_NE(page.find("Wortfamilien und Wortteile"), std::string::npos);
   EXPECT_NE(page.find("VERTRAG~*: VERTRAGSSTRAFE"), std::string::npos);
-  // The help screen names the page at a terminal only, in its empty last line.
-  EXPECT_EQ(Run("H\n").find("HILFE ~"), std::string::npos);
+  // The help screen names the page at a terminal only.
+  const std::string line = "HILFE       ~       Wortfamilien und Wortteile";
+  EXPECT_EQ(Run("H\n").find(line), std::string::npos);
   console_->SetTerminal(true);
-  EXPECT_NE(Run("H\n").find("Wortfamilie und Wortteile: HILFE ~\r\n"), std::string::npos);
+  EXPECT_NE(Run("H\n").find(line), std::string::npos);
 }
 
 TEST(FamilyArgumentTest, Forms) {
