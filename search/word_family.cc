@@ -14,7 +14,7 @@ constexpr char kUmlautO = '\231';  // Ö
 constexpr char kUmlautU = '\232';  // Ü
 
 // The memos are dropped when they hold this many words.
-constexpr size_t kMemoLimit = 200000;
+constexpr size_t kMemoLimit = 50000;
 // Words of a prefix range looked at for the plain stem.
 constexpr size_t kPlainStemScan = 4000;
 constexpr size_t kMaxSpellings = 8;
