@@ -21,11 +21,16 @@ extern char** environ;
 namespace kv::driver {
 namespace {
 
+// The settings as kv found them, and as the session keeps them (the same
+// with NOFLSH: a Ctrl-C or Ctrl-\ typed while no line is edited, which
+// the programs ignore, must not throw away the screen output and typed keys
+// the terminal still holds).
+struct termios g_found;
 struct termios g_saved;
 bool g_have_saved = false;
 
-void OnInterrupt(int sig) {
-  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_saved);
+void OnTerminate(int sig) {
+  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_found);
   static const char kLineEnd[] = "\r\n";
   (void)!::write(1, kLineEnd, 2);
   _exit(128 + sig);
@@ -99,18 +104,25 @@ std::optional<std::string> FindCommand(std::string_view name) {
 }
 
 ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& args,
-                    const std::vector<int>& not_for_child) {
+                    ChildSignals signals, const std::vector<int>& not_for_child,
+                    const ExtraEnvironment& extra_env) {
   ExitInfo info;
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (const std::string& e : extra_env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults, empty;
+  // What is not reset to the default stays ignored, as the driver has it
+  // while the child runs (an ignored signal stays ignored across exec).
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
+  if (signals != ChildSignals::kIgnored) sigaddset(&defaults, SIGINT);
+  if (signals == ChildSignals::kDefault) sigaddset(&defaults, SIGQUIT);
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
@@ -127,7 +139,7 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
   for (int fd : not_for_child) posix_spawn_file_actions_addclose(&actions, fd);
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc == 0) {
@@ -150,19 +162,31 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
 }
 
 void GuardTerminal() {
-  if (::isatty(0) == 1 && ::tcgetattr(0, &g_saved) == 0) g_have_saved = true;
+  if (::isatty(0) == 1 && ::tcgetattr(0, &g_found) == 0) {
+    g_have_saved = true;
+    g_saved = g_found;
+    g_saved.c_lflag |= NOFLSH;
+    ::tcsetattr(0, TCSANOW, &g_saved);
+  }
   struct sigaction sa = {};
-  sa.sa_handler = OnInterrupt;
+  sa.sa_handler = OnTerminate;
   sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGQUIT, &sa, nullptr);
   ::sigaction(SIGTERM, &sa, nullptr);
-  // Ctrl-C between two programs only raises a flag: the chain stops before
-  // the next program (RunDriver).
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGQUIT, &ignore, nullptr);
+  // Ctrl-C between two programs only raises a flag, which the chain clears
+  // before each program.
   CatchInterrupts();
 }
 
 void RestoreTerminal() {
   if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_saved);
+}
+
+void LeaveTerminal() {
+  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_found);
 }
 
 }  // namespace kv::driver

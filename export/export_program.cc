@@ -232,7 +232,7 @@ int RunExport(const std::vector<std::string>& args) {
   // A session at work on the disk may be writing the texts being read.
   SessionGuard session;
   if (!LockDriveFolder(drive)) {
-    Error(InUseLine(drive));
+    Error(RefusalLine(drive));
     return 1;
   }
 
@@ -271,23 +271,27 @@ int RunExport(const std::vector<std::string>& args) {
       Error("die Konfiguration nennt kein Trennzeichen: --dir verwenden");
       return 1;
     }
-    Output out{o.file, {}};
-    const std::string host_separator = Cp437ToUtf8(separator);
+    // LESE of the file gives the same documents again: the separators and
+    // line ends are written as it reads them.
+    std::string text;
+    bool lf_line_ends = true;
     for (size_t i = 0; i < documents.size(); ++i) {
-      if (i > 0) out.bytes += host_separator;
-      out.bytes += ToHostText(documents[i].text);
+      AppendForLese(text, documents[i].text, separator, i + 1 < documents.size());
+      lf_line_ends = lf_line_ends && CrLfLineEnds(documents[i].text);
     }
-    outputs.push_back(std::move(out));
+    outputs.push_back({o.file, ToExactHostText(text, lf_line_ends)});
   } else {
     if (!EnsureHostFolder(o.folder)) {
       Error("kann den Ordner " + o.folder + " nicht anlegen");
       return 1;
     }
     for (const StoredDocument& d : documents) {
+      std::string text;
+      AppendForLese(text, d.text, separator, false);
       outputs.push_back(
           {o.folder + "/" +
                DocumentFileName(d.number, d.text, config.HeaderSkip(), config.LinePrefix()),
-           ToHostText(d.text)});
+           ToExactHostText(text, CrLfLineEnds(d.text))});
     }
   }
   if (!WriteOutputs(outputs, o.force)) return 1;

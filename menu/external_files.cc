@@ -141,7 +141,29 @@ ExternalText SystemText(std::string text) {
   return result;
 }
 
+void ExternalReader::TakeBackslashes() {
+  const size_t start = pos_ - 1;
+  size_t end = pos_;
+  while (end < text_.size() && text_[end] == '\\') ++end;
+  if (!text_.substr(end).starts_with(separator_)) {
+    plain_until_ = end;
+    return;
+  }
+  const size_t run = end - start;
+  taken_.assign(run % 2 == 1 ? run / 2 : run / 2 - 1, '\\');
+  if (run % 2 == 1) taken_ += separator_;
+  end_after_taken_ = run % 2 == 0;
+  taken_pos_ = 0;
+  pos_ = end + separator_.size();
+}
+
 uint8_t ExternalReader::Next() {
+  if (taken_pos_ < taken_.size()) return static_cast<uint8_t>(taken_[taken_pos_++]);
+  if (end_after_taken_) {
+    end_after_taken_ = false;
+    end_of_document_ = true;
+    return '\\';
+  }
   if (pos_ >= text_.size()) {
     end_of_file_ = true;
     end_of_document_ = true;
@@ -151,6 +173,11 @@ uint8_t ExternalReader::Next() {
   if (c == db::kTextEnd) {  // the text ends at its first 0x1A
     end_of_file_ = true;
     end_of_document_ = true;
+    return c;
+  }
+  if (c == '\\' && escapes_ && pos_ > plain_until_) {
+    TakeBackslashes();
+    if (pos_ > plain_until_) return Next();
     return c;
   }
   if (!separator_.empty() && c == static_cast<uint8_t>(separator_[0]) &&

@@ -63,10 +63,20 @@ ExternalText SystemText(std::string text);
 
 // Reads an external text one byte at a time and splits it into documents at
 // the separator. Past its end the text reads as 0x1A.
+//
+// Backslashes right before a separator (one that holds no backslash itself)
+// say what the separator is, so that every text can be written into a file
+// and read back as it was (kvexport writes them so): after an odd number
+// 2n+1 of them the separator is text, preceded by n backslashes; after an
+// even number 2n (n at least 1) it ends the document, which ends with n-1
+// backslashes. `\%%%%%` is the text `%%%%%`; without backslashes the
+// separator ends the document as always.
 class ExternalReader {
  public:
   ExternalReader(std::string_view text, std::string_view separator)
-      : text_(text), separator_(separator) {}
+      : text_(text),
+        separator_(separator),
+        escapes_(!separator.empty() && separator.find('\\') == std::string_view::npos) {}
 
   // The next byte. Sets end of file and end of document at 0x1A (also past
   // the end), end of document after a separator (which is skipped and not
@@ -78,11 +88,21 @@ class ExternalReader {
   void StartDocument() { end_of_document_ = false; }
 
  private:
+  // At a backslash: a run of them before a separator is taken whole.
+  void TakeBackslashes();
+
   std::string_view text_;
   std::string separator_;
+  bool escapes_ = false;  // the separator can be written as text
   size_t pos_ = 0;
   bool end_of_file_ = false;
   bool end_of_document_ = false;
+  // What a run of backslashes before a separator gives: bytes of text, then
+  // perhaps the end of the document.
+  std::string taken_;
+  size_t taken_pos_ = 0;
+  bool end_after_taken_ = false;
+  size_t plain_until_ = 0;  // backslashes before here are plain text
 };
 
 }  // namespace kv::menu

@@ -1,10 +1,11 @@
 #include <clocale>
 
+#include "common/error_flag.h"
 #include "menu/menu_program.h"
 #include "platform/interrupt.h"
 
 int main() {
   setlocale(LC_ALL, "");
   kv::CatchInterrupts();  // Ctrl-C cancels the running command
-  return kv::RunMenuProgram();
+  return kv::ExitStatusAfterRun(kv::RunMenuProgram());
 }

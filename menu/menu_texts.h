@@ -14,6 +14,10 @@ inline constexpr std::string_view kMenuLine6 = "BEENDEN                      WAH
 inline constexpr std::string_view kMenuLine7 =
     "HILFE                                               ";
 inline constexpr std::string_view kNotPrepared = "Aktuelle Datenplatte nicht vorbereitet";
+// After the update was ended by Ctrl-C (the next update takes up the
+// documents that still wait).
+inline constexpr std::string_view kUpdateInterrupted =
+    "Die \232berarbeitung wurde durch Strg-C unterbrochen; \232BER setzt sie fort.";
 // The next steps on a disk without a database, below the message line.
 inline constexpr std::string_view kFirstSteps =
     "Zuerst VOR, dann EINGABE, \232BER und INFO; HILFE V, HILFE E, HILFE \232 erkl\204ren sie";

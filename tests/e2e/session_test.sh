@@ -139,6 +139,27 @@ wait_for "1 Dokument(e) erfüllt(en) alle Bedingungen"
 type_line "z"
 wait_for "Brief aus München" "Die Bäckerei am Rathausplatz öffnet um 6:30."
 
+step="marks, the next hit and KONTEXT"
+# The hit stands in the terminal's standout form (capture-pane -e shows it as
+# an SGR sequence before the word); T at "Genug gesehen?" passes over the
+# pages without a hit.
+marked() { tmx capture-pane -p -e -t e2e | grep -qE -- "$1"; }
+type_line "f 45"
+wait_for "45 (1)" "1 Dokument(e) erfüllt(en) alle Bedingungen"
+type_line "z"
+wait_for "Listenzeile 20" "Genug gesehen? Antworten Sie dann mit J"
+type_line "t"
+wait_for "Listenzeile 44" "Listenzeile 46"
+marked 'Listenzeile .\[[0-9;]*m45' || fail "the hit on the later page is not in standout"
+screen | grep -qF "Listenzeile 30" && fail "the page without a hit was shown"
+wait_prompt_line "Datenplatte: A. Befehl eingeben:"
+type_line "k"
+wait_for "Lange Liste" "Listenzeile 46 Listenzeile"
+marked '^        44 Listenzeile .\[[0-9;]*m45' || fail "the KONTEXT line does not mark its hit"
+wide="$(screen | awk -v n=80 'length($0) > n')"
+[ -z "$wide" ] || fail "a line wider than 80 columns: $wide"
+wait_prompt_line "Datenplatte: A. Befehl eingeben:"
+
 step="VERändern with nano"
 type_line "v 5"
 wait_for "GNU nano" "WORK0.TXT" "Die Straße in Köln ist schön."
@@ -199,7 +220,7 @@ wait_for 'kv: Textverarbeitung "EDITOR" nicht gefunden (eine andere: belmora ins
   "Weiter mit RETURN"
 keys Enter
 wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
-# Ctrl-C at kv's own wait stops the chain there.
+# Ctrl-C at kv's own wait counts as RETURN: the chain goes on.
 type_line "s"
 wait_for "Geben Sie den Titel des neuen Dokuments ein:"
 type_line "Noch einer"
@@ -207,17 +228,22 @@ wait_for "RETURN drücken"
 keys Enter
 wait_for "Weiter mit RETURN"
 keys C-c
-wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
+wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
+type_line "b"
+wait_for "INFOrmations-Abfrage"
+type_line "b"
+wait_for "KV-EXIT=0"
 
 step="Ctrl-C at the count of replaced characters"
 # Ctrl-C at kv's wait after the word processor counts as RETURN: the text
 # just saved reaches the database, after SCHREIB and after VERaendern.
 keys C-l
-wait_gone "KV-EXIT=130"
+wait_gone "KV-EXIT=0"
 wait_key_mode
 tmx send-keys -t e2e -l -- "$bin/kv; echo KV-EXIT=\$?"
 keys Enter
-# The last run stopped inside the entry dialog: the menu goes back into it.
+wait_for "INFOrmations-Abfrage"
+type_line "e"
 wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
 type_line "s"
 wait_for "Geben Sie den Titel des neuen Dokuments ein:"

@@ -22,6 +22,18 @@ TEST_F(MenuProgramTest, MenuScreenAndEnd) {
   EXPECT_TRUE(kv::test::FileExistsOnHost(dir_.Path("KV0.BAT")));
 }
 
+// After an update ended by Ctrl-C the driver says so to the menu, which
+// shows it on the message line until the first command.
+TEST_F(MenuProgramTest, AfterAnInterruptedUpdateTheMessageLineSaysSo) {
+  ::setenv("KV_UPDATE_INTERRUPTED", "1", 1);
+  const std::string out = RunMenu("beenden\n");
+  ::unsetenv("KV_UPDATE_INTERRUPTED");
+  EXPECT_EQ(out, "<I>" + MenuScreen() +
+                     Message("Die \232berarbeitung wurde durch Strg-C unterbrochen; \232BER "
+                             "setzt sie fort.") +
+                     Prompt() + Echo("beenden") + Clr(20) + "#" + "<X>");
+}
+
 TEST_F(MenuProgramTest, MenuScreenWithTheDeliveredAnsiSequences) {
   kv::test::WriteFileBytes(dir_.Path("KVSYS.COM"), kv::test::ConfigBytes(DefaultConfiguration()));
   const std::string out = RunMenu("B\n");

@@ -231,8 +231,8 @@ TEST_F(QueryTest, PostingsOverContinuationBlocksAndOutOfRange) {
   EXPECT_EQ(list[24] << 8 | list[25], 5);
 }
 
-// A lookup reads one block per index level and the leaves it scans; the
-// result list is written once.
+// A lookup reads one block per index level, the root that record 0 must be
+// a copy of, and the leaves it scans; the result list is written once.
 TEST_F(QueryTest, LookupReadsOneBlockPerLevel) {
   std::vector<IndexWord> words;
   for (int i = 0; i < 30; ++i) {
@@ -249,7 +249,7 @@ TEST_F(QueryTest, LookupReadsOneBlockPerLevel) {
   const struct {
     const char* command;
     uint32_t reads;
-  } cases[] = {{"F W013\n", 4}, {"F W012\n", 5}};  // W012 starts a leaf
+  } cases[] = {{"F W013\n", 5}, {"F W012\n", 6}};  // W012 starts a leaf
   for (const auto& c : cases) {
     const uint32_t reads = StepCount(FileStep::kRead), writes = StepCount(FileStep::kWrite);
     EXPECT_EQ(Run(c.command), PromptFor(std::string(c.command, 6)) + "   " +
