@@ -134,8 +134,8 @@ bool DocumentReader::ReadTitle(uint16_t number, size_t skip, std::string& text,
   return ReadText(number, skip, text, reason);
 }
 
-bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after,
-                              std::string& text, std::string& reason) {
+bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after, std::string& text,
+                              std::string& reason) {
   reason.clear();
   if (number < db::kFirstDocumentNumber || number > last_ || deleted_.contains(number)) {
     return false;
