@@ -78,7 +78,8 @@ class RecordFile {
   // stay in the buffer, however many; that flush makes them durable in a
   // redo file beside the file, then writes them and makes them durable, so
   // that a power cut leaves none of them or all: the next open of the file
-  // writes them again from the redo file when the cut came in between.
+  // for writing writes them again from the redo file when the cut came in
+  // between.
   void HoldWrites();
   // This file's records point at records of `data` (both open): whatever
   // `data` holds written is made durable before any write of this file

@@ -1,7 +1,7 @@
 // The redo file of a host file (internal to platform/): the bytes a flush is
 // about to write over a file's own bytes, made durable beside the file
 // first, so that a power cut in the middle of those writes is mended by
-// writing them again.
+// writing them again (at the next open of the file for writing).
 //
 // It lies in the file's folder as ".<name>.redo" (a hidden host file, which
 // the system's directory searches never list). All numbers little-endian:

@@ -200,8 +200,10 @@ std::shared_ptr<SharedFile> SharedFile::Register(const std::string& path, int fd
 
 std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path, bool read_only) {
   bool writable = false;
-  // A write that a power cut stopped half-way is finished first.
-  ReplayRedoFile(path);
+  // A write that a power cut stopped half-way is finished first (not by a
+  // reader that is to change nothing: kvcheck and kvexport leave it to the
+  // next program).
+  if (!read_only) ReplayRedoFile(path);
   const int fd = read_only ? OpenRegularFileReadOnly(path) : OpenRegularFile(path, writable);
   if (fd < 0) return nullptr;
   return Register(path, fd, writable, false);

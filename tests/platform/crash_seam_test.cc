@@ -232,6 +232,61 @@ TEST_F(CrashSeamTest, PartialPowerCutKeepsAnySubsetOfPagesSectorsAndFolderChange
   EXPECT_EQ(state(7), state(7));
 }
 
+// Held writes go out through a redo file: a kill at each step of that flush
+// leaves the file as it was or, once the redo file is durable, whole after
+// the next open for writing (a reader alone leaves the redo file).
+TEST_F(CrashSeamTest, HeldWritesReachTheFileAsOneThroughTheRedoFile) {
+  auto session = [] {
+    RecordFile f;
+    f.Open("A:X.KV0", 4);
+    f.HoldWrites();
+    f.Write(0, Rec('h'));
+    f.Write(3, Rec('i'));
+    f.Write(6, Rec('n'));  // past the end
+    f.Close();
+  };
+  const std::string old_bytes = "aaaabbbbccccdddd";
+  test::WriteFileBytes(dir_.Path("A/X.KV0"), old_bytes);
+  ASSERT_EQ(test::RunInChild([&] {
+              LogHostChanges(true);
+              session();
+              std::string log;
+              for (const std::string& line : HostChangeLog()) log += line + "\n";
+              test::WriteFileBytes("A/LOG", log);
+            }),
+            0);
+  const std::string log = Bytes("A/LOG");
+  EXPECT_EQ(log,
+            "create .X.KV0.redo\nwrite .X.KV0.redo\nfsync .X.KV0.redo\ndirsync A\n"
+            "write X.KV0\nfsync X.KV0\ndelete .X.KV0.redo\ndirsync A\n");
+  const std::string new_bytes = Bytes("A/X.KV0");
+  EXPECT_EQ(new_bytes.substr(0, 4), "hhhh");
+  EXPECT_EQ(new_bytes.substr(24), "nnnn");
+  for (uint32_t n = 1; n <= 8; ++n) {
+    SCOPED_TRACE(n);
+    test::WriteFileBytes(dir_.Path("A/X.KV0"), old_bytes);
+    std::remove(dir_.Path("A/.X.KV0.redo").c_str());
+    EXPECT_EQ(test::RunInChild([&] {
+                ArmCrash(CrashKind::kKill, n);
+                session();
+              }),
+              kCrashExitStatus);
+    // A kill loses no written byte: once the redo file is written whole,
+    // the change is made whole.
+    const bool redo_whole = n > 2;
+    {
+      RecordFile reader;
+      ASSERT_EQ(reader.OpenReadOnly("A:X.KV0", 4), kOk);
+      EXPECT_EQ(Exists("A/.X.KV0.redo"), n > 1 && n < 8);
+    }
+    RecordFile f;
+    ASSERT_EQ(f.Open("A:X.KV0", 4), kOk);
+    f.Close();
+    EXPECT_FALSE(Exists("A/.X.KV0.redo"));
+    EXPECT_EQ(Bytes("A/X.KV0"), redo_whole ? new_bytes : old_bytes);
+  }
+}
+
 TEST_F(CrashSeamTest, FullDiskFailsTheWriteThatNeedsRoomUntilRoomIsFreed) {
   RecordFile f;
   ASSERT_EQ(f.Create("A:X.KV0", 4), kOk);
