@@ -1,10 +1,7 @@
-#include <clocale>
-
 #include "menu/menu_program.h"
 #include "platform/interrupt.h"
 
 int main() {
-  setlocale(LC_ALL, "");
   kv::CatchInterrupts();  // Ctrl-C cancels the running command
   return kv::RunMenuProgram();
 }

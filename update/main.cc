@@ -1,8 +1,5 @@
-#include <clocale>
-
 #include "update/update_program.h"
 
 int main() {
-  setlocale(LC_ALL, "");
   return kv::RunUpdateProgram();
 }
