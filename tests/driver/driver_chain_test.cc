@@ -209,6 +209,15 @@ TEST_F(DriverChainTest, MissingProgramOrBatchFileStopsTheChain) {
             "kv: tools/start legt eines an (run/).\r\n");
 }
 
+// An executable file the system cannot start (no program, no "#!" line).
+TEST_F(DriverChainTest, AProgramThatCannotStartStopsTheChain) {
+  WriteFileBytes(bin_ + "/kvupd", std::string("\0\1 no program", 13));
+  ::chmod((bin_ + "/kvupd").c_str(), 0755);
+  RunResult r = Kv("U\nX\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkv: KVUPD kann nicht gestartet werden\r\n");
+}
+
 TEST_F(DriverChainTest, AProgramStoppedByCtrlCEndsTheChain) {
   WriteScript(bin_ + "/kvupd", "echo kvupd; kill -INT $$\n");
   RunResult r = Kv("U\nX\n");
