@@ -1,5 +1,3 @@
 #include "copydoc/copy_program.h"
 
-int main() {
-  return kv::RunCopyProgram();
-}
+int main() { return kv::RunCopyProgram(); }

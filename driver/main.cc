@@ -2,6 +2,4 @@
 
 #include "driver/driver.h"
 
-int main() {
-  return kv::RunDriver();
-}
+int main() { return kv::RunDriver(); }

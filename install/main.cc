@@ -1,5 +1,3 @@
 #include "install/install_program.h"
 
-int main() {
-  return kv::RunInstallProgram();
-}
+int main() { return kv::RunInstallProgram(); }

@@ -1,5 +1,3 @@
 #include "termadapt/adapt_program.h"
 
-int main() {
-  return kv::RunAdaptProgram();
-}
+int main() { return kv::RunAdaptProgram(); }

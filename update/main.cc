@@ -1,5 +1,3 @@
 #include "update/update_program.h"
 
-int main() {
-  return kv::RunUpdateProgram();
-}
+int main() { return kv::RunUpdateProgram(); }
