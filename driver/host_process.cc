@@ -65,8 +65,8 @@ std::optional<std::string> SearchPath(const std::string& name) {
   return std::nullopt;
 }
 
-// What the child of a vfork needs, made by the driver beforehand: the
-// child writes nothing of the driver's memory but `*exec_error`.
+// What the child of a vfork needs, made by the driver beforehand: of the
+// driver's memory the child writes only `*exec_error` (and errno).
 struct ChildStart {
   const char* path = nullptr;
   char* const* argv = nullptr;
