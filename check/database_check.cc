@@ -4,6 +4,7 @@
 
 #include "check/checker.h"
 #include "common/error_flag.h"
+#include "common/line_wrap.h"
 
 namespace kv::check {
 
@@ -16,7 +17,7 @@ std::string Problem::Line() const {
 
 std::string CheckReport::Text(char drive) const {
   std::string out;
-  for (const Problem& p : problems) out += p.Line() + "\r\n";
+  for (const Problem& p : problems) out += WrapWords(p.Line(), LineCode::kCp437, "\r\n") + "\r\n";
   const std::string disk = std::string("Laufwerk ") + drive + ": ";
   switch (outcome) {
     case Outcome::kClean:
@@ -24,9 +25,13 @@ std::string CheckReport::Text(char drive) const {
       break;
     case Outcome::kProblems:
       out += disk + std::to_string(problems.size()) + " Fehler gefunden\r\n";
+      // What to do next, where the handbook says it in full.
+      out +=
+          "Was tun: Handbuch, Abschnitt \"Eine besch\204digte Datei: kvcheck\" (man kvcheck).\r\n"
+          "Lesbare Texte retten: belmora export --to DATEI, dann VOR und LESE DATEI.\r\n";
       break;
     case Outcome::kCannotCheck:
-      out += failure + "\r\n" + disk + "nicht gepr\201ft\r\n";
+      out += WrapWords(failure, LineCode::kCp437, "\r\n") + "\r\n" + disk + "nicht gepr\201ft\r\n";
       break;
   }
   return out;

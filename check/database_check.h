@@ -20,7 +20,9 @@
 //   a text, synonym entries naming entries that exist;
 // - unless left out, index and texts agree: every text of DOC.KV0, read
 //   with the tables of KVSYS.COM and the stop words of the data disk, gives
-//   exactly the words whose postings name its document.
+//   the words whose postings name its document, as far as a change of the
+//   stop words since it was indexed can explain a difference (exactly, with
+//   stop_words_as_indexed).
 #ifndef KV_CHECK_DATABASE_CHECK_H_
 #define KV_CHECK_DATABASE_CHECK_H_
 
@@ -51,6 +53,13 @@ struct CheckOptions {
   // texts) a database whose files were laid out apart from each other can
   // still be checked for the structure of each.
   bool agreement = true;
+  // The stop words of the data disk are those every text was indexed with
+  // (they never changed): a word of a text that is not one of them must be
+  // in the index, and a stop word must not. Without it the comparison
+  // allows what texts indexed under other stop words hold: postings of words
+  // that are stop words now, and up to 127 words (as many as a stop-word
+  // file holds) of 2 to 10 word characters left out.
+  bool stop_words_as_indexed = false;
 };
 
 enum class Outcome {

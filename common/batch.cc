@@ -76,6 +76,20 @@ void WriteReturnBatch(int code_case) {
   WriteBatch("KV1.BAT", lines);
 }
 
+bool MenuBatchLeadsToUpdate() {
+  static constexpr std::string_view kUpdateLines = "KVUPD\r\nKV1\r\n";
+  if (!FileExists("KV0.BAT")) return false;
+  TextReader file;
+  if (file.Open("KV0.BAT") != kOk) return false;
+  std::string bytes;
+  uint8_t byte = 0;
+  while (bytes.size() <= kUpdateLines.size() && file.Next(byte) == kOk) {
+    bytes.push_back(static_cast<char>(byte));
+  }
+  file.Close();
+  return bytes == kUpdateLines;
+}
+
 void WriteDriverBatch() { WriteBatch("KV.BAT", {"KVMENY", "KV0"}); }
 
 }  // namespace kv

@@ -43,6 +43,10 @@ void WriteMenuBatch(int code_case);
 void WriteReturnBatch(int code_case);
 void WriteDriverBatch();
 
+// True when KV0.BAT holds what WriteMenuBatch writes for the index update:
+// the menu that reads it was started at the end of that update's runs.
+bool MenuBatchLeadsToUpdate();
+
 }  // namespace kv
 
 #endif  // KV_COMMON_BATCH_H_

@@ -49,6 +49,12 @@ bool LoadConfiguration() {
   RecordFile file;
   Result code = file.Open(kConfigFileName, kConfigSize);
   if (code == kOk) code = file.Read(0, record);
+  // A file cut short holds no configuration: read as it stands, its missing
+  // tail would leave no disk letter and no command that can be typed.
+  if (code == kOk) {
+    auto bytes = file.SizeInBytes();
+    if (!bytes || *bytes < kConfigSize) code = kEndOfFile;
+  }
   if (file.IsOpen()) file.Close();
   if (code != kOk) {
     WriteLine(std::string(msg::kReadWriteError) + kConfigFileName);

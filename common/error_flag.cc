@@ -3,6 +3,7 @@
 #include "common/command.h"
 #include "common/config.h"
 #include "platform/interrupt.h"
+#include "platform/session_note.h"
 
 namespace kv {
 namespace {
@@ -12,6 +13,10 @@ bool g_error = false;
 bool ErrorFlag() { return g_error; }
 void SetErrorFlag() { g_error = true; }
 void ClearErrorFlag() { g_error = false; }
+
+int ExitStatusAfterRun(int status) {
+  return status == 0 && g_error ? kErrorReportedExitStatus : status;
+}
 
 void ResetRunState() {
   g_error = false;

@@ -11,6 +11,10 @@ void SetErrorFlag();
 // Only where a program's own design clears it again.
 void ClearErrorFlag();
 
+// The exit status of a program whose run returned `status`: one that ended
+// with the error flag set says so to the driver (kErrorReportedExitStatus).
+int ExitStatusAfterRun(int status);
+
 // Puts every piece of program-wide state of the common library back to its
 // start value (error flag, configuration, disk selection, Ctrl-C). For tests that run
 // several programs in one process.

@@ -1,3 +1,4 @@
+#include "common/error_flag.h"
 #include "copydoc/copy_program.h"
 
-int main() { return kv::RunCopyProgram(); }
+int main() { return kv::ExitStatusAfterRun(kv::RunCopyProgram()); }

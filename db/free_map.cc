@@ -74,6 +74,17 @@ MapStatus FreeRecord(RecordFile& doc, std::string_view name, Block& directory, u
   return MapStatus::kOk;
 }
 
+bool MapBlocksSound(RecordFile& doc, std::string_view name) {
+  Block directory{};
+  if (ReadDirectory(doc, name, directory) != MapStatus::kOk) return false;
+  for (unsigned g = 1; g <= kGroups; ++g) {
+    const GroupEntry entry = GetGroupEntry(directory, g);
+    Block map{};
+    if (entry.map_record != 0 && !ReadMapBlock(doc, name, entry.map_record, map)) return false;
+  }
+  return true;
+}
+
 MapStatus TakeFreeRecord(RecordFile& doc, std::string_view name, Block& directory, uint16_t& n,
                          uint16_t& last, uint16_t highest) {
   highest = std::min(highest, kMapCoverage);

@@ -38,6 +38,19 @@ bool Settle(const IndexFile& index, IndexPosition& pos, size_t at) {
   }
 }
 
+// Record 0 is the copy of the root, which it names: the descent starts
+// from it only when the root says the same, as the walk over the leaves
+// checks it at its end. A copy that is not the root's (an index whose
+// last write was lost) would lead to blocks of another tree.
+bool RootMatchesCopy(const IndexFile& index, const IndexBlock& copy) {
+  const uint16_t root_record = BlockOwnRecord(copy);
+  if (root_record == 0) return Damaged(index);
+  IndexBlock root{};
+  if (!ReadIndexBlock(index, root_record, root)) return false;
+  if (root != copy) return Damaged(index);
+  return true;
+}
+
 }  // namespace
 
 bool ReadIndexBlock(const IndexFile& index, uint32_t record, IndexBlock& block) {
@@ -98,6 +111,7 @@ bool IndexDescend(const IndexFile& index, std::span<const uint8_t> prefix, Index
   pos.at_end = true;
   pos.record = 0;
   if (!ReadIndexBlock(index, 0, pos.block)) return false;
+  if (BlockType(pos.block) == kBlockRoot && !RootMatchesCopy(index, pos.block)) return false;
   // The root and at most three index levels below it lead to a leaf.
   for (int depth = 0; BlockType(pos.block) != kBlockLeaf; ++depth) {
     const uint8_t type = BlockType(pos.block);

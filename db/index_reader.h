@@ -59,7 +59,7 @@ struct IndexPosition {
 
 // Descends from record 0 to the leaf for `prefix` and walks forward to the
 // first entry whose key is not smaller than the prefix (at_end when none).
-// False after a reported error.
+// Record 0 must be equal to the root it names. False after a reported error.
 bool IndexDescend(const IndexFile& index, std::span<const uint8_t> prefix, IndexPosition& pos);
 
 // Moves to the next leaf entry, on into the following leaf blocks; at_end at

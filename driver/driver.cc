@@ -17,6 +17,7 @@
 #include "platform/host_path.h"
 #include "platform/interrupt.h"
 #include "platform/session_lock.h"
+#include "platform/session_note.h"
 #include "platform/text_file.h"
 
 namespace kv {
@@ -32,11 +33,12 @@ void Report(const std::string& line) {
 }
 
 // At a terminal the report stays on the screen until RETURN (the next
-// program would clear it at once).
+// program would clear it at once); Ctrl-C there counts as RETURN.
 void WaitForReturnAtTerminal() {
   if (::isatty(0) != 1) return;
   TheConsole().Write(driver::text::kPressReturn);
   TheConsole().ReadLine(79);
+  ClearInterrupt();
 }
 
 // Whole text of the batch file NAME.BAT in the program directory.
@@ -58,26 +60,22 @@ bool ReadsConsole(const std::string& upper_program) {
   return upper_program != "KVUPD" && upper_program != "KVNEW";
 }
 
-enum class Step { kNext, kStop, kFail, kInterrupted, kInUse };
+enum class Step { kNext, kStop, kFail, kInterrupted, kInUse, kToMenu };
 
 struct Chain {
   std::string own_folder;
   int interrupt_status = 0;
+  bool update_interrupted = false;
+  // The last system program reported an error.
+  bool error_reported = false;
   // The session's folders: inherited by the system programs, not by the
   // word processor (an editor left running must not keep the session).
   std::vector<int> session_folders;
 };
 
-// Ctrl-C reached kv itself (between two programs, or at its wait for
-// RETURN): the chain stops before the next program. KVNEW still runs first:
-// it takes what the word processor left in the work file into the database,
-// which would otherwise be lost with the next document written.
-bool StoppedByCtrlC(Chain& chain) {
-  if (!Interrupted()) return false;
-  TheConsole().Write("\r\n");
-  Report(std::string(driver::text::kChainStoppedByCtrlC));
-  chain.interrupt_status = 128 + SIGINT;
-  return true;
+driver::ChildSignals SignalsFor(const std::string& upper_program) {
+  return upper_program == "KVUPD" ? driver::ChildSignals::kCtrlCEnds
+                                  : driver::ChildSignals::kIgnored;
 }
 
 Step RunProgram(Chain& chain, const std::string& upper, const std::string& word) {
@@ -87,12 +85,25 @@ Step RunProgram(Chain& chain, const std::string& upper, const std::string& word)
     return Step::kFail;
   }
   if (ReadsConsole(upper) && driver::StdinAtEnd()) return Step::kStop;
-  if (upper != "KVNEW" && StoppedByCtrlC(chain)) return Step::kInterrupted;
+  // A Ctrl-C that reached kv between two programs does nothing.
+  ClearInterrupt();
   TheConsole().Flush();
-  driver::ExitInfo info = driver::RunAndWait(*path, {driver::UpperAscii(word)});
+  driver::ExtraEnvironment env;
+  if (upper == "KVMENY" && chain.update_interrupted) {
+    env.push_back(kUpdateInterruptedEntry);
+    chain.update_interrupted = false;
+  }
+  driver::ExitInfo info =
+      driver::RunAndWait(*path, {driver::UpperAscii(word)}, SignalsFor(upper), {}, env);
   if (!info.started) {
     Report(driver::text::CannotStart(word));
     return Step::kFail;
+  }
+  // The update ended by Ctrl-C: the menu comes next and says so (the next
+  // update goes on from where this one stopped).
+  if (upper == "KVUPD" && info.signal == SIGINT) {
+    chain.update_interrupted = true;
+    return Step::kToMenu;
   }
   if (info.signal != 0) {
     chain.interrupt_status = 128 + info.signal;
@@ -103,6 +114,7 @@ Step RunProgram(Chain& chain, const std::string& upper, const std::string& word)
   }
   // The program found another session at work and has said so.
   if (info.status == kInUseExitStatus) return Step::kInUse;
+  chain.error_reported = info.status == kErrorReportedExitStatus;
   return Step::kNext;
 }
 
@@ -125,13 +137,14 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
     convert = LocaleIsUtf8();
   }
   if (driver::StdinAtEnd()) return Step::kStop;
-  if (StoppedByCtrlC(chain)) return Step::kInterrupted;
+  ClearInterrupt();
   if (convert && !driver::ConvertForEditor(line.argument)) {
     Report(driver::text::CannotPrepareForEditor(line.argument));
     return Step::kNext;
   }
   TheConsole().Flush();
-  driver::ExitInfo info = driver::RunAndWait(*command, args, chain.session_folders);
+  driver::ExitInfo info =
+      driver::RunAndWait(*command, args, driver::ChildSignals::kDefault, chain.session_folders);
   size_t replaced = 0;
   if (args.size() > 1 && !driver::TakeBackFromEditor(line.argument, convert, replaced)) {
     Report(driver::text::CannotTakeBackFromEditor(line.argument));
@@ -140,24 +153,22 @@ Step RunWordProcessor(Chain& chain, const BatchLine& line) {
     Report(driver::text::CannotStart(line.word));
     return Step::kNext;
   }
-  if (info.interrupted) {
-    chain.interrupt_status = 128 + info.signal;
-    return Step::kInterrupted;
-  }
+  // A word processor ended by Ctrl-C or Ctrl-\ ends nothing else: what it
+  // saved is taken into the database as after a normal end.
   driver::ReportReplaced(replaced);
   return Step::kNext;
 }
 
-}  // namespace
+// The exit status of a chain that ended normally.
+int ChainEnd(const Chain& chain) { return chain.error_reported ? kErrorReportedExitStatus : 0; }
 
-int RunDriver() {
+int RunChainOfBatchFiles() {
   // One session at a time: the program directory is this run's.
   if (!LockDriveFolder(0)) {
-    TheConsole().Write(InUseLine(0) + "\r\n");
+    TheConsole().Write(RefusalLine(0) + "\r\n");
     TheConsole().Flush();
     return kInUseExitStatus;
   }
-  driver::GuardTerminal();
   Chain chain;
   chain.session_folders = ShareFoldersWithPrograms();
   chain.own_folder = driver::OwnFolder();
@@ -189,12 +200,16 @@ int RunDriver() {
         step = RunWordProcessor(chain, line);
       }
       ran_something = true;
-      if (step == Step::kStop) return 0;
+      if (step == Step::kStop) return ChainEnd(chain);
       if (step == Step::kFail) return 1;
       if (step == Step::kInterrupted) return chain.interrupt_status;
       if (step == Step::kInUse) return kInUseExitStatus;
+      if (step == Step::kToMenu) {
+        next = "KV";
+        break;
+      }
     }
-    if (!next) return 0;
+    if (!next) return ChainEnd(chain);
     empty_hand_overs = ran_something ? 0 : empty_hand_overs + 1;
     if (empty_hand_overs >= kMaxEmptyHandOvers) {
       Report(driver::text::EndlessHandOver(*next + ".BAT"));
@@ -202,6 +217,16 @@ int RunDriver() {
     }
     batch = *next;
   }
+}
+
+}  // namespace
+
+int RunDriver() {
+  // First of all, so that no Ctrl-C ends kv before it has begun.
+  driver::GuardTerminal();
+  const int status = RunChainOfBatchFiles();
+  driver::LeaveTerminal();
+  return status;
 }
 
 }  // namespace kv

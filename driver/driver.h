@@ -14,17 +14,23 @@
 //     command, so the chain would only run empty programs from here;
 //   - a system program is missing beside kv, or a batch file is missing
 //     (reported in one line);
-//   - a program was stopped by Ctrl-C (or any other signal);
+//   - a system program was ended by a signal (Ctrl-C and Ctrl-\ end none of
+//     them: see driver/host_process.h; the update ended by Ctrl-C is followed
+//     by the menu, KV.BAT, which then says that the update was interrupted);
 //   - sixteen batch hand-overs in a row ran no command at all.
 // A word processor that cannot be found is reported in one line and the chain
-// goes on with the next line.
+// goes on with the next line, as it does after a word processor that ended
+// by a signal.
 #ifndef KV_DRIVER_DRIVER_H_
 #define KV_DRIVER_DRIVER_H_
 
 namespace kv {
 
-// Returns the exit status of kv: 0 when the chain ended normally, 1 when a
-// batch file or program was missing, 128 + signal after an interrupt.
+// Returns the exit status of kv: 0 when the chain ended normally, 4
+// (kErrorReportedExitStatus) when it ended right after a program that
+// reported an error, 3 when another session was at work, 1 when a
+// batch file or program was missing, 128 + signal after a system program
+// ended by a signal.
 int RunDriver();
 
 }  // namespace kv

@@ -21,11 +21,16 @@ extern char** environ;
 namespace kv::driver {
 namespace {
 
+// The settings as kv found them, and as the session keeps them (the same
+// with NOFLSH: a Ctrl-C or Ctrl-\ typed while no line is edited, which
+// the programs ignore, must not throw away the screen output and typed keys
+// the terminal still holds).
+struct termios g_found;
 struct termios g_saved;
 bool g_have_saved = false;
 
-void OnInterrupt(int sig) {
-  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_saved);
+void OnTerminate(int sig) {
+  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_found);
   static const char kLineEnd[] = "\r\n";
   (void)!::write(1, kLineEnd, 2);
   _exit(128 + sig);
@@ -70,6 +75,9 @@ std::optional<std::string> SearchPath(const std::string& name) {
 struct ChildStart {
   const char* path = nullptr;
   char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  bool int_default = false;   // SIGINT to its default, else it stays ignored
+  bool quit_default = false;  // the same for SIGQUIT
   const int* not_for_child = nullptr;
   size_t not_for_child_count = 0;
   struct sigaction defaults = {};
@@ -78,12 +86,12 @@ struct ChildStart {
 };
 
 // The child's part, in a frame of its own below the driver's (whose stack
-// it shares): SIGINT and SIGQUIT get their default handling; handlers of
-// the driver's own would end at the execve, but a signal that arrives before
-// it must not run them in the child. Ends in the program or in _exit.
+// it shares): SIGINT and SIGQUIT as the start asks; handlers of the
+// driver's own would end at the execve, but a signal that arrives before it
+// must not run them in the child. Ends in the program or in _exit.
 [[noreturn]] __attribute__((noinline)) void ExecChild(const ChildStart& start) {
-  ::sigaction(SIGINT, &start.defaults, nullptr);
-  ::sigaction(SIGQUIT, &start.defaults, nullptr);
+  if (start.int_default) ::sigaction(SIGINT, &start.defaults, nullptr);
+  if (start.quit_default) ::sigaction(SIGQUIT, &start.defaults, nullptr);
   for (int sig : {SIGHUP, SIGTERM}) {
     struct sigaction seen;
     if (::sigaction(sig, nullptr, &seen) == 0 && seen.sa_handler != SIG_IGN &&
@@ -93,7 +101,7 @@ struct ChildStart {
   }
   for (size_t i = 0; i < start.not_for_child_count; ++i) ::close(start.not_for_child[i]);
   ::sigprocmask(SIG_SETMASK, &start.mask, nullptr);
-  ::execve(start.path, start.argv, environ);
+  ::execve(start.path, start.argv, start.envp);
   *start.exec_error = errno;
   _exit(127);
 }
@@ -132,11 +140,16 @@ std::optional<std::string> FindCommand(std::string_view name) {
 }
 
 ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& args,
-                    const std::vector<int>& not_for_child) {
+                    ChildSignals signals, const std::vector<int>& not_for_child,
+                    const ExtraEnvironment& extra_env) {
   ExitInfo info;
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (const std::string& e : extra_env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
 
   struct sigaction ignore = {}, old_int = {}, old_quit = {};
   ignore.sa_handler = SIG_IGN;
@@ -152,8 +165,13 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
   ChildStart start;
   start.path = path.c_str();
   start.argv = argv.data();
+  start.envp = envp.data();
   start.not_for_child = not_for_child.data();
   start.not_for_child_count = not_for_child.size();
+  // What is not set back to the default stays ignored, as the driver has it
+  // while the child runs (an ignored signal stays ignored across exec).
+  start.int_default = signals != ChildSignals::kIgnored;
+  start.quit_default = signals == ChildSignals::kDefault;
   start.defaults.sa_handler = SIG_DFL;
   sigemptyset(&start.defaults.sa_mask);
   sigemptyset(&start.mask);
@@ -185,19 +203,31 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
 }
 
 void GuardTerminal() {
-  if (::isatty(0) == 1 && ::tcgetattr(0, &g_saved) == 0) g_have_saved = true;
+  if (::isatty(0) == 1 && ::tcgetattr(0, &g_found) == 0) {
+    g_have_saved = true;
+    g_saved = g_found;
+    g_saved.c_lflag |= NOFLSH;
+    ::tcsetattr(0, TCSANOW, &g_saved);
+  }
   struct sigaction sa = {};
-  sa.sa_handler = OnInterrupt;
+  sa.sa_handler = OnTerminate;
   sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGQUIT, &sa, nullptr);
   ::sigaction(SIGTERM, &sa, nullptr);
-  // Ctrl-C between two programs only raises a flag: the chain stops before
-  // the next program (RunDriver).
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGQUIT, &ignore, nullptr);
+  // Ctrl-C between two programs only raises a flag, which the chain clears
+  // before each program.
   CatchInterrupts();
 }
 
 void RestoreTerminal() {
   if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_saved);
+}
+
+void LeaveTerminal() {
+  if (g_have_saved) ::tcsetattr(0, TCSANOW, &g_found);
 }
 
 }  // namespace kv::driver

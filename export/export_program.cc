@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/config.h"
+#include "common/line_wrap.h"
 #include "db/database.h"
 #include "export/document_source.h"
 #include "export/host_text.h"
@@ -23,8 +24,8 @@ const char* const kUsage =
     "        kvexport [--drive X] [--force] --convert N DATEI\n"
     "\n"
     "Schreibt die Dokumente einer Datenplatte als UTF-8-Text mit LF-Zeilenenden.\n"
-    "kvexport l\u00e4uft im Programmverzeichnis, in dem KVSYS.COM liegt; die\n"
-    "Datenplatte ist die aktuelle der Konfiguration, au\u00dfer --drive nennt eine andere.\n"
+    "kvexport l\u00e4uft im Programmverzeichnis, in dem KVSYS.COM liegt. Die Datenplatte\n"
+    "ist die aktuelle der Konfiguration, au\u00dfer --drive nennt eine andere.\n"
     "\n"
     "Welche Dokumente (ohne Angabe --all):\n"
     "  --all             alle Dokumente, auch neue und ge\u00e4nderte, die der\n"
@@ -66,7 +67,13 @@ struct Options {
   bool help = false;
 };
 
-void Error(const std::string& what) { std::fprintf(stderr, "kvexport: %s\n", what.c_str()); }
+// A line of kvexport on `out`, broken between words within a terminal's
+// width.
+void Say(std::FILE* out, const std::string& what) {
+  std::fprintf(out, "%s\n", WrapWords("kvexport: " + what, LineCode::kUtf8, "\n").c_str());
+}
+
+void Error(const std::string& what) { Say(stderr, what); }
 
 std::optional<unsigned> Number(std::string_view s, unsigned max) {
   if (s.empty() || s.size() > 5) return std::nullopt;
@@ -225,12 +232,13 @@ int RunExport(const std::vector<std::string>& args) {
   // A session at work on the disk may be writing the texts being read.
   SessionGuard session;
   if (!LockDriveFolder(drive)) {
-    Error(InUseLine(drive));
+    Error(RefusalLine(drive));
     return 1;
   }
 
   // The documents: number and code page 437 text.
   std::vector<StoredDocument> documents;
+  std::vector<SkippedDocument> skipped;
   std::string error;
   if (o.source == Source::kSave || o.source == Source::kConvert) {
     std::string text;
@@ -240,8 +248,7 @@ int RunExport(const std::vector<std::string>& args) {
     }
     if (o.source == Source::kConvert) {
       if (!WriteOutputs({{o.file, ToHostText(text)}}, o.force)) return 1;
-      std::printf("kvexport: %s nach %s geschrieben\n", SaveFileName(drive, o.save).c_str(),
-                  o.file.c_str());
+      Say(stdout, SaveFileName(drive, o.save) + " nach " + o.file + " geschrieben");
       return 0;
     }
     unsigned k = 0;
@@ -252,7 +259,7 @@ int RunExport(const std::vector<std::string>& args) {
     const unsigned from = o.source == Source::kNumbers ? o.from : db::kFirstDocumentNumber;
     const unsigned to = o.source == Source::kNumbers ? o.to : 65535;
     if (!ReadDocuments(drive, static_cast<uint16_t>(from), static_cast<uint16_t>(to), documents,
-                       error)) {
+                       skipped, error)) {
       Error(error);
       return 1;
     }
@@ -264,30 +271,38 @@ int RunExport(const std::vector<std::string>& args) {
       Error("die Konfiguration nennt kein Trennzeichen: --dir verwenden");
       return 1;
     }
-    Output out{o.file, {}};
-    const std::string host_separator = Cp437ToUtf8(separator);
+    // LESE of the file gives the same documents again: the separators and
+    // line ends are written as it reads them.
+    std::string text;
+    bool lf_line_ends = true;
     for (size_t i = 0; i < documents.size(); ++i) {
-      if (i > 0) out.bytes += host_separator;
-      out.bytes += ToHostText(documents[i].text);
+      AppendForLese(text, documents[i].text, separator, i + 1 < documents.size());
+      lf_line_ends = lf_line_ends && CrLfLineEnds(documents[i].text);
     }
-    outputs.push_back(std::move(out));
+    outputs.push_back({o.file, ToExactHostText(text, lf_line_ends)});
   } else {
     if (!EnsureHostFolder(o.folder)) {
       Error("kann den Ordner " + o.folder + " nicht anlegen");
       return 1;
     }
     for (const StoredDocument& d : documents) {
+      std::string text;
+      AppendForLese(text, d.text, separator, false);
       outputs.push_back(
           {o.folder + "/" +
                DocumentFileName(d.number, d.text, config.HeaderSkip(), config.LinePrefix()),
-           ToHostText(d.text)});
+           ToExactHostText(text, CrLfLineEnds(d.text))});
     }
   }
   if (!WriteOutputs(outputs, o.force)) return 1;
-  std::printf("kvexport: %zu %s nach %s geschrieben\n", documents.size(),
-              documents.size() == 1 ? "Dokument" : "Dokumente",
-              o.file.empty() ? o.folder.c_str() : o.file.c_str());
-  return 0;
+  Say(stdout, std::to_string(documents.size()) +
+                  (documents.size() == 1 ? " Dokument nach " : " Dokumente nach ") +
+                  (o.file.empty() ? o.folder : o.file) + " geschrieben");
+  // What could not be read is named: the export is not complete.
+  for (const SkippedDocument& s : skipped) {
+    Error("Dokument " + std::to_string(s.number) + " ausgelassen: " + s.reason);
+  }
+  return skipped.empty() ? 0 : 1;
 }
 
 }  // namespace kv::exporter

@@ -1,5 +1,6 @@
 #include "export/host_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/codepage.h"
@@ -32,6 +33,71 @@ std::string ToHostText(std::string_view cp437) {
     }
   }
   return Cp437ToUtf8(lines);
+}
+
+bool CrLfLineEnds(std::string_view cp437) {
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    if (cp437[i] == '\r' && (i + 1 >= cp437.size() || cp437[i + 1] != '\n')) return false;
+    if (cp437[i] == '\n' && (i == 0 || cp437[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+std::string ToExactHostText(std::string_view cp437, bool lf_line_ends) {
+  if (!lf_line_ends) return Cp437ToUtf8(cp437);
+  std::string lines;
+  lines.reserve(cp437.size());
+  for (const char c : cp437) {
+    if (c != '\r') lines.push_back(c);
+  }
+  return Cp437ToUtf8(lines);
+}
+
+void AppendForLese(std::string& file, std::string_view cp437, std::string_view separator,
+                   bool separator_follows) {
+  if (separator.empty() || separator.find('\\') != std::string_view::npos) {
+    file.append(cp437);
+    if (separator_follows) file.append(separator);
+    return;
+  }
+  const size_t start = file.size();
+  size_t i = 0;
+  while (i < cp437.size()) {
+    if (cp437[i] == '\\') {
+      size_t end = i;
+      while (end < cp437.size() && cp437[end] == '\\') ++end;
+      const size_t run = end - i;
+      if (cp437.substr(end).starts_with(separator)) {
+        // 2n+1 backslashes: n of them, and the separator as text.
+        file.append(2 * run + 1, '\\');
+        file.append(separator);
+        i = end + separator.size();
+      } else {
+        file.append(run, '\\');
+        i = end;
+      }
+    } else if (cp437.substr(i).starts_with(separator)) {
+      file.push_back('\\');
+      file.append(separator);
+      i += separator.size();
+    } else {
+      file.push_back(cp437[i++]);
+    }
+  }
+  if (!separator_follows) return;
+  // 2n backslashes (n at least 1) before the separator: the document ends
+  // with n - 1 of them. Needed when the text ends in backslashes, and when
+  // its end and the separator would hold a separator that starts earlier.
+  size_t trailing = 0;
+  while (file.size() - trailing > start && file[file.size() - 1 - trailing] == '\\') ++trailing;
+  const size_t tail = std::min(file.size() - start, separator.size() - 1);
+  const std::string joined = file.substr(file.size() - tail) + std::string(separator);
+  if (trailing > 0) {
+    file.append(trailing + 2, '\\');
+  } else if (joined.find(separator) < tail) {
+    file.append(2, '\\');
+  }
+  file.append(separator);
 }
 
 std::vector<std::string> SplitDocuments(std::string_view text, std::string_view separator) {

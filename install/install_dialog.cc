@@ -1,10 +1,12 @@
 #include "install/install_dialog.h"
 
 #include <string>
+#include <string_view>
 
 #include "common/command.h"
 #include "common/config.h"
 #include "common/screen.h"
+#include "platform/console.h"
 
 namespace kv::install {
 namespace {
@@ -22,9 +24,22 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 
 // asking again would never end).
 bool Ended(const std::string& answer) { return answer.empty() && InputEnded(); }
 
+// At a terminal a question asked again says why first (piped, the bell
+// alone, as the dialog always had it).
+void SayWhy(std::string_view reason) {
+  if (!TheConsole().IsTerminal()) return;
+  WriteLine(reason);
+}
+
 }  // namespace
 
 bool AskWordProcessor() {
+  // At a terminal the command recorded so far comes first.
+  const std::string current = Config().WordProcessor();
+  if (TheConsole().IsTerminal() && !current.empty()) {
+    WriteLine();
+    Write("Bisher eingetragen: " + current);
+  }
   for (;;) {
     WriteLine();
     Write("Wie ist der Name des Textverarbeitungsprogramms? ");
@@ -37,6 +52,8 @@ bool AskWordProcessor() {
       return true;
     }
     Bell();
+    SayWhy(answer.empty() ? "Kein Name eingegeben: der Name hat 1 bis 8 Zeichen."
+                          : "Der Name ist zu lang: er hat h\224chstens 8 Zeichen.");
   }
 }
 
@@ -63,6 +80,8 @@ bool AskDataDisks() {
     }
     if (!valid) {
       if (answer.empty()) Bell();
+      SayWhy(answer.empty() ? "Keine Platte eingegeben: mindestens ein Buchstabe von A bis O."
+                            : "Nur die Buchstaben A bis O, ohne Leerzeichen, bezeichnen Platten.");
       continue;
     }
     for (size_t i = 0; i < kDefaultDiskBytes; ++i) {

@@ -13,6 +13,7 @@
 #include "menu/help_texts.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
+#include "menu/next_steps.h"
 #include "menu/preparation.h"
 #include "menu/station_row.h"
 #include "menu/statistics.h"
@@ -89,9 +90,15 @@ void Dispatch(MenuState& state, int command, std::string_view argument) {
       Quit(state, kFollowEditSynonyms);
       MarkStationRowListEdit();
       break;
-    case kWahl:
+    case kWahl: {
+      const char before = Disk().drive;
       SelectDisk(argument);
+      if (Disk().drive != before && !ErrorFlag()) {
+        ClearFirstSteps();
+        ShowFirstStepsIfUnprepared();
+      }
       break;
+    }
   }
 }
 
@@ -118,6 +125,7 @@ void RunCommandLoop(MenuState& state) {
     }
     if (NeedsDatabase(command) && !db::DiskPrepared(DbName(db::kAccessFile))) {
       ShowMessage(text::kNotPrepared);
+      ShowFirstSteps();
       continue;
     }
     Dispatch(state, command, argument);

@@ -23,7 +23,7 @@ void SelectDisk(std::string_view argument) {
   }
   // Another session may be working on that disk.
   if (!LockDriveFolder(drive)) {
-    ShowMessage(InUseLine(drive));
+    ShowMessage(RefusalLine(drive));
     return;
   }
 

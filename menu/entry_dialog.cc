@@ -73,7 +73,8 @@ void RunEntryDialog(MenuState& state) {
   EntryFiles files;
   bool done = false;
   while (!done && !ErrorFlag()) {
-    const std::string line = ReadPromptedCommand();
+    std::string typed;
+    const std::string line = ReadPromptedCommand(&typed);
     if (InputEnded()) break;
     const int command = MatchKeyword(line, kDialogTable);
     if (command == -1) {
@@ -98,7 +99,7 @@ void RunEntryDialog(MenuState& state) {
         }
         break;
       case kLese:
-        ReadExternalFiles(files, argument);
+        ReadExternalFiles(files, LesePattern(argument, typed));
         break;
       case kBeenden:
         done = true;

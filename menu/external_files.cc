@@ -78,7 +78,7 @@ bool IsSystemFile(std::string_view name14) {
   return name.size() == 5 && name.starts_with("WORK") && name[4] >= '0' && name[4] <= '9';
 }
 
-bool LoadExternalText(RecordFile& file, std::string& text) {
+bool LoadExternalText(RecordFile& file, ExternalText& out) {
   std::string raw;
   db::WorkRecord record;
   for (uint32_t n = 0;; ++n) {
@@ -92,23 +92,78 @@ bool LoadExternalText(RecordFile& file, std::string& text) {
     raw.append(record.begin(), end);
     if (end != record.end()) break;
   }
-  text = SystemText(std::move(raw));
+  out = SystemText(std::move(raw));
   return true;
 }
 
-std::string SystemText(std::string text) {
-  std::string out = IsUtf8Text(text) ? Utf8ToCp437(text) : std::move(text);
-  if (out.find('\n') == std::string::npos || out.find('\r') != std::string::npos) return out;
-  std::string lines;
-  lines.reserve(out.size() + out.size() / 16);
-  for (const char c : out) {
-    if (c == '\n') lines.push_back('\r');
-    lines.push_back(c);
+namespace {
+
+bool HoldsAny(std::string_view text, std::string_view bytes) {
+  return text.find_first_of(bytes) != std::string_view::npos;
+}
+
+// German letters (a, o, u umlaut, their capitals, sharp s) in each code page.
+constexpr std::string_view kWindows1252Letters = "\xE4\xF6\xFC\xC4\xD6\xDC\xDF";
+constexpr std::string_view kCp437Letters = "\x84\x94\x81\x8E\x99\x9A\xE1";
+
+bool LooksWindows1252(std::string_view text) {
+  return HoldsAny(text, kWindows1252Letters) && !HoldsAny(text, kCp437Letters) &&
+         FitsWindows1252(text);
+}
+
+}  // namespace
+
+ExternalText SystemText(std::string text) {
+  ExternalText result;
+  std::string out;
+  if (IsUtf8Text(text)) {
+    result.source = TextSource::kUtf8;
+    out = Utf8ToCp437(text);
+  } else if (LooksWindows1252(text)) {
+    result.source = TextSource::kWindows1252;
+    out = Windows1252ToCp437(text);
+  } else {
+    result.source = std::ranges::all_of(text, [](char c) { return (c & 0x80) == 0; })
+                        ? TextSource::kAscii
+                        : TextSource::kCp437;
+    out = std::move(text);
   }
-  return lines;
+  result.blank = out.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (out.find('\n') == std::string::npos || out.find('\r') != std::string::npos) {
+    result.text = std::move(out);
+    return result;
+  }
+  result.text.reserve(out.size() + out.size() / 16);
+  for (const char c : out) {
+    if (c == '\n') result.text.push_back('\r');
+    result.text.push_back(c);
+  }
+  return result;
+}
+
+void ExternalReader::TakeBackslashes() {
+  const size_t start = pos_ - 1;
+  size_t end = pos_;
+  while (end < text_.size() && text_[end] == '\\') ++end;
+  if (!text_.substr(end).starts_with(separator_)) {
+    plain_until_ = end;
+    return;
+  }
+  const size_t run = end - start;
+  taken_.assign(run % 2 == 1 ? run / 2 : run / 2 - 1, '\\');
+  if (run % 2 == 1) taken_ += separator_;
+  end_after_taken_ = run % 2 == 0;
+  taken_pos_ = 0;
+  pos_ = end + separator_.size();
 }
 
 uint8_t ExternalReader::Next() {
+  if (taken_pos_ < taken_.size()) return static_cast<uint8_t>(taken_[taken_pos_++]);
+  if (end_after_taken_) {
+    end_after_taken_ = false;
+    end_of_document_ = true;
+    return '\\';
+  }
   if (pos_ >= text_.size()) {
     end_of_file_ = true;
     end_of_document_ = true;
@@ -118,6 +173,11 @@ uint8_t ExternalReader::Next() {
   if (c == db::kTextEnd) {  // the text ends at its first 0x1A
     end_of_file_ = true;
     end_of_document_ = true;
+    return c;
+  }
+  if (c == '\\' && escapes_ && pos_ > plain_until_) {
+    TakeBackslashes();
+    if (pos_ > plain_until_) return Next();
     return c;
   }
   if (!separator_.empty() && c == static_cast<uint8_t>(separator_[0]) &&

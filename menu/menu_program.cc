@@ -8,8 +8,11 @@
 #include "menu/command_loop.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_state.h"
+#include "menu/menu_texts.h"
+#include "menu/next_steps.h"
 #include "menu/station_row.h"
 #include "platform/session_lock.h"
+#include "platform/session_note.h"
 
 namespace kv {
 
@@ -29,7 +32,16 @@ int RunMenuProgram() {
 
   MenuState state;
   state.resume = ClearStationRowAtStart();
-  if (!state.resume) DrawMenuScreen();
+  if (!state.resume) {
+    DrawMenuScreen();
+    // After an update ended by Ctrl-C, that; after one that ended, its
+    // summary.
+    if (FollowsInterruptedUpdate()) {
+      ShowMessage(text::kUpdateInterrupted);
+    } else {
+      ShowUpdateSummaryAfterUpdate();
+    }
+  }
   RunCommandLoop(state);
 
   if (ErrorFlag()) state.follow_up = kFollowNothing;

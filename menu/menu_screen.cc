@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/screen.h"
 #include "menu/menu_texts.h"
+#include "menu/next_steps.h"
 
 namespace kv::menu {
 
@@ -26,10 +27,17 @@ void ShowPromptLine() {
   WritePrompt();
 }
 
-std::string ReadPromptedCommand() {
+std::string ReadPromptedCommand(std::string* typed) {
   ShowPromptLine();
-  std::string line = ReadCommand(LineUse::kCommand);
+  const std::string raw = ReadLine(80, LineUse::kCommand);
+  std::string line = NormaliseCommand(raw);
   ClearLine(kMessageLine);
+  if (typed != nullptr) {
+    const size_t word = raw.find_first_not_of(' ');
+    const size_t blank = word == std::string::npos ? word : raw.find(' ', word);
+    const size_t rest = blank == std::string::npos ? blank : raw.find_first_not_of(' ', blank);
+    *typed = rest == std::string::npos ? std::string() : raw.substr(rest);
+  }
   return line;
 }
 
@@ -48,6 +56,7 @@ void DrawMenuScreen() {
   WriteLine();
   WriteLine();
   ShowHelpBlock(GeneralHelp());
+  ShowFirstStepsIfUnprepared();
 }
 
 std::string ArgumentWord(std::string_view line) {

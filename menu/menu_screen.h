@@ -22,8 +22,10 @@ void ShowHelpBlock(const HelpBlock& block);
 void ShowMessage(std::string_view message);
 // Clears line 18 and writes "Datenplatte: <d>. Befehl eingeben: ".
 void ShowPromptLine();
-// The prompt, then one command line read and normalised, then line 20 cleared.
-std::string ReadPromptedCommand();
+// The prompt, then one command line read and normalised, then line 20
+// cleared. With `typed`, that is set to the rest of the line as typed after
+// its first word (blanks around it removed, letters and blanks inside kept).
+std::string ReadPromptedCommand(std::string* typed = nullptr);
 // The yes/no question: the prompt, a command line, true only for a prefix of JA.
 bool AskYes();
 

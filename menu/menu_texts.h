@@ -14,6 +14,25 @@ inline constexpr std::string_view kMenuLine6 = "BEENDEN                      WAH
 inline constexpr std::string_view kMenuLine7 =
     "HILFE                                               ";
 inline constexpr std::string_view kNotPrepared = "Aktuelle Datenplatte nicht vorbereitet";
+// After the update was ended by Ctrl-C (the next update takes up the
+// documents that still wait).
+inline constexpr std::string_view kUpdateInterrupted =
+    "Die \232berarbeitung wurde durch Strg-C unterbrochen; \232BER setzt sie fort.";
+// The next steps on a disk without a database, below the message line.
+inline constexpr std::string_view kFirstSteps =
+    "Zuerst VOR, dann EINGABE, \232BER und INFO; HILFE V, HILFE E, HILFE \232 erkl\204ren sie";
+// After VOR: "Datenplatte A vorbereitet. Weiter mit EINGABE, dann ÜBER und INFO".
+inline constexpr std::string_view kPreparedDisk = "Datenplatte ";
+inline constexpr std::string_view kPreparedNext =
+    " vorbereitet. Weiter mit EINGABE, dann \232BER und INFO";
+// After the index update: "Suchindex überarbeitet: 12 Dokumente suchbar,
+// keines wartet" (or ", 3 warten auf ÜBER").
+inline constexpr std::string_view kIndexUpdated = "Suchindex \201berarbeitet: ";
+inline constexpr std::string_view kDocumentSearchable = " Dokument suchbar";
+inline constexpr std::string_view kDocumentsSearchable = " Dokumente suchbar";
+inline constexpr std::string_view kNoneWaiting = ", keines wartet. Suchen mit INFO";
+inline constexpr std::string_view kOneWaits = " wartet auf \232BER";
+inline constexpr std::string_view kSomeWait = " warten auf \232BER";
 inline constexpr std::string_view kReturnToMenu =
     "RETURN f\201r die R\201ckkehr in den Hauptverteiler eingeben";
 
@@ -62,6 +81,19 @@ inline constexpr std::string_view kFile = "Datei ";
 inline constexpr std::string_view kBeingRead = " wird gelesen";
 inline constexpr std::string_view kDocument = "Dokument ";
 inline constexpr std::string_view kProcessed = " verarbeitet";
+// After LESE: "5 Dokumente aus 2 Dateien eingelesen, Nummern 5-9", "Kein
+// Dokument aus 1 Datei eingelesen", and the files taken otherwise.
+inline constexpr std::string_view kNoDocument = "Kein Dokument aus ";
+inline constexpr std::string_view kOneDocumentFrom = " Dokument aus ";
+inline constexpr std::string_view kDocumentsFrom = " Dokumente aus ";
+inline constexpr std::string_view kOneFileRead = " Datei eingelesen";
+inline constexpr std::string_view kFilesRead = " Dateien eingelesen";
+inline constexpr std::string_view kNumber = ", Nummer ";
+inline constexpr std::string_view kNumbers = ", Nummern ";
+inline constexpr std::string_view kReadAsWindows1252 = "Als Windows-1252 gelesen (kein UTF-8): ";
+inline constexpr std::string_view kTakenAsCp437 =
+    "Byte f\201r Byte als Codepage 437 \201bernommen: ";
+inline constexpr std::string_view kBlankSkipped = "Ohne Text, \201bersprungen: ";
 // No document number is left that the index and the search can hold.
 inline constexpr std::string_view kDatabaseFull = "Datenbank voll: keine Dokumentnummer mehr frei";
 

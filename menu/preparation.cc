@@ -9,6 +9,7 @@
 #include "db/database.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
+#include "menu/next_steps.h"
 #include "platform/directory.h"
 #include "platform/durability.h"
 
@@ -106,7 +107,10 @@ void PrepareDisk() {
   CloseChecked(dummy);
   if (!ErrorFlag()) CheckReadWrite(DbName(db::kDocFile), SyncFolderOf(DbName(db::kDocFile)));
   if (!ErrorFlag()) CreateAccessFile();
-  if (!ErrorFlag()) DrawMenuScreen();
+  if (!ErrorFlag()) {
+    DrawMenuScreen();
+    ShowPrepared();
+  }
 }
 
 }  // namespace kv::menu

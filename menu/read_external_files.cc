@@ -1,7 +1,9 @@
 #include "menu/read_external_files.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/command.h"
 #include "common/config.h"
@@ -12,14 +14,29 @@
 #include "menu/external_files.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "platform/directory.h"
 
 namespace kv::menu {
 namespace {
 
 constexpr uint8_t kProgressLine = 21;
+// What one LESE did, shown from line 21 to the screen's last line 24.
+constexpr uint8_t kSummaryLine = 21;
+constexpr uint8_t kLastLine = 24;
+constexpr size_t kTitleMax = 70;
+constexpr size_t kLineMax = 79;
 // Documents read in at most before their bytes are written to the files
 // (they are written sooner whenever the screen is about to show lines).
 constexpr int kDocumentsPerWriteOut = 64;
+
+// What one LESE command has read, for the lines after it.
+struct LeseReport {
+  int files = 0;
+  std::vector<uint16_t> numbers;
+  std::vector<std::string> windows1252, cp437, blank;  // file names
+};
 
 bool AskFileNameAsTitle() {
   ClearLine(13);
@@ -49,10 +66,9 @@ uint64_t MeasureDocument(const ExternalReader& reader, size_t title_line) {
 }
 
 // One document of the file. False when reading is to stop (error or full).
-bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& name14,
-                  bool file_name_title) {
-  const std::string title_line =
-      file_name_title ? Config().LinePrefix() + name14.substr(2) + "\r\n" : std::string();
+// `title_line` is the file name's title line, or empty.
+bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& title_line,
+                  LeseReport& report) {
   NewDocument doc;
   if (RegisterDocument(files, db::kStationIdle, MeasureDocument(reader, title_line.size()), doc) !=
       Registered::kDone) {
@@ -76,6 +92,7 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
   // What the line confirms is in the files before the line reaches the
   // screen (see ReadExternalFiles; durable at the end of the dialog).
   if (++files.unwritten_documents >= kDocumentsPerWriteOut && !files.WriteOut(false)) return false;
+  report.numbers.push_back(doc.number);
 
   ClearLine(kProgressLine);
   Write(text::kDocument);
@@ -84,33 +101,168 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
   return files.WriteRegistration();
 }
 
+// The 14-character name without its padding blanks ("A:X1.TXT").
+std::string ShortName(const std::string& name14) {
+  std::string out;
+  for (const char c : name14) {
+    if (c != ' ') out.push_back(c);
+  }
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
 // False when reading is to stop.
-bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title) {
+bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title,
+              LeseReport& report) {
   CloseChecked(files.source);
   if (!CheckOpen(files.source, files.source.Open(name14, db::kWorkRecordSize))) return false;
   // The whole text is read first: a file that cannot be read to its end
   // gives no document.
-  std::string text;
+  ExternalText text;
   if (!LoadExternalText(files.source, text)) {
     CloseChecked(files.source);
     return false;
   }
-  ExternalReader reader(text, Config().DocumentSeparator());
+  ++report.files;
+  if (text.source == TextSource::kWindows1252) report.windows1252.push_back(ShortName(name14));
+  if (text.source == TextSource::kCp437) report.cp437.push_back(ShortName(name14));
+  if (text.blank) report.blank.push_back(ShortName(name14));
+  ExternalReader reader(text.text, Config().DocumentSeparator());
   ClearLine(kMessageLine);
   Write(text::kFile);
   Write(name14);
   WriteLine(text::kBeingRead);
   if (!files.OpenDoc() || !files.OpenTermAndDummy()) return false;
+  const std::string title_line =
+      file_name_title ? Config().LinePrefix() + FileNameTitle(name14) + "\r\n" : std::string();
   bool go_on = true;
-  while (go_on && !reader.end_of_file() && !Cancelled()) {
-    go_on = ReadDocument(files, reader, name14, file_name_title);
+  while (go_on && !text.blank && !reader.end_of_file() && !Cancelled()) {
+    go_on = ReadDocument(files, reader, title_line, report);
   }
   ClearLine(kProgressLine);
   CloseChecked(files.source);
   return go_on && !ErrorFlag();
 }
 
+// "5-9", "5-7, 12, 20" for the numbers in the order read; cut with ", ..."
+// to `room` characters.
+std::string NumberRanges(std::vector<uint16_t> numbers, size_t room) {
+  std::sort(numbers.begin(), numbers.end());
+  std::string out;
+  for (size_t i = 0; i < numbers.size();) {
+    size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    std::string range = std::to_string(numbers[i]);
+    if (j > i) {
+      range += '-';
+      range += std::to_string(numbers[j]);
+    }
+    std::string next = out.empty() ? std::string() : std::string(", ");
+    next += range;
+    if (out.size() + next.size() + (j + 1 < numbers.size() ? 5 : 0) > room) {
+      out += ", ...";
+      break;
+    }
+    out += next;
+    i = j + 1;
+  }
+  return out;
+}
+
+// "<label>A:X.TXT, A:Y.TXT" within the line, " und 3 weitere" for the rest.
+std::string NamedFiles(std::string_view label, const std::vector<std::string>& names) {
+  auto others = [&](size_t from) {
+    return from >= names.size() ? std::string()
+                                : " und " + std::to_string(names.size() - from) + " weitere";
+  };
+  std::string line(label);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string next = i == 0 ? std::string() : std::string(", ");
+    next += names[i];
+    if (i > 0 && line.size() + next.size() + others(i + 1).size() > kLineMax) {
+      line += others(i);
+      break;
+    }
+    line += next;
+  }
+  return line;
+}
+
+void ClearSummary() {
+  for (uint8_t line = kSummaryLine; line <= kLastLine; ++line) ClearLine(line);
+}
+
+// "5 Dokumente aus 2 Dateien eingelesen, Nummern 5-9" and a line for each
+// kind of file taken otherwise than as UTF-8 or ASCII.
+void ShowSummary(const LeseReport& report) {
+  const size_t n = report.numbers.size();
+  std::string line = n == 0 ? std::string(text::kNoDocument) : std::to_string(n);
+  if (n > 0) line += n == 1 ? text::kOneDocumentFrom : text::kDocumentsFrom;
+  line += std::to_string(report.files);
+  line += report.files == 1 ? text::kOneFileRead : text::kFilesRead;
+  if (n > 0) {
+    line += n == 1 ? text::kNumber : text::kNumbers;
+    line += NumberRanges(report.numbers, kLineMax - line.size());
+  }
+  std::vector<std::string> lines = {line};
+  if (!report.windows1252.empty())
+    lines.push_back(NamedFiles(text::kReadAsWindows1252, report.windows1252));
+  if (!report.cp437.empty()) lines.push_back(NamedFiles(text::kTakenAsCp437, report.cp437));
+  if (!report.blank.empty()) lines.push_back(NamedFiles(text::kBlankSkipped, report.blank));
+  uint8_t at = kSummaryLine;
+  for (const std::string& l : lines) {
+    ClearLine(at++);
+    Write(l);
+  }
+}
+
 }  // namespace
+
+std::string LesePattern(std::string_view argument, std::string_view typed) {
+  std::string_view name = typed;
+  const bool quoted = !name.empty() && name.front() == '"';
+  if (quoted) {
+    name.remove_prefix(1);
+    name = name.substr(0, name.find('"'));
+  }
+  char drive = Disk().drive;
+  if (name.size() >= 2 && name[1] == ':') {
+    const char letter = static_cast<char>(name[0] & ~0x20);
+    if (letter < 'A' || letter > 'P') return std::string(argument);
+    drive = letter;
+    name.remove_prefix(2);
+  }
+  // Typed at a UTF-8 terminal the line is in the system's code page; the
+  // host names are UTF-8 (a C locale passes the typed bytes as they came).
+  std::optional<std::string> found = FindByHostName(drive, Cp437ToUtf8(name));
+  if (!found) found = FindByHostName(drive, name);
+  if (found) {
+    std::string pattern(1, drive);
+    pattern += ':';
+    pattern += *found;
+    return pattern;
+  }
+  if (quoted) return NormaliseCommand(name);
+  return std::string(argument);
+}
+
+std::string FileNameTitle(const std::string& name14) {
+  const std::string short_name = ShortName(name14);
+  const std::optional<std::string> host =
+      short_name.size() > 2 ? HostNameOf(name14[0], short_name.substr(2)) : std::nullopt;
+  if (host) {
+    std::string upper = *host;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A name that fits 8.3 is its own system name: the title stays the
+    // directory's 12 characters.
+    if (upper != short_name.substr(2)) {
+      std::string title = Utf8ToCp437(*host);
+      if (title.size() > kTitleMax) title.resize(kTitleMax);
+      return title;
+    }
+  }
+  return name14.substr(2);
+}
 
 void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
   // Each document's line confirms it: before lines reach the screen, the
@@ -130,6 +282,9 @@ void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
     }
     EntryFiles& files;
   } write_out_before_output(files);
+  const bool at_terminal = TheConsole().IsTerminal();
+  if (at_terminal) ClearSummary();
+  LeseReport report;
   bool file_name_title = false;
   size_t match = 0;  // matching directory entries looked at
   for (size_t read = 0;; ++read) {
@@ -140,12 +295,13 @@ void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
     } while (name14 && IsSystemFile(*name14));
     if (!name14) {
       if (read == 0) ShowMessage(text::kFileNotFound);
-      return;
+      break;
     }
     if (read == 0) file_name_title = AskFileNameAsTitle();
-    if (Cancelled()) return;  // Ctrl-C: no (further) file is read
-    if (!ReadFile(files, *name14, file_name_title)) return;
+    if (Cancelled()) break;  // Ctrl-C: no (further) file is read
+    if (!ReadFile(files, *name14, file_name_title, report)) break;
   }
+  if (at_terminal && report.files > 0 && !ErrorFlag()) ShowSummary(report);
 }
 
 }  // namespace kv::menu

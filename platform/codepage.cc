@@ -204,6 +204,44 @@ std::string Utf8ToCp437(std::string_view utf8, size_t* replaced) {
   return out;
 }
 
+bool FitsWindows1252(std::string_view bytes) {
+  return std::none_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+  });
+}
+
+std::string Windows1252ToCp437(std::string_view bytes, size_t* replaced) {
+  if (IsAscii(bytes)) {
+    if (replaced != nullptr) *replaced = 0;
+    return std::string(bytes);
+  }
+  static const iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
+  std::string utf8;
+  utf8.reserve(bytes.size() + bytes.size() / 4);
+  // One byte at a time: a byte iconv refuses (undefined in the code page)
+  // becomes "?" and the rest goes on.
+  for (const char c : bytes) {
+    if ((c & 0x80) == 0 || cd == reinterpret_cast<iconv_t>(-1)) {
+      utf8.push_back((c & 0x80) == 0 ? c : '?');
+      continue;
+    }
+    char in[1] = {c};
+    char buf[8];
+    char* inp = in;
+    size_t in_left = 1;
+    char* outp = buf;
+    size_t out_left = sizeof buf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inp, &in_left, &outp, &out_left) == static_cast<size_t>(-1) || in_left != 0) {
+      utf8.push_back('?');
+    } else {
+      utf8.append(buf, static_cast<size_t>(outp - buf));
+    }
+  }
+  return Utf8ToCp437(utf8, replaced);
+}
+
 bool IsUtf8Text(std::string_view bytes) {
   if (IsAscii(bytes)) return false;
   bool valid = true;

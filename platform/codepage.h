@@ -21,6 +21,15 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // is given, it is set to the number of characters and bytes so replaced.
 std::string Utf8ToCp437(std::string_view utf8, size_t* replaced = nullptr);
 
+// Windows-1252 to code page 437, by way of UTF-8 (iconv): the characters
+// that code page 437 has become its bytes, the others as Utf8ToCp437 does;
+// a byte that Windows-1252 leaves undefined becomes "?". `replaced` as there.
+std::string Windows1252ToCp437(std::string_view bytes, size_t* replaced = nullptr);
+
+// True when every byte of `bytes` is defined in Windows-1252 (all but 0x81,
+// 0x8D, 0x8F, 0x90 and 0x9D).
+bool FitsWindows1252(std::string_view bytes);
+
 // True when `bytes` is valid UTF-8 and holds at least one character beyond
 // ASCII. Code page 437 text with umlauts never is: its letters 0x80..0xA5
 // stand alone where UTF-8 allows such bytes only after a lead byte.

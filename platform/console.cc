@@ -59,7 +59,7 @@ std::string WithoutKeySequences(std::string_view raw) {
 // The real console on fd 0 / fd 1.
 class StdConsole : public Console {
  public:
-  StdConsole() : stdin_is_tty_(::isatty(0) == 1) {}
+  StdConsole() : stdin_is_tty_(::isatty(0) == 1), stdout_is_tty_(::isatty(1) == 1) {}
   ~StdConsole() override { Flush(); }
 
   void Write(std::string_view bytes) override {
@@ -185,6 +185,7 @@ class StdConsole : public Console {
 
  public:
   bool AtEndOfInput() const override { return at_end_; }
+  bool IsTerminal() const override { return stdin_is_tty_ && stdout_is_tty_; }
 
   void Flush() override {
     if (out_.empty()) return;
@@ -201,6 +202,7 @@ class StdConsole : public Console {
 
  private:
   bool stdin_is_tty_;
+  bool stdout_is_tty_;
   bool at_end_ = false;
   std::string out_;
   std::string line_text_;  // the text on the current screen line so far

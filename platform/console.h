@@ -45,6 +45,11 @@ class Console {
   std::string ReadLine(size_t max_chars, LineUse use = LineUse::kAnswer);
   virtual bool AtEndOfInput() const = 0;
   virtual void Flush() = 0;
+  // True when a person reads and types at it (stdin and stdout a terminal).
+  // The lines that only help a person along (next steps, what a command has
+  // done, the pages of a long list) are shown only then; a session whose
+  // input or output is a file or a pipe gets the screens' bytes alone.
+  virtual bool IsTerminal() const { return false; }
 
  protected:
   virtual std::string ReadConsoleLine(size_t max_chars, LineUse use) = 0;
@@ -81,6 +86,9 @@ class StringConsole : public Console {
   const std::string& output() const { return output_; }
   void ClearOutput() { output_.clear(); }
   void AddInput(std::string_view more) { input_.append(more); }
+  // Makes the console count as a terminal (see Console::IsTerminal).
+  void SetTerminal(bool terminal) { terminal_ = terminal; }
+  bool IsTerminal() const override { return terminal_; }
 
   // An input line that is the single byte 0x03 stands for Ctrl-C: at a
   // command read it clears the line (the next line is read), at an answer it
@@ -97,6 +105,7 @@ class StringConsole : public Console {
   size_t pos_ = 0;
   bool echo_;
   bool at_end_ = false;
+  bool terminal_ = false;
   std::string output_;
 };
 

@@ -33,7 +33,58 @@ bool FieldMatches(const std::string& pattern, const std::string& name) {
   return true;
 }
 
+// A host name as FindByHostName compares it when no name fits byte for
+// byte: ASCII letters and the UTF-8 capital umlauts in small letters, runs
+// of blanks as one blank.
+std::string Folded(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    out.push_back(c);
+    // UTF-8 \xC3\x84 (A umlaut), \x96 (O umlaut), \x9C (U umlaut): the small
+    // ones are 0x20 further.
+    if (static_cast<uint8_t>(c) == 0xC3 && i + 1 < name.size()) {
+      const auto next = static_cast<uint8_t>(name[i + 1]);
+      if (next == 0x84 || next == 0x96 || next == 0x9C) {
+        out.push_back(static_cast<char>(next + 0x20));
+        ++i;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> FindByHostName(char drive, std::string_view typed) {
+  auto folder = DriveFolder(drive);
+  if (!folder || typed.empty()) return std::nullopt;
+  const std::vector<FolderName>& names = FolderNames(*folder);
+  for (const FolderName& entry : names) {
+    if (entry.host == typed) return entry.name;
+  }
+  const std::string folded = Folded(typed);
+  const FolderName* found = nullptr;
+  for (const FolderName& entry : names) {
+    if (Folded(entry.host) != folded) continue;
+    if (found != nullptr) return std::nullopt;  // ambiguous
+    found = &entry;
+  }
+  if (found == nullptr) return std::nullopt;
+  return found->name;
+}
+
+std::optional<std::string> HostNameOf(char drive, std::string_view system_name) {
+  auto folder = DriveFolder(drive);
+  if (!folder) return std::nullopt;
+  for (const FolderName& entry : FolderNames(*folder)) {
+    if (entry.name == system_name) return entry.host;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
                                            std::string_view ext3, size_t index) {

@@ -22,6 +22,18 @@ namespace kv {
 std::optional<std::string> SearchDirectory(char drive, std::string_view name8,
                                            std::string_view ext3, size_t index);
 
+// The file of `drive` that a person names by its host name (a long name
+// such as "urlaubsnotizen im sommer.txt"): the file whose host name is
+// `typed` byte for byte, else the one file whose host name equals it when
+// letters are compared without regard to case (ASCII letters and the UTF-8
+// umlauts) and every run of blanks counts as one blank. Its system name
+// ("URLAUB~1.TXT" or "NOTES.TXT"); nullopt when none fits or several do.
+std::optional<std::string> FindByHostName(char drive, std::string_view typed);
+
+// The host name of the file that `drive` shows as `system_name` ("NAME.EXT"
+// as SearchDirectory gives it); nullopt when there is none.
+std::optional<std::string> HostNameOf(char drive, std::string_view system_name);
+
 // Size in bytes of the existing file `name`; nullopt when there is none.
 // (No step of the fault seam: a look at the directory, like a search.)
 std::optional<uint64_t> FileSizeOf(std::string_view name);

@@ -62,7 +62,10 @@ uint32_t g_changes = 0;    // host changes since the last clear
 uint32_t g_crash_at = 0;   // absolute number of the change that is not made; 0 = none
 bool g_power_cut = false;  // the armed crash is a power cut: keep the journal
 
-uint32_t g_disk_full_at = 0;  // absolute write step from which the disk is full
+uint32_t g_disk_full_at = 0;     // absolute write step from which the disk is full
+int g_lock_failure = 0;          // errno of the failing folder locks; 0 = locks work
+uint32_t g_locks = 0;            // folder locks since the last clear
+uint32_t g_lock_failure_at = 0;  // absolute number of the first failing lock
 
 using Key = std::pair<dev_t, ino_t>;
 
@@ -250,6 +253,8 @@ void ClearFaults() {
   g_crash_at = 0;
   g_power_cut = false;
   host_change::g_disk_full_armed = false;
+  g_lock_failure = 0;
+  g_locks = 0;
   DropJournal();
 }
 
@@ -273,6 +278,11 @@ void ArmDiskFull(uint32_t nth_write) {
 }
 
 void EndDiskFull() { host_change::g_disk_full_armed = false; }
+
+void ArmLockFailure(int error, uint32_t nth) {
+  g_lock_failure = error;
+  g_lock_failure_at = g_locks + (nth == 0 ? 1 : nth);
+}
 
 namespace host_change {
 
@@ -350,6 +360,11 @@ bool BeforeFolderSync(const std::string& folder) {
     std::erase_if(changes, [&](const FolderChange& c) { return c.folder == normal; });
   }
   return g_crash_at == 0;
+}
+
+int LockFailure() {
+  ++g_locks;
+  return g_locks >= g_lock_failure_at ? g_lock_failure : 0;
 }
 
 bool DiskFullNow() {

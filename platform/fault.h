@@ -61,6 +61,12 @@ const std::vector<std::string>& HostChangeLog();
 void ArmDiskFull(uint32_t nth_write);
 void EndDiskFull();
 
+// ArmLockFailure(error, n): from the n-th folder lock of
+// platform/session_lock.h from now on (1 = the next one), every lock fails
+// with the errno value `error`, as on a file system without locks (ENOLCK)
+// or with the lock held elsewhere (EWOULDBLOCK). ClearFaults() ends it.
+void ArmLockFailure(int error, uint32_t nth = 1);
+
 namespace fault_internal {
 inline constexpr size_t kKinds = static_cast<size_t>(FileStep::kCount_);
 extern std::array<uint32_t, kKinds> g_counts;
@@ -100,6 +106,8 @@ bool BeforeFileSync(int fd);
 bool BeforeFolderSync(const std::string& folder);
 // True when the disk is to be full for a write that needs new room.
 bool DiskFullNow();
+// Before a folder lock: the errno value it is to fail with, 0 for none.
+int LockFailure();
 // True while a full disk is armed (checked by the fast write path).
 extern bool g_disk_full_armed;
 }  // namespace host_change

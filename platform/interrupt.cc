@@ -36,6 +36,11 @@ void CatchInterrupts() {
 
 bool InterruptsCaught() { return g_caught; }
 
+bool InterruptsIgnored() {
+  struct sigaction old = {};
+  return ::sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 bool Interrupted() { return g_interrupted != 0; }
 void NoteInterrupt() { g_interrupted = 1; }
 void ClearInterrupt() { g_interrupted = 0; }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 
 #include "platform/codepage.h"
 #include "platform/interrupt.h"
@@ -32,6 +33,30 @@ constexpr unsigned char kEscape = 0x1B;
 // Pushed after Ctrl-C has cleared a command line (^_, which no key of the
 // editor uses otherwise).
 constexpr const char* kRestartKeyName = "\x1f";
+// The control keys that reach the editor: those above, RETURN, Backspace,
+// Ctrl-L and Ctrl-C. Any other control key is dropped here, so that none
+// reaches one of the editor's own commands (its search and command prompts,
+// kill and yank, quoting); Ctrl-\ and Ctrl-Z among them do nothing.
+bool IsEditingControl(wchar_t c) {
+  switch (c) {
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyHome:
+    case kKeyEnd:
+    case kKeyDelete:
+    case kKeyCtrlC:
+    case 0x08:  // Backspace
+    case 0x7F:  // Backspace
+    case 0x0A:  // RETURN
+    case 0x0D:  // RETURN
+    case 0x0C:  // Ctrl-L
+      return true;
+    default:
+      return false;
+  }
+}
 // The rest of a sequence follows its ESC at once; a lone ESC waits no longer.
 constexpr int kSequenceWaitMs = 50;
 constexpr size_t kMaxSequence = 16;
@@ -131,6 +156,15 @@ class EditLineEditor : public LineEditor {
         {"^I", "ed-unassigned"},
     };
     for (auto& b : bindings) el_set(el_, EL_BIND, b[0], b[1], nullptr);
+    // A character from 0x80 up inserts itself (the editor's own map keeps
+    // meta commands there for characters it cannot print; those never reach
+    // it, see NextKey).
+    for (int c = 0x80; c <= 0xFF; ++c) {
+      if (std::iswprint(static_cast<wint_t>(c)) == 0) continue;
+      char key[8];
+      std::snprintf(key, sizeof key, "\\%03o", c);
+      el_set(el_, EL_BIND, key, "ed-insert", nullptr);
+    }
   }
 
   ~EditLineEditor() override {
@@ -179,13 +213,15 @@ class EditLineEditor : public LineEditor {
 
   static unsigned char OnCtrlC(EditLine* el, int) {
     EditLineEditor* self = Of(el);
-    if (!InterruptsCaught()) {
+    if (!InterruptsCaught() && !InterruptsIgnored()) {
       static const char kLineEnd[] = "\r\n";
       std::fflush(stdout);
       (void)!::write(1, kLineEnd, 2);
       DieOfInterrupt();
     }
-    if (self->command_) {
+    // With Ctrl-C ignored (a program of the session that cancels nothing),
+    // it clears the line, as the terminal itself would.
+    if (self->command_ || !InterruptsCaught()) {
       ClearInterrupt();
       const LineInfoW* li = el_wline(el);
       el_cursor(el, static_cast<int>(li->lastchar - li->cursor));
@@ -237,7 +273,13 @@ class EditLineEditor : public LineEditor {
         return 1;
       }
       unsigned char b;
-      int r = ReadByte(b, -1);
+      int r = 1;
+      if (held_ >= 0) {
+        b = static_cast<unsigned char>(held_);
+        held_ = -1;
+      } else {
+        r = ReadByte(b, -1);
+      }
       if (r == 2) {
         if (g_resized) {
           g_resized = 0;
@@ -252,33 +294,52 @@ class EditLineEditor : public LineEditor {
         *out = key;
         return 1;
       }
-      if (b < 0x80 || !utf8_) {
+      if (b < 0x80) {
+        if (b >= 0x20 && b != 0x7F) {
+          *out = static_cast<wchar_t>(b);
+          return 1;
+        }
+        if (!IsEditingControl(b)) continue;
         *out = static_cast<wchar_t>(b);
         return 1;
       }
-      // A UTF-8 character: its following bytes are read at once.
-      std::mbstate_t state{};
-      char bytes[MB_LEN_MAX];
-      size_t n = 0;
-      bytes[n++] = static_cast<char>(b);
-      for (;;) {
-        wchar_t wc;
-        size_t got = std::mbrtowc(&wc, bytes, n, &state);
-        if (got != static_cast<size_t>(-2)) {
-          if (got == static_cast<size_t>(-1)) break;  // not UTF-8: dropped
-          *out = wc;
-          return 1;
-        }
-        if (n >= sizeof bytes || ReadByte(b, kSequenceWaitMs) != 1) break;
-        state = std::mbstate_t{};
-        bytes[n++] = static_cast<char>(b);
+      // A character of the terminal's character set: one byte, or in UTF-8
+      // its following bytes, read at once. One that is not valid there or
+      // cannot be shown (a UTF-8 control character, any byte from 0x80 up in
+      // the C locale) is refused with the bell.
+      wchar_t wc;
+      if (ReadCharacter(b, wc) && std::iswprint(static_cast<wint_t>(wc)) != 0) {
+        *out = wc;
+        return 1;
       }
+      (void)!::write(1, "\a", 1);
+    }
+  }
+
+  // The character that begins with the byte `first` (from 0x80 up).
+  bool ReadCharacter(unsigned char first, wchar_t& wc) {
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    size_t n = 0;
+    bytes[n++] = static_cast<char>(first);
+    for (;;) {
+      size_t got = std::mbrtowc(&wc, bytes, n, &state);
+      if (got != static_cast<size_t>(-2)) return got != static_cast<size_t>(-1) && got != 0;
+      unsigned char b;
+      if (!utf8_ || n >= sizeof bytes || ReadByte(b, kSequenceWaitMs) != 1) return false;
+      if ((b & 0xC0) != 0x80) {  // not a following byte: the next key
+        held_ = b;
+        return false;
+      }
+      state = std::mbstate_t{};
+      bytes[n++] = static_cast<char>(b);
     }
   }
 
   EditLine* el_ = nullptr;
   History* history_ = nullptr;
   bool utf8_;
+  int held_ = -1;  // a byte read ahead that begins the next key
   std::string prompt_;
   bool command_ = false;
   bool interrupted_ = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/fault.h"
 #include "platform/host_path.h"
 
 namespace kv {
@@ -66,6 +67,27 @@ std::vector<int> OtherDescriptors() {
   return fds;
 }
 
+// The errno of the last lock refused (EWOULDBLOCK: another holder).
+int g_refused_with = EWOULDBLOCK;
+
+// flock(LOCK_EX | LOCK_NB) on `fd`, through the fault seam.
+int LockFolderFd(int fd) {
+  if (const int error = host_change::LockFailure(); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+// The folder of a drive as a line shows it: its real path.
+std::string ShownFolder(char drive) {
+  const std::string folder = DriveFolder(drive).value_or(".");
+  char real[PATH_MAX];
+  const std::string where = ::realpath(folder.c_str(), real) != nullptr ? real : folder;
+  if (drive == 0) return "Programmverzeichnis " + where;
+  return std::string("Datenplatte ") + drive + ": " + where;
+}
+
 // The real folder of a drive, when the drive is present.
 std::optional<std::string> PresentFolder(char drive, struct stat& st) {
   auto folder = DriveFolder(drive);
@@ -88,22 +110,22 @@ bool LockDriveFolder(char drive) {
         fst.st_ino != st.st_ino) {
       continue;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (LockFolderFd(fd) == 0) {
       HeldLocks().push_back({st.st_dev, st.st_ino, fd, false});
       return true;
     }
   }
   const int fd = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;  // a folder that cannot be opened is not worked on either
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  if (LockFolderFd(fd) == 0) {
     HeldLocks().push_back({st.st_dev, st.st_ino, fd, true});
     return true;
   }
-  const int error = errno;
+  // Another holder refuses, and so does a folder that cannot be locked at
+  // all (ENOLCK, EINVAL, ...): a second session there would go unnoticed.
+  g_refused_with = errno;
   ::close(fd);
-  // Only another holder refuses; a host without locks on this folder
-  // (ENOLCK, EINVAL) leaves the guard to the user.
-  return error != EWOULDBLOCK;
+  return false;
 }
 
 void ReleaseFolderLocks() {
@@ -136,17 +158,19 @@ std::vector<int> ShareFoldersWithPrograms() {
   return fds;
 }
 
-std::string InUseLine(char drive) {
-  const std::string folder = DriveFolder(drive).value_or(".");
-  char real[PATH_MAX];
-  const std::string where = ::realpath(folder.c_str(), real) != nullptr ? real : folder;
-  if (drive == 0) return "Das System wird schon benutzt: Programmverzeichnis " + where;
-  return std::string("Das System wird schon benutzt: Datenplatte ") + drive + ": " + where;
+std::string InUseLine(char drive) { return "Das System wird schon benutzt: " + ShownFolder(drive); }
+
+std::string NoLockLine(char drive) {
+  return "Das System kann nicht gesperrt werden: " + ShownFolder(drive);
+}
+
+std::string RefusalLine(char drive) {
+  return g_refused_with == EWOULDBLOCK ? InUseLine(drive) : NoLockLine(drive);
 }
 
 bool SessionGuard::Claim(char drive) {
   if (LockDriveFolder(drive)) return true;
-  TheConsole().Write(InUseLine(drive) + "\r\n");
+  TheConsole().Write(RefusalLine(drive) + "\r\n");
   TheConsole().Flush();
   return false;
 }

@@ -31,7 +31,9 @@ inline constexpr int kInUseExitStatus = 3;
 // Holds the lock on the folder of `drive` (0 = the program directory) for
 // this process. True when it is held (also when this process holds it
 // already, or the drive is absent: there is nothing to guard); false when
-// another session holds it.
+// another session holds it, or when the folder cannot be locked at all (a
+// file system without locks): a session that cannot be guarded does not
+// start. RefusalLine says which.
 bool LockDriveFolder(char drive);
 
 // Lets go of the locks this process took itself; those held through the
@@ -48,10 +50,18 @@ std::vector<int> ShareFoldersWithPrograms();
 // (0 = the program directory) and the host folder.
 std::string InUseLine(char drive);
 
+// The one line that says the folder of `drive` cannot be locked (its file
+// system has no locks), and where.
+std::string NoLockLine(char drive);
+
+// The line for the last refusal of LockDriveFolder(drive): InUseLine or
+// NoLockLine.
+std::string RefusalLine(char drive);
+
 // The locks of one program run. Claim locks the folder of a drive
-// (0 = the program directory) or, when another session holds it, writes
-// InUseLine to the console and returns false: the program then ends at
-// once with kInUseExitStatus, before it has written anything. The guard's
+// (0 = the program directory) or, when it cannot, writes RefusalLine to the
+// console and returns false: the program then ends at once with
+// kInUseExitStatus, before it has written anything. The guard's
 // end lets go of the locks the run took itself.
 class SessionGuard {
  public:

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/command.h"
 #include "common/error_flag.h"
 #include "common/screen.h"
+#include "platform/console.h"
 #include "search/result_list.h"
 #include "search/synonym_search.h"
 #include "search/wildcard.h"
@@ -17,6 +19,8 @@ constexpr std::string_view kNothingFound =
     "Kein Dokument erf\201llte alle Bedingungen. Befehl ignoriert";
 constexpr std::string_view kDocumentsFound = " Dokument(e) erf\201llt(en) alle Bedingungen";
 constexpr unsigned kWrapColumn = 79;
+constexpr std::string_view kEnoughSeen = "Genug gesehen? ";
+constexpr unsigned kLinesPerPage = 22;
 constexpr unsigned kAfterMissingMain = 80;
 
 unsigned Digits(unsigned n) {
@@ -67,11 +71,31 @@ bool Intersect(SearchSession& s, DocumentBitmap& bitmap) {
 
 }  // namespace
 
+WordList::WordList() : paged_(TheConsole().IsTerminal()) {}
+
+bool WordList::NextLine() {
+  if (!paged_) return true;
+  if (lines_ == kLinesPerPage) {
+    lines_ = 0;
+    Write(kEnoughSeen);
+    if (AskYesNo() || Cancelled()) {
+      ended_ = true;
+      line_open_ = false;
+      return false;
+    }
+    WriteLine();
+  }
+  ++lines_;
+  return true;
+}
+
 void WordList::List(std::span<const uint8_t> key, uint16_t count) {
+  if (ended_) return;
   // The counter takes three columns for the ", " between words.
   const unsigned w = static_cast<unsigned>(key.size()) + Digits(count) + 3;
   if (column_ == 0 || column_ + w + 3 > kWrapColumn) {
     if (column_ != 0) WriteLine();
+    if (!NextLine()) return;
     Write("   ");
     column_ = 0;
   } else {
@@ -87,12 +111,14 @@ void WordList::List(std::span<const uint8_t> key, uint16_t count) {
 }
 
 void WordList::MissingMainWord() {
+  if (ended_) return;
   WriteLine("Programmfehler. Kein Haupt-Synonym");
   column_ = kAfterMissingMain;
   line_open_ = false;
 }
 
 void WordList::EndLine() {
+  if (ended_) return;  // the answer has ended the line
   WriteLine();
   line_open_ = false;
 }

@@ -19,9 +19,13 @@
 namespace kv {
 
 // The words applied in a step, listed as lines of "   WORD (n), WORD (n)"
-// that wrap before column 79.
+// that wrap before column 79. At a terminal the list is paged as the other
+// lists are: after 22 lines "Genug gesehen? "; yes (or Ctrl-C) ends the list,
+// not the step, whose documents are counted as always. In a pipe the list
+// runs on unpaged, as the screen of the step has it.
 class WordList {
  public:
+  WordList();
   void List(std::span<const uint8_t> key, uint16_t count);
   // "Programmfehler. Kein Haupt-Synonym" where the cursor stands, ending the
   // line; the next word starts on a new line.
@@ -31,8 +35,14 @@ class WordList {
   bool line_open() const { return line_open_; }
 
  private:
+  // Before a new line of words: false when the user has seen enough.
+  bool NextLine();
+
   unsigned column_ = 0;
   bool line_open_ = false;
+  bool paged_;
+  unsigned lines_ = 0;  // on the current page
+  bool ended_ = false;  // the user has seen enough
 };
 
 // The state of one step.

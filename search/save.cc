@@ -9,8 +9,10 @@
 #include "common/file_checks.h"
 #include "common/screen.h"
 #include "db/database.h"
+#include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/durability.h"
+#include "platform/host_path.h"
 #include "search/display.h"
 #include "search/result_list.h"
 #include "search/session.h"
@@ -37,6 +39,13 @@ constexpr std::string_view kLeadingHelp1 =
 constexpr std::string_view kLeadingHelp2 =
     "Eine Zeile, die mit drei Punkten beginnt, wird als Ende betrachtet";
 constexpr std::string_view kEndOfLeadingText = "...";
+// At a terminal, after the save: "3 Dokumente in A:SAVE0012.KV0 gespeichert
+// (A/SAVE0012.KV0)", "angef\201gt" for a file extended.
+constexpr std::string_view kOneDocumentIn = " Dokument in ";
+constexpr std::string_view kDocumentsIn = " Dokumente in ";
+constexpr std::string_view kSavedNew = " gespeichert";
+constexpr std::string_view kSavedAppended = " angef\201gt";
+constexpr size_t kLineMax = 79;
 
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
@@ -135,6 +144,10 @@ class SaveWriter {
   // Ctrl-C ended the dialog before anything was saved in a file that the
   // dialog created: the file holds nothing and is taken away again, so that
   // no empty save file is left behind. Any other file is closed as usual.
+  const std::string& name() const { return name_; }
+  bool IsOpen() const { return file_.IsOpen(); }
+  bool created() const { return created_; }
+
   void CloseCancelled() {
     if (!file_.IsOpen()) return;
     if (!created_ || next_record_ != 0 || fill_ != 0) {
@@ -209,6 +222,21 @@ struct SaveOptions {
   bool skip_titles = false;
   bool titles_only = false;
 };
+
+// The line after a save, at a terminal only: how many documents went into
+// which file, and where the host keeps it when that fits the line.
+void ShowSaved(const SaveWriter& writer, unsigned documents) {
+  if (!TheConsole().IsTerminal() || ErrorFlag()) return;
+  std::string line = std::to_string(documents);
+  line += documents == 1 ? kOneDocumentIn : kDocumentsIn;
+  line += writer.name();
+  line += writer.created() ? kSavedNew : kSavedAppended;
+  if (const std::optional<std::string> host = HostPath(writer.name())) {
+    const std::string where = " (" + *host + ")";
+    if (line.size() + where.size() <= kLineMax) line += where;
+  }
+  WriteLine(line);
+}
 
 bool AskLine(std::string_view question) {
   WriteLine();
@@ -294,25 +322,34 @@ void CommandSave(SearchSession& session) {
   if (session.command.code == kCodeSaveNumber) {
     const FetchedDocument document = FetchDocument(session);
     if (!document.found) return;
-    if (RunDialog(writer, options)) WriteDocument(session, writer, options, document);
+    const bool written =
+        RunDialog(writer, options) && WriteDocument(session, writer, options, document);
     if (Cancelled()) {
       writer.CloseCancelled();
-    } else {
+    } else if (writer.IsOpen()) {
       writer.Close();
+      if (written) ShowSaved(writer, 1);
     }
     return;
   }
+  unsigned saved = 0;
+  bool complete = false;
   if (RunDialog(writer, options) && CursorRewind(session)) {
     do {
       const FetchedDocument document = FetchDocument(session);
       if (ErrorFlag()) break;
-      if (document.found && !WriteDocument(session, writer, options, document)) break;
+      if (document.found) {
+        if (!WriteDocument(session, writer, options, document)) break;
+        ++saved;
+      }
     } while (!Cancelled() && CursorNext(session));
+    complete = !ErrorFlag();
   }
   if (Cancelled()) {
     writer.CloseCancelled();
-  } else {
+  } else if (writer.IsOpen()) {
     writer.Close();
+    if (complete) ShowSaved(writer, saved);
   }
 }
 

@@ -115,6 +115,12 @@ void DocumentStore::FinishFreeing(db::Block& directory, size_t from, const db::B
   db::WriteDirectory(doc_, directory);
 }
 
+bool DocumentStore::CheckCopy(uint16_t first_term, uint16_t document) {
+  text_.clear();
+  old_chain_.clear();
+  return ReadNewText(first_term) && ReadOldChain(document, first_term == 0);
+}
+
 bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
   text_.clear();
   old_chain_.clear();
@@ -162,6 +168,25 @@ bool DocumentStore::CopyText(uint16_t first_term, uint16_t document) {
     return false;
   }
   return true;
+}
+
+bool DocumentStore::ReleaseNumber(uint16_t document) {
+  if (document < db::kFirstDataRecord || document > doc_last_ || document > db::kMapCoverage) {
+    Damaged();
+    return false;
+  }
+  db::Block block{};
+  if (!CheckReadWrite(doc_, doc_.Read(document, block))) return false;
+  db::Block directory{};
+  if (db::ReadDirectory(doc_, directory) != db::MapStatus::kOk) return false;
+  const db::BlockHeader h = db::DecodeBlockHeader(block);
+  const db::GroupEntry group = db::GetGroupEntry(directory, db::GroupOf(document));
+  // A map block the directory does not name yet: a run that made the record
+  // its group's map block stopped before the directory was written.
+  const bool unnamed_map = h.type == db::kTypeMap && group.map_record == 0;
+  if (h.owner != 0 || (h.type != db::kTypeText && !unnamed_map)) return true;
+  if (db::FreeRecord(doc_, directory, document) != db::MapStatus::kOk) return false;
+  return db::WriteDirectory(doc_, directory) == db::MapStatus::kOk;
 }
 
 }  // namespace kv

@@ -43,6 +43,21 @@ class DocumentStore {
   // reported error (error flag set).
   bool CopyText(uint16_t first_term, uint16_t document);
 
+  // A new document deleted before it was indexed, and named by no other
+  // pending entry: the record taken for its number when it was registered
+  // goes back to the free-record map. A record that holds a text is left
+  // alone, and so is one that has become its group's map block; freeing one
+  // that is free already changes nothing. So a rerun after a run that
+  // stopped finds the map as the first run left it. False after a reported
+  // error (error flag set).
+  bool ReleaseNumber(uint16_t document);
+
+  // Reads and checks what CopyText(first_term, document) would read (the new
+  // text and the old chain) and writes nothing: damage is reported (error
+  // flag set), false. So a run can find the damage before it changes
+  // anything.
+  bool CheckCopy(uint16_t first_term, uint16_t document);
+
   // At least one TERM.KV0 record was copied.
   bool term_used() const { return term_used_; }
 

@@ -1,3 +1,4 @@
+#include "common/error_flag.h"
 #include "update/update_program.h"
 
-int main() { return kv::RunUpdateProgram(); }
+int main() { return kv::ExitStatusAfterRun(kv::RunUpdateProgram()); }

@@ -9,11 +9,13 @@
 #include "common/screen.h"
 #include "db/damage.h"
 #include "db/database.h"
+#include "db/free_map.h"
 #include "db/pending_list.h"
 #include "db/room.h"
 #include "db/stop_words.h"
 #include "db/tokenizer.h"
 #include "platform/directory.h"
+#include "update/document_store.h"
 #include "update/synonyms.h"
 #include "update/syntab_format.h"
 #include "update/word_file.h"
@@ -116,9 +118,28 @@ bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
   return false;
 }
 
-// Where the words of the texts go: stop words dropped, short words through
-// the document's word table, long words (11 to 20 characters) straight to
-// the word file.
+// The texts and chains phase 4 will copy are sound: damage there stops the
+// run here, before anything of the index or of the documents has changed,
+// so that the search still works on the index as it stands.
+bool RunCopiesSound(UpdateRun& run, RecordFile& doc, RecordFile& term) {
+  uint16_t doc_last = db::DocLast(run.access_header);  // not stored back
+  DocumentStore store(doc, term, doc_last);
+  for (size_t i = 0; i < run.entry_count; ++i) {
+    const RunEntry& e = run.entries[i];
+    const bool copied = e.status == db::kStatusNew || e.status == db::kStatusChanged;
+    if (!copied && e.status != db::kStatusDeleted) continue;
+    if (!store.CheckCopy(copied ? e.term_record : 0, e.document)) return false;
+  }
+  return true;
+}
+
+// Where the words of the texts go: stop words of a new text dropped, short
+// words through the document's word table, long words (11 to 20 characters)
+// straight to the word file. The words of a text that goes (a changed
+// document's old text, a deleted document's) all go, stop words included:
+// the text may have been indexed before they became stop words, and its
+// postings must not outlive it. Removing a posting the index does not hold
+// changes nothing.
 class WordSink {
  public:
   WordSink(const StopWordTable& stop_words, WordTree& tree, WordFile& words)
@@ -130,7 +151,7 @@ class WordSink {
       StopWord key;
       key.fill(kCharBlank);
       for (size_t i = 0; i < word.size(); ++i) key[i] = word[i];
-      if (stop_words_.Contains(key)) return;
+      if (kind == kKindAdded && stop_words_.Contains(key)) return;
       if (tree_.Insert(word, kind)) return;
     }
     words_.Append(WordRecord::Make(word, document, kind));
@@ -232,7 +253,13 @@ bool RunPhase1(UpdateRun& run) {
         db::ReportDamagedFile(run.access);
         break;
       }
-      if (!RunTextsFit(run, doc, term)) break;
+      // Phase 4 frees records through the map and copies the texts into
+      // their chains: damage there stops the run here, with the index as it
+      // stands.
+      if (!db::MapBlocksSound(doc) || !RunCopiesSound(run, doc, term) ||
+          !RunTextsFit(run, doc, term)) {
+        break;
+      }
     }
     ProcessEntries(run, stop_words, words, term, doc);
     if (ErrorFlag()) break;

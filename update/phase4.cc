@@ -1,6 +1,7 @@
 #include "update/phase4.h"
 
 #include <string>
+#include <vector>
 
 #include "common/error_flag.h"
 #include "common/file_checks.h"
@@ -32,9 +33,33 @@ struct Counts {
   long removed = 0;
 };
 
+// The documents that exactly one entry of the whole pending list names,
+// when the run has an entry "I" (a new document deleted before it was
+// indexed); empty otherwise. Only such a document's number record is given
+// back: an entry beside it would still give the document a text.
+std::vector<bool> NamedOnce(UpdateRun& run) {
+  bool dropped = false;
+  for (size_t i = 0; i < run.entry_count; ++i) {
+    dropped = dropped || run.entries[i].status == db::kStatusDroppedNew;
+  }
+  if (!dropped) return {};
+  std::vector<uint8_t> named(size_t{db::kMapCoverage} + 1, 0);
+  const uint16_t count = db::PendingCount(run.access_header);
+  db::NewestFirst walk(run.access, count, count);
+  db::PendingEntry entry;
+  while (walk.Next(entry)) {
+    if (entry.document < named.size() && named[entry.document] < 2) ++named[entry.document];
+  }
+  std::vector<bool> once(named.size(), false);
+  for (size_t d = 0; d < named.size(); ++d) once[d] = named[d] == 1;
+  return once;
+}
+
 // Works off the run's entries: the last (at most 128) of the pending list.
 Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
   Counts counts;
+  const std::vector<bool> named_once = NamedOnce(run);
+  if (ErrorFlag()) return counts;
   db::NewestFirst walk(run.access, db::PendingCount(run.access_header), kMaxRunEntries);
   db::PendingEntry entry;
   while (!ErrorFlag() && walk.Next(entry)) {
@@ -50,6 +75,11 @@ Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
       case db::kStatusDeleted:
         ++counts.removed;
         store.CopyText(0, entry.document);
+        break;
+      case db::kStatusDroppedNew:
+        if (entry.document < named_once.size() && named_once[entry.document]) {
+          store.ReleaseNumber(entry.document);
+        }
         break;
       default:
         break;

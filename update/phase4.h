@@ -8,7 +8,8 @@ namespace kv {
 
 // Writes the heading; renames INV.KV0 to DUMMY2.KV0 and NEWINV.KV0 to
 // INV.KV0; copies the texts of the run's new and changed documents from
-// TERM.KV0 into their DOC.KV0 chains and frees the chains of removed ones
+// TERM.KV0 into their DOC.KV0 chains, frees the chains of removed ones and
+// the number records of new documents deleted before they were indexed
 // (DocumentStore); reports the three counts; then takes the run's entries out
 // of the pending list. When no entry is left waiting, ACCESS.KV0 starts afresh
 // (written complete as NEWACC.KV0 and renamed over it) and the run is all

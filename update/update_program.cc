@@ -27,10 +27,11 @@ static_assert(kSubtitleDashes.size() == 26);
 
 }  // namespace
 
-bool StartRun(UpdateRun& run) {
+bool StartRun(UpdateRun& run, char drive) {
   ClearErrorFlag();
   if (!LoadConfiguration()) return false;
   InitDiskSelection();
+  if (drive != 0) Disk().drive = drive;
   run.drive = Disk().drive;
   const std::string access_name = run.Name(db::kAccessFile);
   OpenRead512(run.access, access_name);

@@ -15,9 +15,10 @@ int RunUpdateProgram();
 
 // The start of a run: clears the error flag, loads the configuration, sets
 // the disk selection, opens ACCESS.KV0 and reads its header (errors are
-// reported and leave the error flag set). False only when the configuration
-// could not be loaded.
-bool StartRun(UpdateRun& run);
+// reported and leave the error flag set). The data disk is the configured
+// one unless `drive` names another. False only when the configuration could
+// not be loaded.
+bool StartRun(UpdateRun& run, char drive = 0);
 
 // The end of a run: closes ACCESS.KV0, writes phases_completed as the
 // progress marker into DOC.KV0 (when it opens) and writes KV1.BAT.

@@ -13,11 +13,15 @@
 
 #include "check/database_check.h"
 #include "common/bytes.h"
+#include "common/error_flag.h"
 #include "db/database.h"
+#include "db/free_map.h"
 #include "db/index_format.h"
 #include "platform/console.h"
+#include "search/search_program.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/held_folder.h"
+#include "tests/support/kv_session.h"
 #include "update/update_program.h"
 
 namespace kv::test {
@@ -59,6 +63,11 @@ std::string Text(int i) {
   return text;
 }
 
+bool IsDocumentHead(uint16_t d) {
+  const db::BlockHeader h = db::DecodeBlockHeader(ReadDocRecord(d));
+  return h.owner == d && h.sequence == 1;
+}
+
 IndexBlock IndexRecord(uint32_t r) {
   const std::string bytes = SystemFileBytes("A:INV.KV0");
   IndexBlock b{};
@@ -74,6 +83,22 @@ void WriteIndexRecord(uint32_t r, const IndexBlock& b) {
 
 uint32_t IndexRecords() {
   return static_cast<uint32_t>(SystemFileBytes("A:INV.KV0").size() / kIndexBlockSize);
+}
+
+// The leaf record that holds the document entry of `key`.
+uint32_t WordRecord(std::string_view key) {
+  for (uint32_t r = 1; r < IndexRecords(); ++r) {
+    static IndexBlock b;
+    b = IndexRecord(r);
+    if (BlockType(b) != kBlockLeaf) continue;
+    LeafEntryCursor c(b);
+    while (c.Next()) {
+      const std::string k(c.entry().key.begin(), c.entry().key.end());
+      if (k == key && c.entry().type == kEntryDocuments) return r;
+    }
+  }
+  ADD_FAILURE() << "no leaf entry " << key;
+  return 0;
 }
 
 // The first leaf record and the data offset of entry `n` (from 0) in it.
@@ -140,6 +165,21 @@ class CheckTest : public ProgramDirTest {
     ASSERT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
     ASSERT_EQ(doc.Write(record, b), kOk);
     ASSERT_EQ(doc.Close(), kOk);
+  }
+
+  // "wort30" becomes "wurt30" in the text of the 30th document, which is
+  // returned.
+  uint16_t ChangeWord30() {
+    const uint16_t d = documents_[29];
+    db::Block b = ReadDocRecord(d);
+    std::string text(b.begin() + db::kTextAt, b.end());
+    const size_t at = text.find("wort30");
+    EXPECT_NE(at, std::string::npos);
+    b[db::kTextAt + at + 1] = 'u';
+    RecordFile doc;
+    EXPECT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
+    EXPECT_EQ(doc.Write(d, b), kOk);
+    return d;
   }
 
   std::vector<uint16_t> documents_;
@@ -213,6 +253,7 @@ struct Damage {
   const char* name;
   // Damages the database; returns the file, record and text expected.
   std::function<std::tuple<std::string, uint32_t, std::string>(CheckTest&)> apply;
+  check::CheckOptions options{};
 };
 
 TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
@@ -322,18 +363,19 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
        }},
       {"a word missing from a document's postings",
        [](CheckTest& t) {
-         // "wort30" becomes "wurt30" in the text of the 30th document.
-         const uint16_t d = t.documents_[29];
-         db::Block b = ReadDocRecord(d);
-         std::string text(b.begin() + db::kTextAt, b.end());
-         const size_t at = text.find("wort30");
-         EXPECT_NE(at, std::string::npos);
-         b[db::kTextAt + at + 1] = 'u';
-         RecordFile doc;
-         EXPECT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
-         EXPECT_EQ(doc.Write(d, b), kOk);
+         const uint16_t d = t.ChangeWord30();
          return std::tuple{std::string("A:DOC.KV0"), uint32_t{d},
                            std::string("Wort \"WURT30\" des Textes fehlt im Index")};
+       },
+       check::CheckOptions{.stop_words_as_indexed = true}},
+      // "WURT30" may have been a stop word when the text was indexed, but
+      // the text does not hold "WORT30".
+      {"a posting of a word the text does not hold",
+       [](CheckTest& t) {
+         const uint16_t d = t.ChangeWord30();
+         return std::tuple{std::string("A:INV.KV0"), WordRecord("WORT30"),
+                           "Eintrag \"WORT30\" nennt Dokument " + std::to_string(d) +
+                               ", dessen Text das Wort nicht enth\204lt"};
        }},
   };
   const std::string sound = SystemFileBytes("A:DOC.KV0");
@@ -343,7 +385,7 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
     SetUp();
     fresh.SkipDatabaseCheck("damaged on purpose; the report is asserted here");
     const auto [file, record, text] = damage.apply(*this);
-    const CheckReport report = CheckDatabase('A');
+    const CheckReport report = CheckDatabase('A', damage.options);
     EXPECT_EQ(report.outcome, Outcome::kProblems);
     EXPECT_EQ(report.ExitStatus(), 1);
     EXPECT_TRUE(Reported(report, file, record, text))
@@ -379,28 +421,78 @@ TEST_F(CheckTest, RandomDamageNeverBreaksTheCheck) {
   EXPECT_GT(found, 60);
 }
 
-// The update does nothing for an entry "I", so the record that was taken for
-// the number of a new document deleted before it was indexed stays taken once
-// the pending list has been worked off. The check finds it.
-TEST_F(CheckTest, ARecordOfANewDocumentDeletedBeforeItWasIndexedStaysTaken) {
+// A new document deleted before it was indexed: the update gives the record
+// taken for its number back to the map, once, so that the database is sound
+// again after the run, and also after a rerun of an entry that was worked off
+// already. The number may then go to the next new document.
+TEST_F(CheckTest, TheRecordOfANewDocumentDeletedBeforeItWasIndexedIsFreed) {
   const uint16_t d = AddDocument("gleich weg");
   SetStatus(1, db::kStatusDroppedNew);
   ASSERT_EQ(CheckDatabase('A').outcome, Outcome::kClean);
+  const std::string access = SystemFileBytes("A:ACCESS.KV0");
   RunUpdateChain();
+  CheckReport report = CheckDatabase('A');
+  EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
+  // The entry once more, as a run that stopped before its commit leaves it.
+  const std::string doc = SystemFileBytes("A:DOC.KV0");
+  WriteSystemFile("A:ACCESS.KV0", access);
+  RunUpdateChain();
+  EXPECT_EQ(SystemFileBytes("A:DOC.KV0").substr(2 * db::kBlockSize),
+            doc.substr(2 * db::kBlockSize));
+  report = CheckDatabase('A');
+  EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
+  // The number goes to the next new document while the entry is still
+  // there: the record is that document's now and stays taken.
+  WriteSystemFile("A:ACCESS.KV0", access);
+  ASSERT_EQ(AddDocument("der Nachfolger"), d);
+  RunUpdateChain();
+  report = CheckDatabase('A');
+  EXPECT_EQ(report.outcome, Outcome::kClean) << Lines(report);
+  EXPECT_TRUE(IsDocumentHead(d));
+}
+
+// A free-record map whose group names a record that is no map block: the
+// update stops in phase 1, before it changes anything, so the search goes on
+// with the index as it stands; the check names the damage.
+TEST_F(CheckTest, ADamagedFreeRecordMapStopsTheUpdateBeforeItChangesAnything) {
+  RecordFile doc;
+  ASSERT_EQ(doc.Open("A:DOC.KV0", db::kBlockSize), kOk);
+  db::Block directory{};
+  ASSERT_EQ(db::ReadDirectory(doc, directory), db::MapStatus::kOk);
+  ASSERT_NE(db::GetGroupEntry(directory, 1).map_record, 0);
+  const uint16_t text_record = documents_[3];
+  db::SetGroupEntry(directory, 1, db::GroupEntry{text_record, 1});
+  ASSERT_EQ(db::WriteDirectory(doc, directory), db::MapStatus::kOk);
+  ASSERT_EQ(doc.Close(), kOk);
+  DeleteDocument(documents_[4]);  // a run that frees records through the map
+  const std::string index = SystemFileBytes("A:INV.KV0");
+  std::string doc_bytes = SystemFileBytes("A:DOC.KV0");
+
+  const std::string out = RunHere(RunUpdateProgram, std::string(20, '\n'));
+  EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Phase 2"), std::string::npos);
+  const std::string after = SystemFileBytes("A:DOC.KV0");
+  EXPECT_EQ(db::ProgressMarker(ReadDocRecord(db::kHeaderRecord)), 0);
+  doc_bytes[db::kBlockSize + db::kProgressMarkerAt] = 0;
+  EXPECT_TRUE(after == doc_bytes);
+  EXPECT_TRUE(SystemFileBytes("A:INV.KV0") == index);
+
+  const std::string search = RunHere(RunSearchProgram, "F WORT30\n\nB\n");
+  EXPECT_NE(search.find("1 Dokument(e) erf\201llt(en) alle Bedingungen"), std::string::npos)
+      << search;
+
   const CheckReport report = CheckDatabase('A');
-  EXPECT_TRUE(Reported(report, "A:DOC.KV0", d, "belegt, aber in keiner Kette")) << Lines(report);
-  EXPECT_EQ(report.problems.size(), 1u) << Lines(report);
-  dir_.ExpectDatabaseProblems({"belegt, aber in keiner Kette"});
+  EXPECT_TRUE(Reported(report, "A:DOC.KV0", text_record,
+                       "Kartenblock der Gruppe 1 hat nicht den Typ \"M\""))
+      << Lines(report);
+  dir_.SkipDatabaseCheck("the map is damaged on purpose; the report is asserted here");
 }
 
 TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
-  const std::string kvcheck = std::string(KV_BIN_DIR) + "/kvcheck";
-  auto run = [&](const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.path() + "' && LC_ALL=C '" + kvcheck + "' " + args + " >out 2>&1";
-    const int status = std::system(command.c_str());
-    return std::pair{WEXITSTATUS(status), ReadFileBytes(dir_.Path("out"))};
+  auto run_in = [&](const std::string& locale, const std::string& args) {
+    return Kvcheck(dir_, KV_BIN_DIR, args, locale);
   };
+  auto run = [&](const std::string& args) { return run_in("C", args); };
   EXPECT_EQ(run("A"), (std::pair{0, std::string("Laufwerk A: keine Fehler gefunden\r\n")}));
   const std::vector<uint16_t> a = LongChain(0);
   SetNext(a[2], a[1]);
@@ -408,8 +500,32 @@ TEST_F(CheckTest, KvcheckPrintsTheProblemsAndEndsWithTheirStatus) {
   const std::string loop = "A:DOC.KV0 Satz " + std::to_string(a[1]) + ": Kette von Dokument " +
                            std::to_string(a[0]) + " l\204uft im Kreis (von Satz " +
                            std::to_string(a[2]) + ")\r\n";
+  const std::string what_to_do =
+      "Was tun: Handbuch, Abschnitt \"Eine besch\204digte Datei: kvcheck\" (man kvcheck).\r\n"
+      "Lesbare Texte retten: belmora export --to DATEI, dann VOR und LESE DATEI.\r\n";
   // -s leaves out the texts, which the loop does not touch.
-  EXPECT_EQ(run("-s A"), (std::pair{1, loop + "Laufwerk A: 1 Fehler gefunden\r\n"}));
+  EXPECT_EQ(run("-s A"), (std::pair{1, loop + "Laufwerk A: 1 Fehler gefunden\r\n" + what_to_do}));
+  // Under a UTF-8 locale the same lines in UTF-8 with LF line ends.
+  auto utf8 = [](std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "\r\n") == 0) continue;
+      if (text[i] == '\204') {
+        out += "\xC3\xA4";
+      } else if (text[i] == '\201') {
+        out += "\xC3\xBC";
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(run_in("C.UTF-8", "-s A"),
+            (std::pair{1, utf8(loop + "Laufwerk A: 1 Fehler gefunden\r\n" + what_to_do)}));
+  EXPECT_EQ(
+      run_in("C.UTF-8", "B"),
+      (std::pair{2, std::string("Keine Datenbank auf Laufwerk B\nLaufwerk B: nicht gepr\xC3\xBC"
+                                "ft\n")}));
   // Nothing on the disk was changed, neither its bytes nor its times.
   const auto disk = [&] {
     std::string all;

@@ -218,11 +218,24 @@ TEST_F(DriverChainTest, AProgramThatCannotStartStopsTheChain) {
   EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkv: KVUPD kann nicht gestartet werden\r\n");
 }
 
-TEST_F(DriverChainTest, AProgramStoppedByCtrlCEndsTheChain) {
-  WriteScript(bin_ + "/kvupd", "echo kvupd; kill -INT $$\n");
-  RunResult r = Kv("U\nX\n");
-  EXPECT_EQ(r.status, 130);
-  EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkvupd\nkv: KVUPD durch Strg-C unterbrochen\r\n");
+// Ctrl-C and Ctrl-\ end no program of the session: the programs start with
+// both ignored (a shell script cannot even take them back), except that
+// Ctrl-C ends the update, after which the menu comes and is told so.
+TEST_F(DriverChainTest, CtrlCAndCtrlBackslashEndNoProgramOfTheSession) {
+  const std::string signals = "kill -INT $$; kill -QUIT $$; ";
+  WriteScript(bin_ + "/kvnew", signals + "echo kvnew goes on\n");
+  const std::string menu_reader =
+      "echo \"kvmeny ${KV_UPDATE_INTERRUPTED:-}\"; read -r line || line=EOF; "
+      "if [ -f menu_$line ]; then cp menu_$line KV0.BAT; else : > KV0.BAT; fi\n";
+  WriteScript(bin_ + "/kvmeny", signals + menu_reader);
+  WriteScript(bin_ + "/kvupd", "kill -QUIT $$; echo kvupd; kill -INT $$; echo not here\n");
+  // The word processor has the default handling; its end by Ctrl-C is no
+  // end of the chain.
+  ::unlink((bin_ + "/kvfake").c_str());
+  WriteScript(bin_ + "/kvfake", "kill -INT $$\n");
+  RunResult r = Kv("U\nE\nX\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "kvmeny \nkvupd\nkvmeny 1\nkvnew goes on\nkvmeny \n");
 }
 
 TEST_F(DriverChainTest, BatchFilesThatOnlyHandOverAreStopped) {

@@ -50,9 +50,19 @@ wait "$session"
 grep -q "Das System wird schon benutzt: Programmverzeichnis" "$work/err" || fail "no in-use line: $(cat "$work/err")"
 [ "$(cd "$work/run/D" && md5sum ./*)" = "$before" ] || fail "the demo disk was changed during a session"
 
-# Made again, the demo disk is replaced; a folder D that is not a demo disk is
-# left alone.
+# Made again, the demo disk is kept with what the user added (a document and
+# a file of their own); one whose making stopped half-way is made anew; a
+# folder D that is not a demo disk is left alone.
+echo mine >"$work/run/D/EIGEN.TXT"
+printf 'e\ns\nMein eigenes Dokument\n\nb\nb\n' | (cd "$work/run" && "$bin/kv") >/dev/null 2>&1
+before="$(cd "$work/run/D" && md5sum ./* ./.belmora-demo)"
 "$src/tools/demo/make-demo" "$work/run" "$bin" >/dev/null || fail "make-demo failed the second time"
+[ "$(cd "$work/run/D" && md5sum ./* ./.belmora-demo)" = "$before" ] || fail "the demo disk was changed by a second make-demo"
+[ "$(cat "$work/run/D/EIGEN.TXT")" = mine ] || fail "the user's file on D is gone"
+echo making >"$work/run/D/.belmora-demo"
+"$src/tools/demo/make-demo" "$work/run" "$bin" >/dev/null || fail "make-demo after a stopped one failed"
+[ -e "$work/run/D/EIGEN.TXT" ] && fail "a demo disk whose making stopped was not made anew"
+[ "$(cat "$work/run/D/.belmora-demo")" = made ] || fail "the remade demo disk is not marked as made"
 rm -rf "$work/run/D"
 mkdir "$work/run/D" && echo mine >"$work/run/D/MEIN.TXT"
 "$src/tools/demo/make-demo" "$work/run" "$bin" 2>/dev/null && fail "a foreign disk D was taken"

@@ -16,70 +16,8 @@ for tool in tmux nano iconv; do
   fi
 done
 
-work="$(mktemp -d)"
-server="kv-e2e-$$"
-tmx() { tmux -L "$server" "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1
-  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
-}
-trap cleanup EXIT
-
-step="start"
-screen() { tmx capture-pane -p -t e2e; }
-fail() {
-  echo "FAILED at step '$step' (${cols}x${rows}): $*"
-  echo "----- screen -----"
-  screen
-  echo "------------------"
-  exit 1
-}
-# Waits until the screen shows every one of the texts.
-wait_for() {
-  local deadline=$((SECONDS + 15)) text missing
-  while :; do
-    local now
-    now="$(screen)"
-    missing=""
-    for text in "$@"; do
-      if ! grep -qF -- "$text" <<<"$now"; then missing="$text"; break; fi
-    done
-    [ -z "$missing" ] && return 0
-    [ $SECONDS -ge $deadline ] && fail "the screen does not show: $missing"
-    sleep 0.1
-  done
-}
-# Waits until the screen does not show the text.
-wait_gone() {
-  local deadline=$((SECONDS + 15))
-  while screen | grep -qF -- "$1"; do
-    [ $SECONDS -ge $deadline ] && fail "the screen still shows: $1"
-    sleep 0.1
-  done
-}
-# The last line of the screen that holds the prompt.
-last_prompt() { screen | grep -F 'Befehl eingeben:' | tail -n 1 | sed 's/[[:space:]]*$//'; }
-wait_prompt_line() {
-  local deadline=$((SECONDS + 15))
-  while [ "$(last_prompt)" != "$1" ]; do
-    [ $SECONDS -ge $deadline ] && fail "the last prompt line is '$(last_prompt)', not '$1'"
-    sleep 0.1
-  done
-}
-# Keys are sent once the program in the window reads keys one by one (the
-# line editor, nano, the shell's own editor): typed earlier, the terminal's
-# line mode would take and echo them itself.
-pane_tty=""
-wait_key_mode() {
-  [ -n "$pane_tty" ] || pane_tty="$(tmx display-message -p -t e2e '#{pane_tty}')"
-  local deadline=$((SECONDS + 15))
-  until stty -F "$pane_tty" -a 2>/dev/null | grep -q -- '-icanon'; do
-    [ $SECONDS -ge $deadline ] && fail "the program in the window does not read keys"
-    sleep 0.02
-  done
-}
-keys() { wait_key_mode; tmx send-keys -t e2e "$@"; }
-type_line() { wait_key_mode; tmx send-keys -t e2e -l -- "$1"; tmx send-keys -t e2e Enter; }
+# shellcheck source=tests/e2e/tmux_session.sh
+. "$(dirname "$0")/tmux_session.sh"
 
 # The program directory, as tools/start makes it, and the word processor.
 run="$work/run"
@@ -261,7 +199,7 @@ wait_for 'kv: Textverarbeitung "EDITOR" nicht gefunden (eine andere: belmora ins
   "Weiter mit RETURN"
 keys Enter
 wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
-# Ctrl-C at kv's own wait stops the chain there.
+# Ctrl-C at kv's own wait counts as RETURN: the chain goes on.
 type_line "s"
 wait_for "Geben Sie den Titel des neuen Dokuments ein:"
 type_line "Noch einer"
@@ -269,17 +207,22 @@ wait_for "RETURN drücken"
 keys Enter
 wait_for "Weiter mit RETURN"
 keys C-c
-wait_for "kv: durch Strg-C unterbrochen" "KV-EXIT=130"
+wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
+type_line "b"
+wait_for "INFOrmations-Abfrage"
+type_line "b"
+wait_for "KV-EXIT=0"
 
 step="Ctrl-C at the count of replaced characters"
 # Ctrl-C at kv's wait after the word processor counts as RETURN: the text
 # just saved reaches the database, after SCHREIB and after VERaendern.
 keys C-l
-wait_gone "KV-EXIT=130"
+wait_gone "KV-EXIT=0"
 wait_key_mode
 tmx send-keys -t e2e -l -- "$bin/kv; echo KV-EXIT=\$?"
 keys Enter
-# The last run stopped inside the entry dialog: the menu goes back into it.
+wait_for "INFOrmations-Abfrage"
+type_line "e"
 wait_for "SCHREIBe ein neues Dokument mit dem Textsystem"
 type_line "s"
 wait_for "Geben Sie den Titel des neuen Dokuments ein:"

@@ -59,23 +59,13 @@ TEST_F(ExportSelectionTest, EveryDocumentWithItsCurrentText) {
   EXPECT_FALSE(kv::test::FileExistsOnHost(dir_.Path("out/00005-F\xC3\xBCnf.txt")));
 }
 
-TEST_F(ExportSelectionTest, NothingIsWrittenWhenAFileExistsOrTheDiskIsDamaged) {
+TEST_F(ExportSelectionTest, NothingIsWrittenWhenAFileExistsOrTheArgumentsAreWrong) {
   dir_.SkipDatabaseCheck("documents laid out beyond DOC.KV0's records");
   ::mkdir(dir_.Path("out").c_str(), 0755);
   kv::test::WriteFileBytes(dir_.Path("out/00010-Acht.txt"), "mine");
   EXPECT_EQ(Export({"--dir", "out"}), 1);
   EXPECT_FALSE(kv::test::FileExistsOnHost(dir_.Path("out/00005-F\xC3\xBCnf.txt")));
   EXPECT_EQ(kv::test::ReadFileBytes(dir_.Path("out/00010-Acht.txt")), "mine");
-
-  // The first block of document 5 names an administration record.
-  db::Block first = Block("DOC.KV0", 5);
-  db::BlockHeader h = db::DecodeBlockHeader(first);
-  h.next = 3;
-  db::EncodeBlockHeader(first, h);
-  PutBlock("DOC.KV0", 5, first);
-  EXPECT_EQ(Export({"--to", "all.txt"}), 1);
-  EXPECT_FALSE(kv::test::FileExistsOnHost(dir_.Path("all.txt")));
-  EXPECT_NE(console_.output().find("A:DOC.KV0"), std::string::npos);
 
   EXPECT_EQ(Export({"--numbers", "9-5", "--to", "x.txt"}), 2);
   EXPECT_EQ(Export({"--to", "x.txt", "--dir", "out"}), 2);
@@ -88,6 +78,34 @@ TEST_F(ExportSelectionTest, NothingIsWrittenWhenAFileExistsOrTheDiskIsDamaged) {
   ASSERT_TRUE(other.held());
   EXPECT_EQ(Export({"--numbers", "10", "--to", "x.txt"}), 1);
   EXPECT_FALSE(kv::test::FileExistsOnHost(dir_.Path("x.txt")));
+}
+
+// On a damaged disk the readable texts go out: a document whose chain is
+// damaged, or a waiting one whose text is not in TERM.KV0, is left out and
+// named, and the exit status is 1.
+TEST_F(ExportSelectionTest, ADocumentThatCannotBeReadIsNamedAndLeftOut) {
+  dir_.SkipDatabaseCheck("documents laid out beyond DOC.KV0's records");
+  // The first block of document 5 names an administration record.
+  db::Block first = Block("DOC.KV0", 5);
+  db::BlockHeader h = db::DecodeBlockHeader(first);
+  h.next = 3;
+  db::EncodeBlockHeader(first, h);
+  PutBlock("DOC.KV0", 5, first);
+  // The text of the new document 10 is not where its entry says.
+  PutBlock("TERM.KV0", 6, TextBlock(1, 0, 99, "fremd\r\n"));
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Export({"--to", "all.txt"}), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(kv::test::ReadFileBytes(dir_.Path("all.txt")), "Sechs neu\n");
+  EXPECT_EQ(out, "kvexport: 1 Dokument nach all.txt geschrieben\n");
+  EXPECT_EQ(err,
+            "kvexport: Dokument 5 ausgelassen: A:DOC.KV0 nicht lesbar oder besch\xC3\xA4"
+            "digt\n"
+            "kvexport: Dokument 10 ausgelassen: kein Text in A:TERM.KV0\n");
+  // Nothing of the database layer's report reaches the screen.
+  EXPECT_EQ(console_.output(), "");
 }
 
 // A failed create, write or close of the export file is reported (exit

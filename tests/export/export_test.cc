@@ -9,6 +9,7 @@
 #include <string>
 
 #include "export/host_text.h"
+#include "menu/external_files.h"
 #include "tests/support/test_env.h"
 
 namespace kv::test {
@@ -32,6 +33,52 @@ TEST(HostTextTest, SplitsLikeLese) {
   using V = std::vector<std::string>;
   EXPECT_EQ(SplitDocuments("a%%b%%", "%%"), (V{"a", "b", ""}));
   EXPECT_EQ(SplitDocuments("a%b", ""), (V{"a%b"}));
+}
+
+// Documents written into one file for LESE and read back by LESE's reader
+// (the host form, SystemText, the split at the separator) are the same
+// documents, whatever their texts hold: separators as lines and within
+// lines, backslashes before them, ends that run into the separator, lone
+// CRs, empty lines, umlauts.
+TEST(HostTextTest, LeseReadsTheExportBackExactly) {
+  using V = std::vector<std::string>;
+  const V cases[] = {
+      {"Titel\r\n%%%%%\r\nnoch Text\r\n", "zwei\r\n"},
+      {"a%%%%%b", "%%%%%", "", "\\%%%%%", "\\\\", "x\\"},
+      {"Rabatt 20%", "%%%", "%%%%%%", "%%%%"},
+      {"Gr\201\341e\r\n\r\n\r\nvon \216nne\r\n", "\204\224\201\r\n"},
+      {"eins\rzwei\r\ndrei\r", "vier\r\n"},
+      {"lone\nLF\r\n", "x"},
+      {"", ""},
+      {"Lone CR only\r"},
+  };
+  for (const V& documents : cases) {
+    std::string file;
+    bool lf = true;
+    for (size_t i = 0; i < documents.size(); ++i) {
+      AppendForLese(file, documents[i], "%%%%%", i + 1 < documents.size());
+      lf = lf && CrLfLineEnds(documents[i]);
+    }
+    const std::string host = ToExactHostText(file, lf);
+    const std::string text = menu::SystemText(host).text;
+    menu::ExternalReader reader(text, "%%%%%");
+    V back;
+    while (!reader.end_of_file()) {
+      reader.StartDocument();
+      std::string d;
+      for (;;) {
+        const uint8_t c = reader.Next();
+        if (reader.end_of_document()) break;
+        d.push_back(static_cast<char>(c));
+      }
+      back.push_back(d);
+    }
+    EXPECT_EQ(back, documents) << host;
+  }
+  // A text whose line ends are all CR LF goes out with LF line ends.
+  std::string file;
+  AppendForLese(file, "Zeile\r\n%%%%%\r\n", "%%%%%", false);
+  EXPECT_EQ(ToExactHostText(file, true), "Zeile\n\\%%%%%\n");
 }
 
 TEST(HostTextTest, FileNamesAreSafe) {

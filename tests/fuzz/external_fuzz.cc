@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RecordFile file;
   if (file.Open("A:EXTERN.TXT", db::kWorkRecordSize) != kOk) return 0;
-  std::string text;
-  if (!menu::LoadExternalText(file, text)) return 0;
+  menu::ExternalText loaded;
+  if (!menu::LoadExternalText(file, loaded)) return 0;
+  const std::string& text = loaded.text;
   // Transliteration can make the text longer, but not without bound.
   if (text.size() > 64 * parts[0].size() + 1) __builtin_trap();
   menu::ExternalReader reader(text, parts[1].substr(0, 6));

@@ -54,6 +54,25 @@ TEST_F(InstallTest, WordProcessorAnswersOfNoneOrMoreThanEightCharactersRingTheBe
             "EDIT~1");
 }
 
+// At a terminal the dialog shows the word processor recorded so far and
+// says why it asks a question again; piped (above) it keeps the bell alone.
+TEST_F(InstallTest, AtATerminalTheDialogShowsTheCurrentCommandAndWhyItAsksAgain) {
+  const std::string current = DefaultConfiguration().WordProcessor();
+  ASSERT_FALSE(current.empty());
+  const std::string out = Run("\n123456789\nxe\n\na b\nab\n", true);
+  EXPECT_EQ(out, kBanner + "\r\nBisher eingetragen: " + current + kWordProcessorQuestion +
+                     Echo("") + "\a" + "Kein Name eingegeben: der Name hat 1 bis 8 Zeichen.\r\n" +
+                     kWordProcessorQuestion + Echo("123456789") + "\a" +
+                     "Der Name ist zu lang: er hat h\224chstens 8 Zeichen.\r\n" +
+                     kWordProcessorQuestion + Echo("xe") + "\r\n" +  //
+                     kDiskQuestion + Echo("") + "\a" +
+                     "Keine Platte eingegeben: mindestens ein Buchstabe von A bis O.\r\n" +
+                     kDiskQuestion + Echo("a b") + "\a" +
+                     "Nur die Buchstaben A bis O, ohne Leerzeichen, bezeichnen Platten.\r\n" +
+                     kDiskQuestion + Echo("ab") + "\r\n" + kDone);
+  EXPECT_EQ(ConfigFile().substr(kWordProcessorAt, 3), "\x02XE");
+}
+
 TEST_F(InstallTest, DiskAnswersWithOtherCharactersRingOnceForEachAndAreAskedAgain) {
   std::string out = Run("xe\nAP\nA B\n  \na1c?\np\nAAB\n");
   EXPECT_EQ(out, kBanner + kWordProcessorQuestion + Echo("xe") + "\r\n" +  //

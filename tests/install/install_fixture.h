@@ -36,8 +36,9 @@ inline const std::string kDriverBatch = "KVMENY\r\nKV0\r\n";
 
 class InstallTest : public ProgramDirTest {
  protected:
-  std::string Run(const std::string& input) {
+  std::string Run(const std::string& input, bool at_terminal = false) {
     StringConsole console(input);
+    console.SetTerminal(at_terminal);
     SetConsole(&console);
     rc_ = RunInstallProgram();
     SetConsole(nullptr);

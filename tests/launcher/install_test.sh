@@ -6,8 +6,9 @@
 # terminal adaptation and the demo disk through the launcher.
 #
 #   install_test.sh CMAKE BUILD_DIR VERSION
+#   install_test.sh --installed PREFIX VERSION   (the system installed there,
+#                                                 e.g. /usr from the package)
 set -euo pipefail
-cmake=$1 build=$2 version=$3
 export LC_ALL=C
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -16,14 +17,21 @@ fail() {
   exit 1
 }
 
-prefix=$tmp/prefix
-"$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" || fail "cmake --install: $(cat "$tmp/install.log")"
+if [ "$1" = --installed ]; then
+  prefix=$2 version=$3
+else
+  cmake=$1 build=$2 version=$3
+  prefix=$tmp/prefix
+  "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" || fail "cmake --install: $(cat "$tmp/install.log")"
+fi
 belmora=$prefix/bin/belmora
 for f in bin/belmora libexec/belmora/kv libexec/belmora/kvmeny libexec/belmora/kvupd libexec/belmora/kvmain \
   libexec/belmora/kvinst libexec/belmora/kvadapt libexec/belmora/kvcheck libexec/belmora/kvexport \
+  libexec/belmora/kvcli share/bash-completion/completions/belmora \
   share/belmora/demo/make-demo share/belmora/KVSYS.COM share/belmora/KV.BAT \
   share/belmora/KVTERM.DAT share/doc/belmora/handbuch.md share/man/man1/belmora.1.gz share/man/man1/kv.1.gz \
-  share/man/man1/kvcheck.1.gz share/man/man1/kvexport.1.gz; do
+  share/man/man1/kvcheck.1.gz share/man/man1/kvexport.1.gz share/doc/belmora/copyright \
+  share/doc/belmora/changelog.gz; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 

@@ -15,6 +15,7 @@
 
 #include "common/bytes.h"
 #include "db/database.h"
+#include "tests/support/kv_session.h"
 #include "tests/support/test_env.h"
 
 namespace kv::test {
@@ -38,20 +39,12 @@ class LimitsTest : public test::ProgramDirTest {
         GTEST_SKIP() << program << " is not built beside the tests";
       }
     }
-    ::mkdir(dir_.Path("path").c_str(), 0755);
-    ASSERT_EQ(::symlink((bin_ + "/kvfakeedit").c_str(), dir_.Path("path/editor").c_str()), 0);
-    WriteFileBytes(dir_.Path("KV.BAT"), "KVMENY\r\nKV0\r\n");
+    PrepareKvSessions(dir_, bin_);
   }
 
   // One session of kv on `input`; the word processor writes `edited`.
   std::string Session(const std::string& input, const std::string& edited = "") {
-    WriteFileBytes(dir_.Path("input"), input);
-    WriteFileBytes(dir_.Path("edited"), edited);
-    const std::string command = "cd '" + dir_.path() + "' && PATH='" + dir_.Path("path") +
-                                ":/usr/bin:/bin' KVFAKE_TEXT_FILE='" + dir_.Path("edited") +
-                                "' LC_ALL=C '" + bin_ + "/kv' <input >output 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return ReadFileBytes(dir_.Path("output"));
+    return KvSession(dir_, bin_, input, edited);
   }
 
   std::string File(const char* name) const {
@@ -95,10 +88,8 @@ class LimitsTest : public test::ProgramDirTest {
   // The database checker, when it is built beside the tests: no problem.
   void ExpectSoundDatabase() {
     if (::access((bin_ + "/kvcheck").c_str(), X_OK) != 0) return;
-    const std::string command =
-        "cd '" + dir_.path() + "' && LC_ALL=C '" + bin_ + "/kvcheck' A >check 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFileBytes(dir_.Path("check"));
+    const auto [status, out] = Kvcheck(dir_, bin_);
+    EXPECT_EQ(status, 0) << out;
   }
 
   std::string bin_;

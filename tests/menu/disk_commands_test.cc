@@ -1,4 +1,5 @@
 // PLATTE, VOR and WAHL.
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -316,6 +317,22 @@ TEST_F(SelectionTest, ADiskInUseIsNotSelected) {
   ASSERT_NE(::realpath(dir_.Path("B").c_str(), real), nullptr);
   EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo("W B") + Clr(20) +
                      Message("Das System wird schon benutzt: Datenplatte B: " + std::string(real)) +
+                     Prompt() + Echo("B") + Clr(20) + "#<X>");
+  EXPECT_EQ(kv::test::ReadFileBytes(dir_.Path("KVSYS.COM")), config);
+}
+
+// Disk B lies on a file system without locks: nothing could keep a second
+// session off it, so it is not selected either.
+TEST_F(SelectionTest, ADiskThatCannotBeLockedIsNotSelected) {
+  ::mkdir(dir_.Path("B").c_str(), 0755);
+  const std::string config = kv::test::ReadFileBytes(dir_.Path("KVSYS.COM"));
+  ArmLockFailure(ENOLCK, 3);  // the program directory and A are locked first
+  const std::string out = RunMenu("W B\nB\n");
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(dir_.Path("B").c_str(), real), nullptr);
+  EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo("W B") + Clr(20) +
+                     Message("Das System kann nicht gesperrt werden: Datenplatte B: " +
+                             std::string(real)) +
                      Prompt() + Echo("B") + Clr(20) + "#<X>");
   EXPECT_EQ(kv::test::ReadFileBytes(dir_.Path("KVSYS.COM")), config);
 }

@@ -406,6 +406,99 @@ TEST_F(EntryDialogTest, LeseTakesHostFilesInTheSystemsFormAndSkipsItsOwnFiles) {
   EXPECT_EQ(db::PendingCount(Access(0)), expected.size());
 }
 
+// Files that are neither UTF-8 nor ASCII: German letters at their
+// Windows-1252 codes (and none at code page 437's) are converted; anything
+// else stays byte for byte. A file with nothing but blanks and line ends
+// gives no document. At a terminal, lines 21 to 24 say what was read.
+TEST_F(EntryDialogTest, LeseOfWindows1252CodePage437AndBlankFiles) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string stored;  // "" for no document
+  } cases[] = {
+      {"B1.TXT",
+       "Gr\xFC\xDF"
+       "e aus K\xF6ln f\xFCr 5 \x80\r\n",
+       "Gr\201\341"
+       "e aus K\224ln f\201r 5 EUR\r\n"},  // Windows-1252
+      {"B2.TXT",
+       "\xC4rger\n\xD6l \xDC"
+       "ber\n",
+       "\216rger\r\n\231l \232"
+       "ber\r\n"},  // and LF only
+      {"B3.TXT",
+       "Gr\201\341"
+       "e\r\n",
+       "Gr\201\341"
+       "e\r\n"},                                             // code page 437
+      {"B4.TXT", "\xE4 und \x84\r\n", "\xE4 und \x84\r\n"},  // letters of both: 437
+      {"B5.TXT", "\xE4 \x8D\r\n", "\xE4 \x8D\r\n"},          // 0x8D is no Windows-1252 byte: 437
+      {"B6.TXT", "", ""},
+      {"B7.TXT", " \r\n\n\t \r\n", ""},
+      {"B8.TXT", "ascii\r\n", "ascii\r\n"},
+  };
+  at_terminal_ = true;
+  MakePreparedDisk();
+  for (const Case& c : cases) WriteExternal(c.file, c.bytes);
+  const std::string out = RunMenu("E\nL B*.TXT\nN\nB\nB\n");
+  uint16_t n = 5;
+  for (const Case& c : cases) {
+    if (c.stored.empty()) continue;
+    EXPECT_EQ(TermText(n), c.stored) << c.file;
+    ++n;
+  }
+  EXPECT_EQ(db::PendingCount(Access(0)), 6);
+  EXPECT_NE(out.find(Clr(21) + Clr(22) + Clr(23) + Clr(24)), std::string::npos);
+  EXPECT_NE(out.find(Clr(21) + "6 Dokumente aus 8 Dateien eingelesen, Nummern 5-10" + Clr(22) +
+                     "Als Windows-1252 gelesen (kein UTF-8): A:B1.TXT, A:B2.TXT" + Clr(23) +
+                     "Byte f\201r Byte als Codepage 437 \201"
+                     "bernommen: A:B3.TXT, A:B4.TXT, "
+                     "A:B5.TXT" +
+                     Clr(24) +
+                     "Ohne Text, \201"
+                     "bersprungen: A:B6.TXT, A:B7.TXT" +
+                     Prompt()),
+            std::string::npos)
+      << out;
+
+  // In a pipe the screen holds what it always held: no lines after LESE.
+  at_terminal_ = false;
+  const std::string piped = RunMenu("E\nL B8.TXT\nN\nB\nB\n");
+  EXPECT_EQ(piped.find("eingelesen"), std::string::npos);
+  EXPECT_EQ(piped.find(Clr(22)), std::string::npos);
+}
+
+// The line after LESE: one document, no document, numbers with gaps, and a
+// list of names cut to the line.
+TEST_F(EntryDialogTest, LeseSummaryLines) {
+  at_terminal_ = true;
+  MakePreparedDisk();
+  WriteExternal("ONE.TXT", "eins");
+  std::string out = RunMenu("E\nL ONE.TXT\nN\nB\nB\n");
+  EXPECT_NE(out.find(Clr(21) + "1 Dokument aus 1 Datei eingelesen, Nummer 5" + Prompt()),
+            std::string::npos);
+  WriteExternal("EMPTY.TXT", "");
+  out = RunMenu("E\nL EMPTY.TXT\nN\nB\nB\n");
+  EXPECT_NE(out.find(Clr(21) + "Kein Dokument aus 1 Datei eingelesen" + Clr(22) +
+                     "Ohne Text, \201"
+                     "bersprungen: A:EMPTY.TXT" +
+                     Prompt()),
+            std::string::npos);
+  // New numbers follow the last record in use.
+  AddIndexedDocument(6, "sechs");
+  for (int k = 0; k < 12; ++k) WriteExternal("E" + std::to_string(k) + ".TXT", "");
+  WriteExternal("M.TXT", "a%%%%%b%%%%%c");
+  out = RunMenu("E\nL ?*.TXT\nN\nB\nB\n");
+  EXPECT_NE(out.find("4 Dokumente aus 15 Dateien eingelesen, Nummern 7-10"), std::string::npos)
+      << out;
+  const size_t skipped = out.find(
+      "Ohne Text, \201"
+      "bersprungen: A:E0.TXT, ");
+  ASSERT_NE(skipped, std::string::npos);
+  const std::string line = out.substr(skipped, out.find("\x1b", skipped) - skipped);
+  EXPECT_NE(line.find(" weitere"), std::string::npos) << line;
+}
+
 TEST_F(EntryDialogTest, LeseWithTheFileNameAsTitleOnAnotherDrive) {
   MakePreparedDisk();
   ::mkdir(dir_.Path("B").c_str(), 0755);
@@ -470,10 +563,71 @@ TEST_F(EntryDialogTest, LeseOfLongNamesByTheirAliases) {
   const std::string out =
       RunMenu("E\nL urlaub~2.txt\nJ\nL A:URLAUB~1.TXT\nJ\nL URLAUB*.*\nJ\nB\nB\n");
   EXPECT_NE(out.find("Datei A:URLAUB~2.TXT wird gelesen\r\n"), std::string::npos);
-  const char* texts[] = {"URLAUB~2.TXT\r\nNotizen", "URLAUB~1.TXT\r\nMallorca",
-                         "URLAUB~1.TXT\r\nMallorca", "URLAUB~2.TXT\r\nNotizen"};
+  // The title from the file name is the long name.
+  const char* texts[] = {"urlaubsnotizen.txt\r\nNotizen", "urlaub_mallorca.txt\r\nMallorca",
+                         "urlaub_mallorca.txt\r\nMallorca", "urlaubsnotizen.txt\r\nNotizen"};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(TermText(5 + k), texts[k]) << k;
   EXPECT_EQ(db::PendingCount(Access(0)), 4);
+}
+
+// A file named as it is on the host: in full, in double quotes, with
+// blanks, in other letter case when only one file fits, or by its alias.
+TEST_F(EntryDialogTest, LeseByLongNameQuotedNameOrAlias) {
+  const std::string long_name(80, 'n');
+  const std::pair<std::string, std::string> files[] = {
+      {"urlaubsnotizen im sommer.txt", "Sommer"},  // URLAUB~1.TXT
+      {"urlaubsnotizen.txt", "Notizen"},           // URLAUB~2.TXT
+      {"Reise Plan.txt", "gross"},
+      {"reise plan.txt", "klein"},
+      {"\xC3\x9C"
+       "bersicht 2024.txt",
+       "Umlaut"},  // UTF-8 "Übersicht 2024.txt"
+      {long_name + ".txt", "lang"},
+  };
+  struct Case {
+    std::string typed;
+    std::string text;  // of the document read; "" when the file is not found
+    std::string title;
+  } cases[] = {
+      {"L urlaubsnotizen im sommer.txt", "Sommer", "urlaubsnotizen im sommer.txt"},
+      {"l \"urlaubsnotizen im sommer.txt\"", "Sommer", "urlaubsnotizen im sommer.txt"},
+      {"LESE  Urlaubsnotizen  im Sommer.TXT", "Sommer", "urlaubsnotizen im sommer.txt"},
+      {"L URLAUBSNOTIZEN.TXT", "Notizen", "urlaubsnotizen.txt"},
+      {"L a:urlaubsnotizen.txt", "Notizen", "urlaubsnotizen.txt"},
+      {"L URLAUB~2.TXT", "Notizen", "urlaubsnotizen.txt"},
+      {"L \"URLAUB~1.TXT\"", "Sommer", "urlaubsnotizen im sommer.txt"},
+      {"L reise plan.txt", "klein", "reise plan.txt"},
+      {"L Reise Plan.txt", "gross", "Reise Plan.txt"},
+      {"L REISE PLAN.TXT", "", ""},  // two files fit
+      {"L \232"
+       "bersicht 2024.txt",
+       "Umlaut",
+       "\232"
+       "bersicht 2024.txt"},  // typed in code page 437
+      {"L \201"
+       "bersicht 2024.TXT",
+       "Umlaut",
+       "\232"
+       "bersicht 2024.txt"},
+      {"L NNNNNN~1.TXT", "lang", long_name.substr(0, 70)},  // the title cut to 70
+      {"L \"nicht da.txt\"", "", ""},
+      {"L B:urlaubsnotizen.txt", "", ""},  // another drive: not there
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {"DOC.KV0", "ACCESS.KV0", "TERM.KV0", "DUMMY1.KV0"}) {
+      std::remove(Host(f).c_str());
+    }
+    MakePreparedDisk();
+    for (const auto& [name, text] : files) WriteExternal(name, text);
+    const std::string out = RunMenu("E\n" + c.typed + "\nJ\nB\nB\n");
+    if (c.text.empty()) {
+      EXPECT_NE(out.find("Datei nicht gefunden"), std::string::npos) << c.typed;
+      EXPECT_EQ(db::PendingCount(Access(0)), 0) << c.typed;
+      continue;
+    }
+    EXPECT_EQ(db::PendingCount(Access(0)), 1) << c.typed;
+    EXPECT_EQ(TermText(5), c.title + "\r\n" + c.text) << c.typed;
+  }
 }
 
 TEST_F(EntryDialogTest, LeseHeaderBytesAndAnEmptySeparator) {
@@ -772,8 +926,8 @@ TEST_F(EntryFaultTest, LeseReportsAReadErrorButNotTheEndOfTheFile) {
   } cases[] = {
       {0, kReadFailed, {}},
       {1, kReadFailed, {}},
-      {2, kReadFailed, {}},  // "eins" is whole, but the file is not
-      {0, kEndOfFile, {"", "drei"}},
+      {2, kReadFailed, {}},       // "eins" is whole, but the file is not
+      {0, kEndOfFile, {"drei"}},  // an empty file gives no document
       {1, kEndOfFile, {"eins", std::string(119, 'z'), "drei"}},
       {2, kEndOfFile, {"eins", std::string(247, 'z'), "drei"}},
   };

@@ -56,6 +56,7 @@ MenuTest::MenuTest(const Configuration& config) : dir_(config) { SetConsole(&con
 std::string MenuTest::RunMenu(std::string_view input) {
   ResetRunState();
   console_ = StringConsole(std::string(input));
+  console_.SetTerminal(at_terminal_);
   SetConsole(&console_);
   RunMenuProgram();
   return console_.output();

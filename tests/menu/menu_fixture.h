@@ -68,6 +68,8 @@ class MenuTest : public ::testing::Test {
 
   kv::test::TempProgramDir dir_;
   StringConsole console_;
+  // RunMenu's console counts as a terminal (the lines for a person).
+  bool at_terminal_ = false;
 };
 
 }  // namespace kv::test

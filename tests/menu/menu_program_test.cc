@@ -1,6 +1,7 @@
 #include "menu/menu_program.h"
 
 #include <array>
+#include <cstdio>
 
 #include "common/default_config.h"
 #include "common/error_flag.h"
@@ -19,6 +20,18 @@ TEST_F(MenuProgramTest, MenuScreenAndEnd) {
   EXPECT_EQ(out, "<I>" + MenuScreen() + Prompt() + Echo("beenden") + Clr(20) + "#" + "<X>");
   EXPECT_EQ(Batch(), "");
   EXPECT_TRUE(kv::test::FileExistsOnHost(dir_.Path("KV0.BAT")));
+}
+
+// After an update ended by Ctrl-C the driver says so to the menu, which
+// shows it on the message line until the first command.
+TEST_F(MenuProgramTest, AfterAnInterruptedUpdateTheMessageLineSaysSo) {
+  ::setenv("KV_UPDATE_INTERRUPTED", "1", 1);
+  const std::string out = RunMenu("beenden\n");
+  ::unsetenv("KV_UPDATE_INTERRUPTED");
+  EXPECT_EQ(out, "<I>" + MenuScreen() +
+                     Message("Die \232berarbeitung wurde durch Strg-C unterbrochen; \232BER "
+                             "setzt sie fort.") +
+                     Prompt() + Echo("beenden") + Clr(20) + "#" + "<X>");
 }
 
 TEST_F(MenuProgramTest, MenuScreenWithTheDeliveredAnsiSequences) {
@@ -176,6 +189,73 @@ TEST_F(MenuProgramTest, RejectedCommandsKeepTheMenu) {
 }
 
 // Every way the menu hands over, and the KV0.BAT it leaves.
+// At a terminal the menu of a disk without a database names the steps to a
+// first search, below the message line; a refused command names them again.
+// After VOR a line says what was done and what comes next; after the index
+// update the searchable and the waiting documents. In a pipe: none of it.
+TEST_F(MenuProgramTest, NextStepsAtATerminal) {
+  const std::string first_steps =
+      Clr(20) + "Aktuelle Datenplatte nicht vorbereitet" + Clr(21) +
+      "Zuerst VOR, dann EINGABE, \232BER und INFO; HILFE V, HILFE E, HILFE \232 erkl\204ren sie";
+  at_terminal_ = true;
+  std::string out = RunMenu("i\nB\n");
+  EXPECT_EQ(out, "<I>" + MenuScreen() + first_steps + Prompt() + Echo("i") + Clr(20) +
+                     Message("Aktuelle Datenplatte nicht vorbereitet") + Clr(21) +
+                     first_steps.substr(first_steps.find("Zuerst")) + Prompt() + Echo("B") +
+                     Clr(20) + "#<X>");
+
+  out = RunMenu("V\nMeine Texte\nB\n");
+  EXPECT_NE(
+      out.find(MenuScreen() + Clr(20) +
+               "Datenplatte A vorbereitet. Weiter mit EINGABE, dann \232BER und INFO" + Prompt()),
+      std::string::npos)
+      << out;
+
+  // The menu's batch file led to the update: its numbers on the message line.
+  AddIndexedDocument(5, "eins");
+  AddIndexedDocument(7, "zwei");
+  db::Block header = Block("DOC.KV0", db::kHeaderRecord);
+  db::SetSearchableCount(header, 2);
+  PutBlock("DOC.KV0", db::kHeaderRecord, header);
+  kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVUPD\r\nKV1\r\n");
+  out = RunMenu("B\n");
+  EXPECT_EQ(out, "<I>" + MenuScreen() + Clr(20) +
+                     "Suchindex \201"
+                     "berarbeitet: 2 Dokumente suchbar, keines wartet. Suchen mit INFO" +
+                     Prompt() + Echo("B") + Clr(20) + "#<X>");
+  db::AccessRecord access = Access(0);
+  db::SetPendingCount(access, 3);
+  PutAccess(0, access);
+  kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVUPD\r\nKV1\r\n");
+  out = RunMenu("B\n");
+  EXPECT_NE(out.find(Clr(20) +
+                     "Suchindex \201"
+                     "berarbeitet: 2 Dokumente suchbar, 3 warten auf \232"
+                     "BER" +
+                     Prompt()),
+            std::string::npos);
+  db::SetPendingCount(access, 0);
+  PutAccess(0, access);
+  // Not after an update that stopped in its last phase.
+  db::SetProgressMarker(header, 3);
+  PutBlock("DOC.KV0", db::kHeaderRecord, header);
+  kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVUPD\r\nKV1\r\n");
+  EXPECT_EQ(RunMenu("B\n"), "<I>" + MenuScreen() + Prompt() + Echo("B") + Clr(20) + "#<X>");
+  db::SetProgressMarker(header, 4);
+  PutBlock("DOC.KV0", db::kHeaderRecord, header);
+  // Not after the search.
+  kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVMAIN\r\nKV1\r\n");
+  EXPECT_EQ(RunMenu("B\n"), "<I>" + MenuScreen() + Prompt() + Echo("B") + Clr(20) + "#<X>");
+
+  at_terminal_ = false;
+  kv::test::WriteFileBytes(dir_.Path("KV0.BAT"), "KVUPD\r\nKV1\r\n");
+  EXPECT_EQ(RunMenu("B\n"), "<I>" + MenuScreen() + Prompt() + Echo("B") + Clr(20) + "#<X>");
+  std::remove(Host("ACCESS.KV0").c_str());
+  EXPECT_EQ(RunMenu("i\nB\n"), "<I>" + MenuScreen() + Prompt() + Echo("i") + Clr(20) +
+                                   Message("Aktuelle Datenplatte nicht vorbereitet") + Prompt() +
+                                   Echo("B") + Clr(20) + "#<X>");
+}
+
 TEST_F(MenuProgramTest, FollowUpBatchFiles) {
   struct Case {
     const char* typed;

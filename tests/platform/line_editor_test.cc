@@ -36,7 +36,8 @@ bool LineMode(int master) {
 // a terminal of type "dumb" (no line editor, the terminal stays in line
 // mode) all keys are typed at the first prompt.
 PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& keys,
-                     const char* locale = "C.UTF-8", const char* term = "xterm") {
+                     const char* locale = "C.UTF-8", const char* term = "xterm",
+                     bool ctrl_c_ignored = false) {
   const bool line_editor = std::string(term) != "dumb";
   PtyRun run;
   int master = -1;
@@ -45,6 +46,7 @@ PtyRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std
   if (pid == 0) {
     ::setenv("TERM", term, 1);
     ::setenv("LC_ALL", locale, 1);
+    if (ctrl_c_ignored) ::signal(SIGINT, SIG_IGN);
     std::vector<char*> argv = {const_cast<char*>(kProbe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -169,9 +171,42 @@ TEST_F(LineEditorTest, CtrlCClearsACommandLineCancelsAnAnswerOrInterrupts) {
   PtyRun answer = RunOnTerminal({"2", "79", "ip"}, {"abc\x03", "e\r"});
   EXPECT_TRUE(Has(answer, "<interrupted>")) << answer.output;
   EXPECT_TRUE(Has(answer, "[e]")) << answer.output;
-  // Not caught: the program ends as by SIGINT.
+  // Not caught: the program ends as by SIGINT; ignored (as the session
+  // starts its programs), it clears the line.
   PtyRun died = RunOnTerminal({"1", "79", "p"}, {"abc\x03"});
   EXPECT_TRUE(WIFSIGNALED(died.status) && WTERMSIG(died.status) == SIGINT) << died.output;
+  PtyRun ignored = RunOnTerminal({"1", "79", "p"},
+                                 {"abc\x03"
+                                  "d\r"},
+                                 "C.UTF-8", "xterm", true);
+  EXPECT_TRUE(Has(ignored, "[d]")) << ignored.output;
+}
+
+// Keys that are no editing key reach none of the editor's own commands: a
+// control key does nothing (Ctrl-R would open a search, Ctrl-V quote, Ctrl-W
+// and Ctrl-Y cut and paste); a byte from 0x80 up is a character of the
+// locale's set or is refused (in the C locale every one: Meta-X, D8, would
+// open the editor's command prompt).
+TEST_F(LineEditorTest, KeysOutsideTheEditingKeysReachNoCommandOfTheEditor) {
+  struct Case {
+    const char* locale;
+    std::string keys, read;
+  };
+  const std::vector<Case> cases = {
+      {"C", "a\xd8'\r", "[a']"},
+      {"C", "a\x84\x9a\xe1\xff" + std::string("b\r"), "[ab]"},
+      {"C.UTF-8", "a\xd8'\r", "[a']"},
+      // U+00D8 (O, in code page 437 without the stroke) and U+00FC
+      {"C.UTF-8", "\xc3\x98\xc3\xbc\r", "[O\xc3\xbc]"},
+      {"C.UTF-8", "a\xc2\x98\xc2\x88" + std::string("b\r"), "[ab]"},  // C1 controls
+      {"C.UTF-8", "ab\x12x\x16\x01\x17\x19\x1c\x1a\x14\x0b\x15\x18\x07\x0f\r", "[abx]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.read);
+    PtyRun run = RunOnTerminal({"1", "79", "cip"}, {c.keys}, c.locale);
+    EXPECT_TRUE(Has(run, c.read)) << run.output;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "platform/session_lock.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/console.h"
+#include "platform/fault.h"
 #include "tests/support/test_env.h"
 
 namespace kv::test {
@@ -54,6 +57,37 @@ TEST_F(SessionLockTest, OneFolderUnderTwoNamesIsOneLock) {
   EXPECT_TRUE(LockDriveFolder('P'));
   EXPECT_TRUE(LockDriveFolder('A'));
   EXPECT_TRUE(LockDriveFolder('B'));
+}
+
+// A folder that cannot be locked for another reason than another holder (a
+// file system without locks) refuses the session as well, with a line of
+// its own; the guard never goes on without its lock.
+TEST_F(SessionLockTest, AFolderThatCannotBeLockedRefusesTheSession) {
+  const struct {
+    int error;
+    const char* line;
+  } cases[] = {
+      {ENOLCK, "Das System kann nicht gesperrt werden: Programmverzeichnis /"},
+      {EINVAL, "Das System kann nicht gesperrt werden: Programmverzeichnis /"},
+      {EWOULDBLOCK, "Das System wird schon benutzt: Programmverzeichnis /"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    ArmLockFailure(c.error);
+    EXPECT_FALSE(LockDriveFolder(0));
+    EXPECT_EQ(RefusalLine(0).rfind(c.line, 0), 0u) << RefusalLine(0);
+    StringConsole console;
+    SetConsole(&console);
+    {
+      SessionGuard guard;
+      EXPECT_FALSE(guard.Claim(0));
+    }
+    SetConsole(nullptr);
+    EXPECT_EQ(console.output(), RefusalLine(0) + "\r\n");
+    ClearFaults();
+    EXPECT_TRUE(LockDriveFolder(0));
+    ReleaseFolderLocks();
+  }
 }
 
 }  // namespace

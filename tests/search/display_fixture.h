@@ -43,6 +43,7 @@ class SessionDatabase {
   void Input(std::string_view lines) { console_.AddInput(lines); }
   std::string Output() const { return console_.output(); }
   void ClearOutput() { console_.ClearOutput(); }
+  void SetTerminal(bool terminal) { console_.SetTerminal(terminal); }
 
   // Records as they are now (read through the host layer).
   db::Block DocRecord(uint32_t n);

@@ -134,7 +134,12 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
       {"entry longer than the used length", "F CC", [](Blocks& b) { BlockData(b[2])[8] = 0x40; },
        16},
       {"key length 0", "F DD", [](Blocks& b) { BlockData(b[2])[12] = 0; }, 16},
-      {"root child is record 0", "F CC", [](Blocks& b) { BlockData(b[0])[4] = 0; }, 16},
+      {"root child is record 0", "F CC",
+       [](Blocks& b) {
+         BlockData(b[0])[4] = 0;
+         b[5] = b[0];
+       },
+       16},
       {"index block is its own child", "F DD",
        [](Blocks& b) {
          b[3][kBlockTypeOffset] = kBlockIndex;
@@ -143,14 +148,25 @@ TEST(DamagedIndexTest, ReportedAndEnded) {
          const uint8_t entry[] = {2, 'C', 'C', 0, 3};
          std::copy(std::begin(entry), std::end(entry), BlockData(b[3]).begin());
          BlockData(b[0])[9] = 3;  // DD is looked for in the child of CC
+         b[5] = b[0];
        },
        16},
-      {"child beyond the end of the file", "F DD", [](Blocks& b) { BlockData(b[0])[9] = 0x60; }, 1},
+      {"child beyond the end of the file", "F DD",
+       [](Blocks& b) {
+         BlockData(b[0])[9] = 0x60;
+         b[5] = b[0];
+       },
+       1},
       {"no root after the leaves", "F ZZ", [](Blocks& b) { b.pop_back(); }, 1},
       {"portion continues into a leaf", "F AA",
        [](Blocks& b) { BlockData(b[1])[6] = 0x7F, BlockData(b[1])[7] = 0xFF; }, 16},
       {"unknown block type in record 0", "F AA", [](Blocks& b) { b[0][kBlockTypeOffset] = 9; }, 16},
       {"record 0 is not the root's copy", "F HH", [](Blocks& b) { b[0][kBlockReservedOffset] = 1; },
+       16},
+      // Found on the way down, before any leaf is read.
+      {"record 0 is not the root's copy, first leaf", "F AA",
+       [](Blocks& b) { b[0][kBlockReservedOffset] = 1; }, 16},
+      {"record 0 names a leaf as the root", "F AA", [](Blocks& b) { SetBlockOwnRecord(b[0], 1); },
        16},
       {"the root swapped with a leaf", "F BB", [](Blocks& b) { std::swap(b[2], b[5]); }, 16},
   };

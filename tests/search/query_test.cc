@@ -2,6 +2,7 @@
 // / ODER, the result-list records in BOOL.KV0 and the history push.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/config.h"
@@ -87,6 +88,44 @@ TEST_F(QueryTest, WordListWrapsBeforeColumn79) {
                                   : "   " + k1 + " (1), " + k2 + " (1)\r\n   " + k3 + " (1)\r\n";
     EXPECT_EQ(Run("F HAUS*\n"), PromptFor("F HAUS*") + words + Found(3));
   }
+}
+
+// At a terminal a word list longer than a page asks "Genug gesehen? " after
+// 22 lines; yes ends the list, and the step still counts its documents. In a
+// pipe the list runs on unpaged.
+TEST_F(QueryTest, ALongWordListIsPagedAtATerminal) {
+  std::vector<IndexWord> words;
+  for (int k = 0; k < 300; ++k) {
+    const std::string n = std::to_string(1000 + k).substr(1);
+    words.push_back(Docs("W" + n, {static_cast<uint16_t>(5 + k % 7)}));
+  }
+  const std::string question = "Genug gesehen? Antworten Sie dann mit J ";
+  for (const char* answer : {"N", "J"}) {
+    SCOPED_TRACE(answer);
+    Fresh();
+    Index(words);
+    Run("");
+    console_->SetTerminal(true);
+    const std::string out = Run(std::string("F W*\n") + answer + "\n");
+    const size_t asked = out.find(question);
+    ASSERT_NE(asked, std::string::npos) << out;
+    const std::string page = out.substr(0, asked);
+    EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 2 + 22) << page;  // prompt, 22 lines
+    EXPECT_TRUE(page.ends_with(" (1)\r\n"));
+    const std::string after = out.substr(asked + question.size());
+    if (answer[0] == 'N') {
+      EXPECT_TRUE(after.starts_with("N\r\n\r\n   W")) << after;
+      EXPECT_NE(after.find("W299 (1)\r\n" + Found(7)), std::string::npos);
+      EXPECT_EQ(after.find(question), std::string::npos);  // 38 lines: one question
+    } else {
+      EXPECT_TRUE(after.starts_with("J\r\n" + Found(7))) << after;
+    }
+  }
+  Fresh();
+  Index(words);
+  const std::string piped = Run("F W*\n");
+  EXPECT_EQ(piped.find("Genug"), std::string::npos);
+  EXPECT_NE(piped.find("W299 (1)\r\n" + Found(7)), std::string::npos);
 }
 
 // The same searches over an index of one leaf and over one of many small
@@ -192,8 +231,8 @@ TEST_F(QueryTest, PostingsOverContinuationBlocksAndOutOfRange) {
   EXPECT_EQ(list[24] << 8 | list[25], 5);
 }
 
-// A lookup reads one block per index level and the leaves it scans; the
-// result list is written once.
+// A lookup reads one block per index level, the root that record 0 must be
+// a copy of, and the leaves it scans; the result list is written once.
 TEST_F(QueryTest, LookupReadsOneBlockPerLevel) {
   std::vector<IndexWord> words;
   for (int i = 0; i < 30; ++i) {
@@ -210,7 +249,7 @@ TEST_F(QueryTest, LookupReadsOneBlockPerLevel) {
   const struct {
     const char* command;
     uint32_t reads;
-  } cases[] = {{"F W013\n", 4}, {"F W012\n", 5}};  // W012 starts a leaf
+  } cases[] = {{"F W013\n", 5}, {"F W012\n", 6}};  // W012 starts a leaf
   for (const auto& c : cases) {
     const uint32_t reads = StepCount(FileStep::kRead), writes = StepCount(FileStep::kWrite);
     EXPECT_EQ(Run(c.command), PromptFor(std::string(c.command, 6)) + "   " +

@@ -117,6 +117,44 @@ TEST_F(SaveTest, TitleSkipGoesOnToTheFirstLineFeedOfTheText) {
   EXPECT_EQ(File("SAVE0001.KV0"), Filled("Rest\r\n"));
 }
 
+// At a terminal a line after the save says how many documents went into
+// which file and where the host keeps it; in a pipe there is no such line.
+TEST_F(SaveTest, TheLineAfterASave) {
+  db_.SetTerminal(true);
+  struct Case {
+    uint8_t code;
+    std::string argument;
+    std::vector<std::string> replies;
+    std::string line;  // "" for none
+  } cases[] = {
+      {kCodeSave,
+       "",
+       {"12", "N", "N", "N", "N"},
+       "3 Dokumente in A:SAVE0012.KV0 gespeichert (A/SAVE0012.KV0)\r\n"},
+      {kCodeSaveNumber,
+       "6",
+       {"12", "J", "N", "N", "N", "N"},
+       "1 Dokument in A:SAVE0012.KV0 angef\201gt (A/SAVE0012.KV0)\r\n"},
+      {kCodeSave,
+       "",
+       {"12", "N", "J", "N", "N", "N", "N"},
+       "3 Dokumente in A:SAVE0012.KV0 gespeichert (A/SAVE0012.KV0)\r\n"},  // replaced
+      {kCodeSave,
+       "",
+       {"12", "N", "N", "4", "N", "N", "N", "N"},
+       "3 Dokumente in A:SAVE0004.KV0 gespeichert (A/SAVE0004.KV0)\r\n"},  // another number
+  };
+  for (const Case& c : cases) {
+    Save(c.code, c.argument, c.replies);
+    EXPECT_TRUE(db_.Output().ends_with("?\r\nAntworten Sie dann mit J N\r\n" + c.line))
+        << db_.Output();
+  }
+  db_.SetTerminal(false);
+  Save(kCodeSave, "", {"13", "N", "N", "N", "N"});
+  EXPECT_TRUE(db_.Output().ends_with("Antworten Sie dann mit J N\r\n")) << db_.Output();
+  EXPECT_EQ(db_.Output().find("SAVE0013.KV0 gespeichert"), std::string::npos);
+}
+
 TEST_F(SaveTest, ExtendAnExistingFile) {
   struct Case {
     std::string old_content;

@@ -131,7 +131,8 @@ std::set<std::string> DatabaseProblems(const std::string& root) {
     return problems;
   }
   ClearFaults();
-  const check::CheckReport report = check::CheckDatabase('A', check::CheckOptions{});
+  const check::CheckReport report =
+      check::CheckDatabase('A', check::CheckOptions{.stop_words_as_indexed = true});
   if (report.outcome == check::Outcome::kCannotCheck)
     problems.insert("cannot check: " + report.failure);
   for (const check::Problem& p : report.problems) problems.insert(p.Line());

@@ -80,6 +80,8 @@ void TempProgramDir::CheckDatabaseNow() {
   const bool skip = skip_check_;
   const bool structure_only = structure_only_;
   structure_only_ = false;
+  const bool stop_words_changed = stop_words_changed_;
+  stop_words_changed_ = false;
   std::vector<std::string> expected = std::move(expected_problems_);
   expected_problems_.clear();
   skip_check_ = false;
@@ -93,6 +95,7 @@ void TempProgramDir::CheckDatabaseNow() {
   ClearFaults();
   check::CheckOptions options;
   options.agreement = !structure_only;
+  options.stop_words_as_indexed = !stop_words_changed;
   const check::CheckReport report = check::CheckDatabase('A', options);
   std::vector<bool> matched(expected.size(), false);
   std::string unexpected;

@@ -47,6 +47,11 @@ class TempProgramDir {
   // an index naming documents that have none): each file's structure is
   // checked, not their agreement (check::CheckOptions::agreement).
   void CheckStructureOnly() { structure_only_ = true; }
+  // The stop words were changed after texts had been indexed: the texts are
+  // compared with the index as kvcheck does it, allowing for the stop words
+  // they were indexed with. (Otherwise the stop words as they are now must
+  // be those of every text: check::CheckOptions::stop_words_as_indexed.)
+  void StopWordsChanged() { stop_words_changed_ = true; }
   // Checks the database on drive A now, as the destructor does, and forgets
   // the expectations (for a test that goes on with another database).
   void CheckDatabaseNow();
@@ -58,6 +63,7 @@ class TempProgramDir {
   std::vector<std::string> expected_problems_;
   bool skip_check_ = false;
   bool structure_only_ = false;
+  bool stop_words_changed_ = false;
   TempProgramDir* outer_ = nullptr;
 };
 

@@ -222,8 +222,10 @@ TEST_F(Phase4Test, WaitingTextsSurviveALaterAppend) {
 // A chain is checked record by record for every copy of the run: the same
 // chain read again by a later copy is no loop, a chain that runs back into
 // itself is.
+// A chain that loops is found before anything changes: the run stops in
+// phase 1 (marker 0), the index stays, and the search goes on with it.
 TEST_F(Phase4Test, ChainsAreCheckedForLoopsCopyByCopy) {
-  dir_.ExpectDatabaseProblems({"l\204uft im Kreis", "Fortschrittsmarke 3: "});
+  dir_.ExpectDatabaseProblems({"l\204uft im Kreis"});
   const uint16_t twice = test::AddIndexedDocument(TextOf("alt", 3));  // 5, 6, 7
   test::ChangeDocument(twice, TextOf("erst", 2));
   test::ChangeDocument(twice, TextOf("dann", 3));
@@ -245,9 +247,12 @@ TEST_F(Phase4Test, ChainsAreCheckedForLoopsCopyByCopy) {
   EncodeLE16(last, db::kNextAt, old_chain[1].record);
   test::WriteDocRecord(old_chain[2].record, last);
   test::ChangeDocument(looped, "Titel neu\r\n");
+  const std::string index = test::ReadFileBytes(dir_.Path("A/INV.KV0"));
   const std::string out = Run();
   EXPECT_NE(out.find("Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"), std::string::npos);
-  EXPECT_EQ(Marker(), 3);
+  EXPECT_EQ(out.find("Phase 2"), std::string::npos);
+  EXPECT_EQ(Marker(), 0);
+  EXPECT_TRUE(test::ReadFileBytes(dir_.Path("A/INV.KV0")) == index);
   EXPECT_EQ(DecodeLE16(test::ReadDocRecord(old_chain[0].record), db::kOwnerAt), looped);
 }
 
