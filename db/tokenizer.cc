@@ -18,24 +18,67 @@ Tokenizer::Tokenizer(RecordFile& file, std::string_view name, const Configuratio
   }
 }
 
+void Tokenizer::MakeWordChar(uint8_t c) {
+  chars_[c].translated = c;
+  chars_[c].mapped = c;
+  chars_[c].cls = kClassWord;
+}
+
 void Tokenizer::Extract(uint16_t first, const Emit& emit) {
+  Start(first);
+  TextPlace place;
+  while (NextPlace(place)) emit(place.word);
+}
+
+void Tokenizer::Begin() {
   end_ = false;
+  done_ = false;
   current_ = chars_[kCharCr];
   previous_ = current_;
-  chain_.Start(first);
-  position_ = db::kTextCapacity;
   skip_ = false;
-
+  offset_ = 0;
   ReadChar();
-  do {
+}
+
+void Tokenizer::Start(uint16_t first) {
+  in_memory_ = false;
+  chain_.Start(first);
+  text_ = nullptr;
+  text_size_ = 0;
+  position_ = 0;
+  Begin();
+}
+
+void Tokenizer::StartAt(uint16_t record, const db::Block& first_block) {
+  in_memory_ = false;
+  chain_.StartAt(record, first_block);
+  text_ = chain_.text().data();
+  text_size_ = db::kTextCapacity;
+  position_ = 0;
+  Begin();
+}
+
+void Tokenizer::StartText(std::span<const uint8_t> text) {
+  in_memory_ = true;
+  text_ = text.data();
+  text_size_ = text.size();
+  position_ = 0;
+  Begin();
+}
+
+bool Tokenizer::NextPlace(TextPlace& place) {
+  while (!done_) {
     length_ = 0;
-    word_.fill(kCharBlank);
+    bool have_word = false;
     if (current_.cls == kClassWord) {
+      start_offset_ = offset_ - 1;
+      NoteWordChar();
       Append(current_.mapped);
       do {
         ReadChar();
         switch (current_.cls) {
           case kClassWord:
+            NoteWordChar();
             Append(current_.mapped);
             break;
           case kClassConnector:
@@ -43,6 +86,7 @@ void Tokenizer::Extract(uint16_t first, const Emit& emit) {
               const TextChar connector = current_;
               ReadChar();
               if (current_.cls == kClassWord) {
+                NoteWordChar();
                 Append(connector.mapped);
                 Append(current_.mapped);
               }
@@ -53,6 +97,7 @@ void Tokenizer::Extract(uint16_t first, const Emit& emit) {
               const TextChar separator = current_;
               ReadChar();
               if (IsDigit(current_.mapped)) {
+                NoteWordChar();
                 Append(separator.mapped);
                 Append(current_.mapped);
               } else {
@@ -70,17 +115,26 @@ void Tokenizer::Extract(uint16_t first, const Emit& emit) {
                   ReadChar();
                 } while (current_.translated == kCharBlank);
               }
-              if (current_.cls == kClassWord) Append(current_.mapped);
+              if (current_.cls == kClassWord) {
+                NoteWordChar();
+                Append(current_.mapped);
+              }
             }
             break;
           default:
             break;
         }
       } while (current_.cls == kClassWord);
-      emit(std::span<const uint8_t>(word_).first(length_));
+      place.word = std::span<const uint8_t>(word_).first(length_);
+      place.offset = start_offset_;
+      place.end = end_offset_;
+      have_word = true;
     }
     ReadChar();
-  } while (!end_ && !ErrorFlag());
+    if (end_ || ErrorFlag()) done_ = true;
+    if (have_word) return true;
+  }
+  return false;
 }
 
 bool Tokenizer::Fail() {
@@ -92,15 +146,18 @@ bool Tokenizer::Fail() {
 void Tokenizer::ReadChar() {
   do {
     if (current_.cls != kClassSkipped) previous_ = current_;
-    if (position_ >= db::kTextCapacity) {
-      if (!chain_.HasNext() || ErrorFlag() || !chain_.Next()) {
+    if (position_ >= text_size_) {
+      if (in_memory_ || !chain_.HasNext() || ErrorFlag() || !chain_.Next()) {
         Fail();
         return;
       }
+      text_ = chain_.text().data();
+      text_size_ = db::kTextCapacity;
       position_ = 0;
     }
+    current_ = chars_[text_[position_]];
     ++position_;
-    current_ = chars_[chain_.block()[db::kTextAt - 1 + position_]];
+    ++offset_;
     if (previous_.translated == '$') {
       if (current_.translated == '(') {
         skip_ = true;

@@ -64,6 +64,16 @@ class TextChain : public db::ChainReader {
   TextChain(SearchSession& session, const FetchedDocument& document);
 };
 
+class Pager;
+class SelectionMarks;
+
+// Shows one document through `pager` (ZEIGEN, TITEL, and with `line_count`
+// 0 the title line of KONTEXT), its hits marked as `marks` finds them. False
+// when it was not found or after an error; the pager tells whether the user
+// ended the display.
+bool ShowOneDocument(SearchSession& session, Pager& pager, uint16_t line_count,
+                     SelectionMarks& marks);
+
 // ZEIGEN without (code 8) and with (code 7) a document number.
 void CommandShow(SearchSession& session);
 // TITEL (code 13), with an optional count of text lines.

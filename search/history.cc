@@ -91,6 +91,7 @@ void CommandRemove(SearchSession& s) {
     r.current = r.history[k - 1];
     r.history_count = static_cast<uint8_t>(k - 1);
   }
+  s.steps.BackTo(r.history_count);
   // The restored list's step becomes the current step again, so the next
   // walk of the selection starts at its first document.
   std::array<uint8_t, kBoolRecordSize> record{};

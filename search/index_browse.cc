@@ -1,13 +1,15 @@
 #include "search/index_browse.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "common/command.h"
 #include "common/screen.h"
 #include "db/index_format.h"
-#include "db/index_reader.h"
+#include "search/family_search.h"
 #include "search/session.h"
+#include "search/word_family.h"
 
 namespace kv {
 namespace {
@@ -22,35 +24,53 @@ void WriteKey(std::span<const uint8_t> key) {
 
 }  // namespace
 
+bool IndexPager::Next(SearchSession& session, db::IndexPosition& pos) {
+  if (started_ && lines_ == kWordsPerPage) {
+    Write(kEnoughSeen);
+    if (AskYesNo() || Cancelled()) return false;
+    started_ = false;
+  }
+  if (!started_) {
+    WriteLine();
+    started_ = true;
+    lines_ = 0;
+  }
+  ++lines_;
+  const LeafEntry entry = pos.Entry();
+  WriteKey(entry.key);
+  if (entry.type == kEntryMainWord || entry.type == kEntryMember) {
+    WriteLine(" (S)");
+    return true;
+  }
+  if (!db::IndexLastPortion(Inv(session), pos)) return false;
+  Write(" (");
+  WriteNumber(pos.Entry().count);
+  WriteLine(")");
+  return true;
+}
+
+void IndexPager::End() {
+  if (!started_) WriteLine();
+  WriteLine(kNoMoreWords);
+}
+
 void CommandIndex(SearchSession& session) {
   const std::string& argument = session.command.argument;
+  if (const std::optional<FamilyArgument> family = ParseFamilyArgument(argument)) {
+    IndexFamily(session, *family);
+    return;
+  }
   const auto prefix =
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(argument.data()),
                                std::min(session.command.prefix_length, argument.size()));
   db::IndexPosition pos;
   if (!db::IndexDescend(Inv(session), prefix, pos)) return;
-  for (;;) {
-    WriteLine();
-    for (int lines = 0; !pos.at_end && lines < kWordsPerPage; ++lines) {
-      const LeafEntry entry = pos.Entry();
-      WriteKey(entry.key);
-      if (entry.type == kEntryMainWord || entry.type == kEntryMember) {
-        WriteLine(" (S)");
-      } else {
-        if (!db::IndexLastPortion(Inv(session), pos)) return;
-        Write(" (");
-        WriteNumber(pos.Entry().count);
-        WriteLine(")");
-      }
-      if (!db::IndexAdvance(Inv(session), pos)) return;
-    }
-    if (pos.at_end) {
-      WriteLine(kNoMoreWords);
-      return;
-    }
-    Write(kEnoughSeen);
-    if (AskYesNo() || Cancelled()) return;
+  IndexPager pager;
+  while (!pos.at_end) {
+    if (!pager.Next(session, pos)) return;
+    if (!db::IndexAdvance(Inv(session), pos)) return;
   }
+  pager.End();
 }
 
 }  // namespace kv

@@ -1,12 +1,17 @@
 #include "search/query.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "common/command.h"
 #include "common/error_flag.h"
+#include "common/messages.h"
 #include "common/screen.h"
 #include "platform/console.h"
+#include "search/family_search.h"
+#include "search/phrase.h"
 #include "search/result_list.h"
 #include "search/synonym_search.h"
 #include "search/wildcard.h"
@@ -39,7 +44,7 @@ std::string_view AsText(std::span<const uint8_t> bytes) {
 // Pushes the step's list: FINDEN forgets every earlier step; the others store
 // the current list in the next history slot. With the history full the step
 // ends the program (error flag, no message).
-void PushStep(SearchSession& s, uint8_t code, ListRef list) {
+void PushStep(SearchSession& s, StepState& step, uint8_t code, ListRef list) {
   SessionRecord& r = s.record;
   if (code == kCodeFind) {
     r.history_count = 0;
@@ -53,6 +58,7 @@ void PushStep(SearchSession& s, uint8_t code, ListRef list) {
   }
   r.current = list;
   r.last_code = code;
+  s.steps.Push(StepWords{code, step.words.listed(), std::move(step.phrase)}, r.history_count);
 }
 
 // UND: keeps only the documents of the current list. Document 0 is never
@@ -90,7 +96,8 @@ bool WordList::NextLine() {
 }
 
 void WordList::List(std::span<const uint8_t> key, uint16_t count) {
-  if (ended_) return;
+  listed_.emplace_back(AsText(key));  // also when it is not written
+  if (silent_ || ended_) return;
   // The counter takes three columns for the ", " between words.
   const unsigned w = static_cast<unsigned>(key.size()) + Digits(count) + 3;
   if (column_ == 0 || column_ + w + 3 > kWrapColumn) {
@@ -111,7 +118,7 @@ void WordList::List(std::span<const uint8_t> key, uint16_t count) {
 }
 
 void WordList::MissingMainWord() {
-  if (ended_) return;
+  if (silent_ || ended_) return;
   WriteLine("Programmfehler. Kein Haupt-Synonym");
   column_ = kAfterMissingMain;
   line_open_ = false;
@@ -147,13 +154,33 @@ bool ApplyEntry(SearchSession& s, StepState& step, db::IndexPosition& pos, bool 
   return true;
 }
 
-void SearchStep(SearchSession& s) {
-  const uint8_t code = s.command.code;
-  const std::string& argument = s.command.argument;
-  const size_t prefix_length = std::min(s.command.prefix_length, argument.size());
+bool ApplyMatchingEntries(SearchSession& s, StepState& step, std::string_view argument,
+                          bool expand) {
+  if (const std::optional<FamilyArgument> family = ParseFamilyArgument(argument)) {
+    return ApplyFamily(s, step, *family, expand);
+  }
+  const size_t prefix_length = PrefixLength(argument);
   const std::span<const uint8_t> prefix(reinterpret_cast<const uint8_t*>(argument.data()),
                                         prefix_length);
   const bool wildcard = prefix_length < argument.size();
+  db::IndexPosition pos;
+  if (!db::IndexDescend(Inv(s), prefix, pos)) return false;
+  while (!pos.at_end) {
+    const LeafEntry e = pos.Entry();
+    const bool match = WildcardMatch(argument, e.key);
+    const bool go_on = wildcard ? match || (e.key.size() >= prefix_length &&
+                                            std::equal(prefix.begin(), prefix.end(), e.key.begin()))
+                                : match;
+    if (match && !ApplyEntry(s, step, pos, expand)) return false;
+    if (!go_on) break;
+    if (!db::IndexAdvance(Inv(s), pos)) return false;
+  }
+  return true;
+}
+
+void SearchStep(SearchSession& s) {
+  const uint8_t code = s.command.code;
+  std::string_view argument = s.command.argument;
 
   StepState step;
   step.bitmap.Clear();
@@ -163,17 +190,17 @@ void SearchStep(SearchSession& s) {
     return;
   }
 
-  db::IndexPosition pos;
-  if (!db::IndexDescend(Inv(s), prefix, pos)) return;
-  while (!pos.at_end) {
-    const LeafEntry e = pos.Entry();
-    const bool match = WildcardMatch(argument, e.key);
-    const bool go_on = wildcard ? match || (e.key.size() >= prefix_length &&
-                                            std::equal(prefix.begin(), prefix.end(), e.key.begin()))
-                                : match;
-    if (match && !ApplyEntry(s, step, pos, /*expand=*/true)) return;
-    if (!go_on) break;
-    if (!db::IndexAdvance(Inv(s), pos)) return;
+  if (!s.command.phrase.empty()) {
+    auto phrase = std::make_shared<Phrase>();
+    if (!ParsePhrase(s.command.phrase, *phrase)) {
+      WriteLine(msg::kUnknownValue);
+      return;
+    }
+    if (!ApplyPhrase(s, step, *phrase)) return;
+    argument = phrase->argument;
+    step.phrase = std::move(phrase);
+  } else if (!ApplyMatchingEntries(s, step, argument, /*expand=*/true)) {
+    return;
   }
 
   uint32_t count = 0;
@@ -194,11 +221,16 @@ void SearchStep(SearchSession& s) {
   }
   if (count == 0) {
     WriteLine(kNothingFound);
+    // A plain word that the index does not have.
+    if (s.command.phrase.empty() && code != kCodeNot && step.words.listed().empty() &&
+        PrefixLength(argument) == argument.size() && !ParseFamilyArgument(argument)) {
+      ShowSuggestions(s, argument);
+    }
     return;
   }
   WriteNumber(count);
   WriteLine(kDocumentsFound);
-  PushStep(s, code, list);
+  PushStep(s, step, code, list);
 }
 
 }  // namespace kv

@@ -10,13 +10,19 @@
 #define KV_SEARCH_QUERY_H_
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/index_reader.h"
 #include "search/bitmap.h"
 #include "search/session.h"
 
 namespace kv {
+
+struct Phrase;
 
 // The words applied in a step, listed as lines of "   WORD (n), WORD (n)"
 // that wrap before column 79. At a terminal the list is paged as the other
@@ -33,11 +39,18 @@ class WordList {
   // Ends the open line.
   void EndLine();
   bool line_open() const { return line_open_; }
+  // Keeps the keys without writing anything (the words of a step looked up
+  // again).
+  void Silence() { silent_ = true; }
+  // The keys listed so far (what the step took).
+  const std::vector<std::string>& listed() const { return listed_; }
 
  private:
   // Before a new line of words: false when the user has seen enough.
   bool NextLine();
 
+  std::vector<std::string> listed_;
+  bool silent_ = false;
   unsigned column_ = 0;
   bool line_open_ = false;
   bool paged_;
@@ -51,6 +64,7 @@ struct StepState {
   bool clear_bits = false;  // NICHT
   bool found = false;       // some posting was applied
   WordList words;
+  std::shared_ptr<const Phrase> phrase;  // a phrase step
 };
 
 // Applies the leaf entry at `pos`: a document entry's postings (following its
@@ -60,7 +74,14 @@ struct StepState {
 // False after a reported error.
 bool ApplyEntry(SearchSession& session, StepState& step, db::IndexPosition& pos, bool expand);
 
-// FINDEN, UND, NICHT, ODER with the session's command and argument.
+// Looks `argument` (a word, a wildcard pattern or a family form such as
+// WORT~, search/word_family.h) up and applies every matching entry, in index
+// order. False after a reported error.
+bool ApplyMatchingEntries(SearchSession& session, StepState& step, std::string_view argument,
+                          bool expand);
+
+// FINDEN, UND, NICHT, ODER with the session's command and argument (or
+// phrase).
 void SearchStep(SearchSession& session);
 
 }  // namespace kv

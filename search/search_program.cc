@@ -14,12 +14,16 @@
 #include "db/database.h"
 #include "db/index_format.h"
 #include "db/update_commit.h"
+#include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/session_lock.h"
 #include "search/change.h"
+#include "search/context_list.h"
 #include "search/display.h"
+#include "search/family_search.h"
 #include "search/history.h"
 #include "search/index_browse.h"
+#include "search/phrase.h"
 #include "search/query.h"
 #include "search/save.h"
 #include "search/synonym_search.h"
@@ -56,6 +60,23 @@ constexpr std::string_view kHelpLines[] = {
     "HILFE               Zeigt dieses Bild",
     "",
 };
+
+// At a terminal the help screen also names the phrases, KONTEXT, the
+// next-hit answer and the help page of the word families, each after the
+// line of its index in kHelpLines; the empty lines 4, 5 and 22 make room for
+// the first three, so that the screen grows by one line only (23 lines, the
+// prompt on line 25).
+struct HelpAddition {
+  size_t after;
+  std::string_view line;
+};
+constexpr HelpAddition kTerminalHelp[] = {
+    {8, "FINDEN  \"W1 W2\"/N   Wortfolge (mit /N: h\224chstens N W\224rter auseinander)"},
+    {9, "KONTEXT             Titel und erster Treffer der selektierten Dokumente"},
+    {10, "Genug gesehen? T    Weiter zur n\204chsten Seite mit einem Treffer"},
+    {20, "HILFE       ~       Wortfamilien und Wortteile: Wort~ *Wort~ Wort~* *Wort~*"},
+};
+constexpr size_t kRoomLines[] = {3, 4, 21};
 
 constexpr std::string_view kOnlyHelpAndEnd =
     "Die einzigen m\224glichen Kommandos sind HILFE und BEENDEN";
@@ -198,7 +219,8 @@ uint8_t ReadCommandCode(SearchSession& s) {
   WriteLine();
   WritePrompt();
   s.command = CommandState{};
-  s.command.line = ReadCommand(LineUse::kCommand);
+  const std::string typed = ReadLine(80, LineUse::kCommand);
+  s.command.line = NormaliseCommand(typed);
   const int match = MatchKeyword(s.command.line, kCommandTable);
   if (match < 0) {
     WriteLine(msg::kUnknownCommand);
@@ -208,6 +230,7 @@ uint8_t ReadCommandCode(SearchSession& s) {
     WriteLine(msg::kAmbiguous);
     return kCodeIgnored;
   }
+  if (match <= kCodeOr) s.command.phrase = TypedPhrase(typed);
   return static_cast<uint8_t>(match);
 }
 
@@ -239,6 +262,9 @@ uint16_t Dispatch(SearchSession& s) {
     case kCodeTitles:
       CommandTitles(s);
       break;
+    case kCodeContext:
+      CommandContext(s);
+      break;
     case kCodeRemove:
       CommandRemove(s);
       break;
@@ -249,7 +275,11 @@ uint16_t Dispatch(SearchSession& s) {
       CommandIndex(s);
       break;
     case kCodeHelp:
-      ShowHelp();
+      if (s.command.argument.starts_with(kFamilyMark)) {
+        ShowFamilyHelp();
+      } else {
+        ShowHelp();
+      }
       break;
     case kCodeSynonyms:
     case kCodeSynonyms2:
@@ -353,7 +383,7 @@ void ValidateCommand(SearchSession& s) {
   }
   const uint8_t last = s.record.last_code;
   if (OneOf(code, {kCodeAnd, kCodeNot, kCodeOr, kCodeChange, kCodeShow, kCodeRemove, kCodeTitles,
-                   kCodeDelete, kCodeSave, kCodeHistory}) &&
+                   kCodeDelete, kCodeSave, kCodeHistory, kCodeContext}) &&
       (last > kCodeHistory ||
        OneOf(last, {kCodeChangeNumber, kCodeShowNumber, kCodeDeleteNumber, kCodeSaveNumber}))) {
     WriteLine(kFindFirst);
@@ -370,7 +400,18 @@ void ValidateCommand(SearchSession& s) {
 
 void ShowHelp() {
   ClearScreen();
-  for (std::string_view line : kHelpLines) WriteLine(line);
+  if (!TheConsole().IsTerminal()) {
+    for (std::string_view line : kHelpLines) WriteLine(line);
+    return;
+  }
+  for (size_t i = 0; i < std::size(kHelpLines); ++i) {
+    if (std::find(std::begin(kRoomLines), std::end(kRoomLines), i) == std::end(kRoomLines)) {
+      WriteLine(kHelpLines[i]);
+    }
+    for (const HelpAddition& a : kTerminalHelp) {
+      if (a.after == i) WriteLine(a.line);
+    }
+  }
 }
 
 void ProcessCommand(SearchSession& s) {

@@ -30,10 +30,11 @@ void EndSearch(SearchSession& session);
 
 // The keyword table of the command loop; the position of the matching entry
 // is the command code. The lower-case entries are never matched by typed
-// (capitalised) input.
+// (capitalised) input; "i" holds the place of code 21, which no command
+// has.
 inline constexpr std::string_view kCommandTable =
     "FINDEN$UND$NICHT$ODER$VER$v$z$ZEIGEN$L\231SCHEN$l$ABSP$s$TITEL$"
-    "ENT$GESCH$INDEX$HILFE$BEENDEN$SYN$s$$";
+    "ENT$GESCH$INDEX$HILFE$BEENDEN$SYN$s$i$KONTEXT$$";
 
 // Splits a normalised command line into command word and argument (the next
 // word, hyphens removed, at most 20 characters) and sets the prefix length.

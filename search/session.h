@@ -29,14 +29,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "db/index_reader.h"
 #include "platform/record_file.h"
+#include "search/step_words.h"
 
 namespace kv {
+
+struct GermanWords;
 
 // Command codes: the position of the matching entry in the keyword table.
 inline constexpr uint8_t kCodeFind = 1;           // FINDEN
@@ -60,6 +64,7 @@ inline constexpr uint8_t kCodeEnd = 18;           // BEENDEN; also "fresh sessio
 inline constexpr uint8_t kCodeSynonyms = 19;      // SYNonyme EIN/AUS
 inline constexpr uint8_t kCodeSynonyms2 = 20;     // never typed; dispatched like 19
 inline constexpr uint8_t kCodeIgnored = 21;       // refused by a gate or a handler
+inline constexpr uint8_t kCodeContext = 22;       // KONTEXT
 
 inline constexpr uint32_t kBoolRecordSize = 512;
 inline constexpr size_t kHistorySlots = 124;
@@ -117,6 +122,7 @@ struct CommandState {
   bool word_follows = false;  // something followed the command word
   std::string argument;       // at most 20 characters, hyphens removed
   size_t prefix_length = 0;   // characters before the first "*" or "?"
+  std::string phrase;         // FINDEN, UND, NICHT, ODER: a double-quoted phrase as typed
 };
 
 struct SearchSession {
@@ -144,6 +150,11 @@ struct SearchSession {
   CommandState command;
   SelectionCursor cursor;
   uint16_t handed_document = 0;  // the document VERaendern gave to the word processor
+  StepHistory steps;             // what the steps since the last FINDEN took
+
+  // The index's vocabulary for the family forms (search/family_search.h),
+  // read at the first search that needs it.
+  std::shared_ptr<GermanWords> german_words;
 };
 
 // The number argument of ZEIGEN, TITEL, VERaendern, LOESCHEN, ABSPeichern:

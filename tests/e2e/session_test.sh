@@ -139,6 +139,27 @@ wait_for "1 Dokument(e) erfüllt(en) alle Bedingungen"
 type_line "z"
 wait_for "Brief aus München" "Die Bäckerei am Rathausplatz öffnet um 6:30."
 
+step="marks, the next hit and KONTEXT"
+# The hit stands in the terminal's standout form (capture-pane -e shows it as
+# an SGR sequence before the word); T at "Genug gesehen?" passes over the
+# pages without a hit.
+marked() { tmx capture-pane -p -e -t e2e | grep -qE -- "$1"; }
+type_line "f 45"
+wait_for "45 (1)" "1 Dokument(e) erfüllt(en) alle Bedingungen"
+type_line "z"
+wait_for "Listenzeile 20" "Genug gesehen? Antworten Sie dann mit J"
+type_line "t"
+wait_for "Listenzeile 44" "Listenzeile 46"
+marked 'Listenzeile .\[[0-9;]*m45' || fail "the hit on the later page is not in standout"
+screen | grep -qF "Listenzeile 30" && fail "the page without a hit was shown"
+wait_prompt_line "Datenplatte: A. Befehl eingeben:"
+type_line "k"
+wait_for "Lange Liste" "Listenzeile 46 Listenzeile"
+marked '^        44 Listenzeile .\[[0-9;]*m45' || fail "the KONTEXT line does not mark its hit"
+wide="$(screen | awk -v n=80 'length($0) > n')"
+[ -z "$wide" ] || fail "a line wider than 80 columns: $wide"
+wait_prompt_line "Datenplatte: A. Befehl eingeben:"
+
 step="VERändern with nano"
 type_line "v 5"
 wait_for "GNU nano" "WORK0.TXT" "Die Straße in Köln ist schön."

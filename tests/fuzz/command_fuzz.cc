@@ -1,16 +1,20 @@
 // Typed command lines: the console line reader, the normalisation under a
 // character table taken from the input, keyword matching against a table from
 // the input and against the search program's own table, and the search
-// program's argument extraction and number argument.
+// program's argument extraction and number argument, and a phrase cut from
+// the typed bytes and looked for in them as in a text.
 //
 // Input: sections character table (up to 512 bytes over the delivered one),
 // keyword table, typed line(s).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/command.h"
 #include "common/config.h"
 #include "common/messages.h"
+#include "db/tokenizer.h"
+#include "search/phrase.h"
 #include "search/search_program.h"
 #include "search/session.h"
 #include "tests/fuzz/fuzz_env.h"
@@ -46,5 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)MatchKeyword(normalised, table);
   (void)MatchKeyword(typed, table);
   (void)MatchKeyword(table, typed);
+
+  Phrase phrase;
+  if (ParsePhrase(TypedPhrase(typed), phrase)) {
+    static RecordFile no_file;
+    Tokenizer words(no_file, "");
+    words.StartText({reinterpret_cast<const uint8_t*>(typed.data()), typed.size()});
+    PhraseMatcher matcher(phrase);
+    std::vector<HitRange> ranges;
+    TextPlace place;
+    while (words.NextPlace(place)) {
+      if (place.offset >= place.end || place.end > typed.size()) __builtin_trap();
+      matcher.Feed(place, ranges);
+    }
+  }
   return 0;
 }

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Recall and precision of the word families against bench/family_judgements.txt.
+
+    family_quality.py FAMILY_BENCH CORPUS=PROGDIR [CORPUS=PROGDIR ...]
+
+FAMILY_BENCH is the family_bench program, each CORPUS=PROGDIR a prepared
+program directory of a corpus of the judgement list (fortunes, limit).
+
+For each judged word the relevant words are the judged forms (and their
+spellings with AE, OE, UE for Ä, Ö, Ü and SS for ß, and ß for SS) that the corpus's index
+has. WORT~ is judged against them. *WORT~* is judged against them together
+with the compounds: every index word that holds a relevant form after a front
+part of at least 3 letters or before a rest of at least 3 letters (the
+compound rule of the search, applied to the hand-written forms, not to the
+system's stems); the rule finds a form of three letters inside many words
+that are no compounds of it (BAU in ACHSBAUFORM is one, NEU in NEUROSE,
+LEG in BELEGUNG, the spelling ASS of Aẞ in ABGASSTRANG are not), so the
+figure is given a second time with the forms of at least 4 letters as
+compound parts. Prints recall and precision pooled over all words (micro)
+and averaged per word (macro), per corpus and for both together, the figures
+of today's plain word (the word alone) beside them, and the words that lose
+the most.
+"""
+import subprocess
+import sys
+
+JUDGEMENTS = __file__.rsplit("/", 1)[0] + "/family_judgements.txt"
+SPELLED = {"Ä": "AE", "Ö": "OE", "Ü": "UE", "ß": "SS"}
+PART_MIN = 3
+
+
+def spellings(form):
+    """The form with Ä, Ö, Ü, ß and SS written either way."""
+    out = {""}
+    i = 0
+    while i < len(form):
+        c = form[i]
+        if c == "S" and form[i + 1:i + 2] == "S":
+            out = {o + "SS" for o in out} | {o + "ß" for o in out}
+            i += 2
+            continue
+        out = {o + c for o in out} | ({o + SPELLED[c] for o in out} if c in SPELLED else set())
+        i += 1
+    return out
+
+
+def judgements():
+    table = {}
+    for line in open(JUDGEMENTS, encoding="utf-8"):
+        if not line.strip() or line.startswith("#"):
+            continue
+        head, _, forms = line.partition(":")
+        corpus, word = head.split()
+        table.setdefault(corpus, []).append((word, forms.split()))
+    return table
+
+
+def run(bench, mode, progdir, form="", words=()):
+    args = [bench, mode, progdir] + ([form] if form else [])
+    out = subprocess.run(args, input="\n".join(words) + "\n", capture_output=True,
+                         text=True, encoding="utf-8", check=True).stdout
+    return out
+
+
+def expansions(bench, progdir, form, words):
+    result = {}
+    for line in run(bench, "expand", progdir, form, words).splitlines():
+        word, _, taken = line.partition("\t")
+        result[word] = set(taken.split())
+    return result
+
+
+def compound_parts(vocabulary, forms, shortest=1):
+    out = set()
+    forms = [f for f in forms if len(f) >= shortest]
+    for v in vocabulary:
+        for f in forms:
+            at = v.find(f)
+            while at != -1:
+                rest = len(v) - at - len(f)
+                if (at == 0 or at >= PART_MIN) and (rest == 0 or rest >= PART_MIN):
+                    out.add(v)
+                    break
+                at = v.find(f, at + 1)
+    return out
+
+
+class Score:
+    def __init__(self):
+        self.hit = self.relevant = self.taken = 0
+        self.recalls, self.precisions = [], []
+
+    def add(self, relevant, taken):
+        hit = len(relevant & taken)
+        self.hit += hit
+        self.relevant += len(relevant)
+        self.taken += len(taken)
+        self.recalls.append(hit / len(relevant) if relevant else 1.0)
+        self.precisions.append(hit / len(taken) if taken else 1.0)
+
+    def text(self):
+        micro_r = self.hit / self.relevant if self.relevant else 1.0
+        micro_p = self.hit / self.taken if self.taken else 1.0
+        macro_r = sum(self.recalls) / len(self.recalls)
+        macro_p = sum(self.precisions) / len(self.precisions)
+        return (f"recall {micro_r:.3f} precision {micro_p:.3f} (per word: recall {macro_r:.3f} "
+                f"precision {macro_p:.3f})")
+
+
+def main(argv):
+    bench = argv[1]
+    corpora = dict(a.split("=", 1) for a in argv[2:])
+    table = judgements()
+    totals = {k: Score() for k in ("family", "inside", "inside4", "plain", "plain_inside")}
+    losses = []
+    for corpus, progdir in corpora.items():
+        entries = table.get(corpus, [])
+        vocabulary = {l.split("\t")[0] for l in run(bench, "vocabulary", progdir).splitlines()}
+        words = [w for w, _ in entries]
+        family = expansions(bench, progdir, "family", words)
+        inside = expansions(bench, progdir, "inside", words)
+        scores = {k: Score() for k in totals}
+        for word, forms in entries:
+            spelled = set().union(*(spellings(f) for f in forms))
+            relevant = spelled & vocabulary
+            relevant_inside = relevant | compound_parts(vocabulary, spelled)
+            relevant_inside4 = relevant | compound_parts(vocabulary, spelled, 4)
+            plain = {word} & vocabulary
+            for key, rel, taken in (("family", relevant, family[word]),
+                                    ("inside", relevant_inside, inside[word]),
+                                    ("inside4", relevant_inside4, inside[word]),
+                                    ("plain", relevant, plain),
+                                    ("plain_inside", relevant_inside, plain)):
+                scores[key].add(rel, taken)
+                totals[key].add(rel, taken)
+            losses.append((len(relevant - family[word]) + len(family[word] - relevant), corpus,
+                           word, sorted(relevant - family[word]), sorted(family[word] - relevant)))
+        print(f"{corpus}: {len(entries)} words, {len(vocabulary)} index words")
+        print(f"  WORT~    {scores['family'].text()}")
+        print(f"  *WORT~*  {scores['inside'].text()}")
+        print(f"  *WORT~*, parts of 4 letters or more: {scores['inside4'].text()}")
+        print(f"  the word alone, against WORT~'s forms: {scores['plain'].text()}")
+        print(f"  the word alone, against *WORT~*'s:     {scores['plain_inside'].text()}")
+    print("both corpora:")
+    print(f"  WORT~    {totals['family'].text()}")
+    print(f"  *WORT~*  {totals['inside'].text()}")
+    print(f"  *WORT~*, parts of 4 letters or more: {totals['inside4'].text()}")
+    print(f"  the word alone, against WORT~'s forms: {totals['plain'].text()}")
+    print("the words that lose the most in WORT~ (missed | taken wrongly):")
+    for _, corpus, word, missed, wrong in sorted(losses, reverse=True)[:int(__import__("os").environ.get("SHOW", "15"))]:
+        print(f"  {corpus} {word}: {' '.join(missed)} | {' '.join(wrong)}")
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,428 @@
+#include "search/word_family.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/stemmer_text.h"
+#include "search/german_irregular.h"
+
+namespace kv {
+namespace {
+
+constexpr char kUmlautA = '\216';  // Ä
+constexpr char kUmlautO = '\231';  // Ö
+constexpr char kUmlautU = '\232';  // Ü
+
+// The memos are dropped when they hold this many words.
+constexpr size_t kMemoLimit = 50000;
+// Words of a prefix range looked at for the plain stem.
+constexpr size_t kPlainStemScan = 4000;
+constexpr size_t kMaxSpellings = 8;
+// A word is rare beside another with this many times its documents.
+constexpr unsigned kRareFactor = 20;
+// The letters a member before the rest of a compound has at least.
+constexpr size_t kCompoundHeadMin = 4;
+// ... and a member that is no word of the index.
+constexpr size_t kCompoundStemMin = 5;
+
+bool IsVowel(char c) {
+  switch (c) {
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U':
+    case 'Y':
+    case kUmlautA:
+    case kUmlautO:
+    case kUmlautU:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char BaseVowel(char c) {
+  switch (c) {
+    case kUmlautA:
+      return 'A';
+    case kUmlautO:
+      return 'O';
+    case kUmlautU:
+      return 'U';
+    default:
+      return c;
+  }
+}
+
+// The last run of vowels of `s` as [begin, end); begin == end when none.
+std::pair<size_t, size_t> LastVowelGroup(std::string_view s) {
+  size_t end = s.size();
+  while (end > 0 && !IsVowel(s[end - 1])) --end;
+  size_t begin = end;
+  while (begin > 0 && IsVowel(s[begin - 1])) --begin;
+  return {begin, end};
+}
+
+// `s` with the umlauts of its last vowel group as base vowels (itself when
+// there is none).
+std::string PlainLastVowel(std::string_view s) {
+  std::string out(s);
+  const auto [begin, end] = LastVowelGroup(s);
+  for (size_t i = begin; i < end; ++i) out[i] = BaseVowel(out[i]);
+  return out;
+}
+
+// `s` with its last vowel group umlauted as inflection does it: A, O, U, AU,
+// AA (SAAL, SÄLE); nullopt for any other group.
+std::optional<std::string> UmlautedLastVowel(std::string_view s) {
+  const auto [begin, end] = LastVowelGroup(s);
+  const std::string_view group = s.substr(begin, end - begin);
+  std::string out(s.substr(0, begin));
+  if (group == "A" || group == "AA") {
+    out += kUmlautA;
+  } else if (group == "O") {
+    out += kUmlautO;
+  } else if (group == "U") {
+    out += kUmlautU;
+  } else if (group == "AU") {
+    out += kUmlautA;
+    out += 'U';
+  } else {
+    return std::nullopt;
+  }
+  out += s.substr(end);
+  return out;
+}
+
+// The endings after a stem with an umlaut that inflection gives: plurals
+// (-e, -en, -er, -ern) and comparatives and superlatives.
+bool UmlautEnding(std::string_view rest, std::string_view stem, std::string_view plain) {
+  static constexpr std::array<std::string_view, 19> kEndings = {
+      "E",    "EN",   "ER",   "ERN",  "ERE",  "EREN",  "ERER",  "ERES",  "EREM", "STE",
+      "STEN", "STER", "STES", "STEM", "ESTE", "ESTEN", "ESTER", "ESTES", "ESTEM"};
+  static constexpr std::array<std::string_view, 5> kAfterS = {"TE", "TEN", "TER", "TES", "TEM"};
+  if (rest.empty()) {
+    return plain.ends_with("EL") || plain.ends_with("ER") || plain.ends_with("EN");
+  }
+  if (std::find(kEndings.begin(), kEndings.end(), rest) != kEndings.end()) return true;
+  // A superlative of a stem in -ss: GRÖSS-TE.
+  return stem.ends_with('S') && std::find(kAfterS.begin(), kAfterS.end(), rest) != kAfterS.end();
+}
+
+// The endings of declension and comparison.
+bool InflectionEnding(std::string_view rest) {
+  static constexpr std::array<std::string_view, 27> kEndings = {
+      "",     "E",    "EN",   "ER",   "ES",    "EM",    "N",     "S",     "ERN",
+      "ERE",  "EREN", "ERER", "ERES", "EREM",  "ST",    "STE",   "STEN",  "STER",
+      "STES", "STEM", "EST",  "ESTE", "ESTEN", "ESTER", "ESTES", "ESTEM", "ERS"};
+  return std::find(kEndings.begin(), kEndings.end(), rest) != kEndings.end();
+}
+
+// The derivations the stemmer cuts that make words of their own
+// (SICHERHEIT is not SICHER's, BEZEICHNUNG not BEZEICHNEN's,
+// MÖGLICHKEIT not MÖGLICH's): the stem keeps the last of them when only a
+// declension or comparison ending follows it.
+size_t KeepDerivation(std::string_view word, size_t stem) {
+  static constexpr std::array<std::string_view, 7> kDerivations = {"UNG",  "HEIT", "KEIT", "LICH",
+                                                                   "ISCH", "IG",   "IK"};
+  size_t keep = stem;
+  // A declined present participle is an adjective (ARBEITENDE), the bare
+  // one a form of its verb (ARBEITEND).
+  for (size_t at = word.find("END", stem); at != std::string_view::npos;
+       at = word.find("END", at + 1)) {
+    const std::string_view ending = word.substr(at + 3);
+    if (!ending.empty() && InflectionEnding(ending)) keep = std::max(keep, at + 3);
+  }
+  for (std::string_view d : kDerivations) {
+    for (size_t at = word.find(d, stem); at != std::string_view::npos; at = word.find(d, at + 1)) {
+      if (InflectionEnding(word.substr(at + d.size()))) keep = std::max(keep, at + d.size());
+    }
+  }
+  return keep;
+}
+
+// The endings of a comparative or superlative that are no plural's.
+bool ComparisonEnding(std::string_view rest) {
+  return rest.size() > 2 && (rest.starts_with("ER") || rest.find("ST") != std::string_view::npos ||
+                             rest.starts_with("TE"));
+}
+
+// The endings of a noun made from a verb with -er (LESER, LESERS, LESERN).
+bool AgentEnding(std::string_view rest) { return rest == "ER" || rest == "ERS" || rest == "ERN"; }
+
+bool Contains(const std::vector<std::string>& keys, std::string_view key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace
+
+std::optional<FamilyArgument> ParseFamilyArgument(std::string_view argument) {
+  FamilyArgument a;
+  const bool front = argument.starts_with('*');
+  if (front) argument.remove_prefix(1);
+  const bool back = argument.ends_with('*');
+  if (back) argument.remove_suffix(1);
+  if (!argument.ends_with(kFamilyMark)) return std::nullopt;
+  argument.remove_suffix(1);
+  if (argument.empty() || argument.find_first_of("*?~") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  a.word.assign(argument);
+  a.form = front ? (back ? FamilyForm::kInside : FamilyForm::kEnding)
+                 : (back ? FamilyForm::kBeginning : FamilyForm::kFamily);
+  return a;
+}
+
+std::vector<std::string> Spellings(std::string_view folded) {
+  // Each reading branches at an AE, OE, UE (not after Q) or an umlaut; the
+  // first branch keeps the letters as typed, so the word itself comes first.
+  std::vector<std::string> out{std::string()};
+  for (size_t i = 0; i < folded.size(); ++i) {
+    const char c = folded[i];
+    std::string kept(1, c), other;
+    if (i + 1 < folded.size() && folded[i + 1] == 'E' &&
+        (c == 'A' || c == 'O' || (c == 'U' && (i == 0 || folded[i - 1] != 'Q')))) {
+      kept += 'E';
+      other = c == 'A' ? kUmlautA : c == 'O' ? kUmlautO : kUmlautU;
+      ++i;
+    } else if (BaseVowel(c) != c) {
+      other = std::string(1, BaseVowel(c)) + 'E';
+    }
+    const size_t n = out.size();
+    for (size_t k = 0; k < n; ++k) {
+      if (!other.empty() && out.size() < kMaxSpellings) out.push_back(out[k] + other);
+      out[k] += kept;
+    }
+  }
+  return out;
+}
+
+void WordFamilies::Forget() {
+  if (keys_.size() + stems_.size() + plain_stems_.size() < kMemoLimit) return;
+  keys_.clear();
+  stems_.clear();
+  plain_stems_.clear();
+}
+
+const std::string& WordFamilies::Stem(std::string_view folded) {
+  const std::string word(folded);
+  if (auto it = stems_.find(word); it != stems_.end()) return it->second;
+  const size_t cut = stemmer_.StemLength(word);
+  const size_t kept = KeepDerivation(word, cut);
+  std::string stem = word.substr(0, kept);
+  // A verb in -t or -et: the infinitive's stem (so VERLIERT has VERLIEREN's
+  // stem, which the stemmer cuts further). A stem in -st is left (BEST,
+  // GAST, LAST), except -sst, where the s belongs to the stem (FLIESST).
+  if (kept == cut && stem.size() >= 4 && stem.back() == 'T' &&
+      (!stem.ends_with("ST") || stem.ends_with("SST"))) {
+    for (size_t drop : {1, 2}) {
+      if (drop == 2 && stem[stem.size() - 2] != 'E') continue;
+      if (drop == 1 && stem[stem.size() - 2] == 'T') continue;  // BETT is no form of BETEN
+      const std::string base = stem.substr(0, stem.size() - drop);
+      std::string infinitive = Infinitive(base);
+      // The participle: GE-FRAG-T of FRAGEN.
+      if (infinitive.empty() && drop == 1 && base.starts_with("GE")) {
+        infinitive = Infinitive(base.substr(2));
+      }
+      if (!infinitive.empty()) {
+        stem = Stem(infinitive);
+        break;
+      }
+    }
+  }
+  return stems_.emplace(word, std::move(stem)).first->second;
+}
+
+bool WordFamilies::IsAdjective(const std::string& plain) const {
+  // The dative -em, or a superlative, which no noun or verb has.
+  std::vector<std::string> stems{plain};
+  if (std::optional<std::string> umlauted = UmlautedLastVowel(plain)) stems.push_back(*umlauted);
+  for (const std::string& stem : stems) {
+    for (std::string_view ending : {"EM", "STE", "STEN", "ESTE", "ESTEN"}) {
+      if (vocabulary_.ContainsFolded(stem + std::string(ending))) return true;
+    }
+  }
+  return false;
+}
+
+std::string WordFamilies::Infinitive(const std::string& base) const {
+  if (base.size() < kCompoundPartMin) return {};
+  // FRAG-EN; HANDEL-N, ÄNDER-N.
+  if (vocabulary_.ContainsFolded(base + "EN")) return base + "EN";
+  if ((base.ends_with("EL") || base.ends_with("ER")) && vocabulary_.ContainsFolded(base + "N")) {
+    return base + "N";
+  }
+  return {};
+}
+
+bool WordFamilies::IsVerbStem(const std::string& stem) {
+  // A present or past form of a weak verb, or a strong verb's lemma.
+  for (std::string_view ending : {"T", "ET", "TE", "ETE"}) {
+    if (vocabulary_.ContainsFolded(stem + std::string(ending))) return true;
+  }
+  IrregularKey(stem);  // makes the table
+  return irregular_forms_.contains(stem);
+}
+
+bool WordFamilies::PlainStemInIndex(const std::string& base) {
+  if (auto it = plain_stems_.find(base); it != plain_stems_.end()) return it->second;
+  const std::span<const uint32_t> range = vocabulary_.FoldedRange(base);
+  bool found = false;
+  for (size_t i = 0; i < range.size() && i < kPlainStemScan && !found; ++i) {
+    found = Stem(vocabulary_.Folded(range[i])) == base;
+  }
+  return plain_stems_.emplace(base, found).first->second;
+}
+
+const std::string* WordFamilies::IrregularKey(const std::string& folded) {
+  if (!irregular_made_) {
+    irregular_made_ = true;
+    for (const IrregularLemma& l : IrregularLemmas()) {
+      const std::string key = Stem(FoldSharpS(StemmerWordToKey(l.lemma)));
+      std::string_view forms = l.forms;
+      while (!forms.empty()) {
+        const size_t blank = std::min(forms.find(' '), forms.size());
+        const std::string form = FoldSharpS(StemmerWordToKey(forms.substr(0, blank)));
+        forms.remove_prefix(std::min(blank + 1, forms.size()));
+        if (form.empty() || !irregular_.emplace(form, key).second) continue;
+        irregular_forms_[key].push_back(form);
+      }
+    }
+  }
+  const auto it = irregular_.find(folded);
+  return it == irregular_.end() ? nullptr : &it->second;
+}
+
+const std::string& WordFamilies::FamilyKey(std::string_view folded) {
+  const std::string word(folded);
+  if (auto it = keys_.find(word); it != keys_.end()) return it->second;
+  Forget();
+  if (const std::string* key = IrregularKey(word)) return keys_.emplace(word, *key).first->second;
+  const std::string stem = Stem(word);
+  std::string key = stem;
+  // A verb form that took its infinitive's stem is that verb's.
+  if (!word.starts_with(stem)) return keys_.emplace(word, std::move(key)).first->second;
+  const std::string plain = PlainLastVowel(stem);
+  const std::string_view rest = std::string_view(word).substr(stem.size());
+  const bool comparison_or_plural = rest == "ER" || rest == "ERN";
+  bool alternates = false;
+  bool agent = AgentEnding(rest) && !IsAdjective(plain) && IsVerbStem(stem);
+  if (plain != stem && !agent) {
+    alternates = UmlautEnding(rest, stem, plain);
+    // A comparison needs an adjective (STARK: STARKEM, STÄRKSTE).
+    if (alternates && ComparisonEnding(rest) && !IsAdjective(plain)) alternates = false;
+    // A noun's plural in -er: not where the index has the plain stem with
+    // the same ending (BURGER beside BÜRGER).
+    if (alternates && comparison_or_plural && !IsAdjective(plain) &&
+        vocabulary_.ContainsFolded(plain + std::string(rest))) {
+      alternates = false;
+    }
+    // The umlauted stem as a word of its own: unless it is rare beside the
+    // plain word (a stray GRÖß beside GROß).
+    if (alternates && !rest.empty() && vocabulary_.ContainsFolded(stem) &&
+        vocabulary_.FoldedCount(stem) * kRareFactor >= vocabulary_.FoldedCount(plain)) {
+      alternates = false;
+    }
+    // The endings -e and -en of an umlauted stem beside the plain stem's:
+    // the plain stem is an adjective or a verb, whose forms keep the vowel.
+    if (alternates && (rest == "E" || rest == "EN") &&
+        vocabulary_.ContainsFolded(plain + std::string(rest))) {
+      alternates = false;
+    }
+    alternates = alternates && PlainStemInIndex(plain);
+  }
+  if (alternates) {
+    key = plain;
+  } else if (agent) {
+    // LESER, FEHLER, GRÜNDER: a noun of its own, not the verb's form.
+    key = stem + "ER";
+  }
+  return keys_.emplace(word, std::move(key)).first->second;
+}
+
+bool WordFamilies::IsMember(std::string_view folded, const std::vector<std::string>& keys) {
+  return Contains(keys, FamilyKey(folded));
+}
+
+bool WordFamilies::MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
+                                    const std::vector<std::string>& keys) {
+  // The member before the rest is a word of the index of at least 4
+  // letters or a stem of at least 5 (SPRACH-KURS): a short bare stem would
+  // be found inside too many words (ESS in MESSGERÄT).
+  for (size_t end = from + std::max(min_member, kCompoundHeadMin);
+       end + kCompoundPartMin <= f.size(); ++end) {
+    const std::string_view head = f.substr(from, end - from);
+    if ((head.size() >= kCompoundStemMin || vocabulary_.ContainsFolded(head)) &&
+        IsMember(head, keys)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
+  // The family keys of the word's spellings, and the folded prefixes with
+  // which the members begin: the key, and the key with the umlaut the
+  // inflection may give it.
+  std::vector<std::string> keys, prefixes;
+  for (const std::string& spelling : Spellings(FoldSharpS(argument.word))) {
+    const std::string key = FamilyKey(spelling);
+    if (key.empty() || Contains(keys, key)) continue;
+    keys.push_back(key);
+    if (!Contains(prefixes, key)) prefixes.push_back(key);
+    if (PlainLastVowel(key) == key) {
+      if (std::optional<std::string> umlauted = UmlautedLastVowel(key)) {
+        if (!Contains(prefixes, *umlauted)) prefixes.push_back(*umlauted);
+      }
+    }
+    // The stem of a verb in -eln, -ern keeps the n its forms lack (HANDELN:
+    // HANDELT).
+    if ((key.ends_with("ELN") || key.ends_with("ERN")) &&
+        !Contains(prefixes, key.substr(0, key.size() - 1))) {
+      prefixes.push_back(key.substr(0, key.size() - 1));
+    }
+    if (const auto it = irregular_forms_.find(key); it != irregular_forms_.end()) {
+      for (const std::string& form : it->second) {
+        if (!Contains(prefixes, form)) prefixes.push_back(form);
+      }
+    }
+  }
+  size_t shortest = SIZE_MAX;
+  for (const std::string& p : prefixes) shortest = std::min(shortest, p.size());
+
+  std::vector<bool> taken(vocabulary_.size(), false);
+  const bool before_rest =
+      argument.form == FamilyForm::kBeginning || argument.form == FamilyForm::kInside;
+  const bool after_front =
+      argument.form == FamilyForm::kEnding || argument.form == FamilyForm::kInside;
+  for (const std::string& p : prefixes) {
+    for (uint32_t w : vocabulary_.FoldedRange(p)) {
+      const std::string_view f = vocabulary_.Folded(w);
+      if (IsMember(f, keys) || (before_rest && MemberBeforeRest(f, 0, shortest, keys))) {
+        taken[w] = true;
+      }
+    }
+  }
+  if (after_front) {
+    for (uint32_t w = 0; w < vocabulary_.size(); ++w) {
+      if (taken[w]) continue;
+      const std::string_view f = vocabulary_.Folded(w);
+      for (const std::string& p : prefixes) {
+        for (size_t at = f.find(p, kCompoundPartMin); at != std::string_view::npos && !taken[w];
+             at = f.find(p, at + 1)) {
+          taken[w] = IsMember(f.substr(at), keys) || (argument.form == FamilyForm::kInside &&
+                                                      MemberBeforeRest(f, at, shortest, keys));
+        }
+        if (taken[w]) break;
+      }
+    }
+  }
+  std::vector<uint32_t> words;
+  for (uint32_t w = 0; w < taken.size(); ++w) {
+    if (taken[w]) words.push_back(w);
+  }
+  return words;
+}
+
+}  // namespace kv

@@ -1,0 +1,120 @@
+// Word families and compound parts of German index words, for the search
+// arguments WORT~ (the family), *WORT~ (also the compounds that end with a
+// member), WORT~* (also those that begin with one) and *WORT~* (both).
+//
+// A family is every index word with the word's family key. The key is the
+// stem the German stemmer gives, written with the index's own letters, with
+// these corrections:
+//  - ß is written SS (the stemmer does the same); a word typed with AE, OE,
+//    UE for Ä, Ö, Ü, or the other way round, is looked up in both spellings;
+//  - a verb form in -t or -et (FLIEßT, MACHT, ARBEITET) takes the stem of
+//    the infinitive when the index has the infinitive, and so does a past
+//    participle in ge-...-t (GEFRAGT);
+//  - the forms of the strong and irregular verbs and of the irregular
+//    comparison (search/german_irregular.h) take their lemma's stem;
+//  - the derivations in -ung, -heit, -keit, -lich, -isch, -ig, -ik that the
+//    stemmer cuts stay in the stem (SICHERHEIT is not SICHER's), and so does
+//    the -er of a noun made from a verb (LESER is not LESEN's: the index has
+//    a verb form of the stem, LEST, LIEST);
+//  - an umlaut in the last vowel of the stem alternates with its base vowel
+//    only as German inflection alternates it: in the endings of a plural or a
+//    comparative or superlative (VERTRÄGE, HÄUSER, STÄRKER, GRÖSSTE) or in a
+//    plural without an ending of a stem in -el, -er, -en (ÄPFEL), and only
+//    when the index also has the plain stem. The umlaut stays its own word
+//    when the umlauted stem is itself an index word (SCHÖN, so SCHÖNE is not
+//    SCHON's), and in the endings -e and -en when the index has the plain
+//    word with the same ending (STARKE against STÄRKE, DRUCKEN against
+//    DRÜCKEN): the plain stem then is an adjective or a verb, whose forms
+//    keep the vowel.
+//
+// A compound part is a family member after a front part or before a rest of
+// at least 3 letters. A joint -s-, -n-, -en- or -es- goes with the member
+// (VERTRAGS is a member) or with the rest. A member before a rest is a word
+// of the index of at least 4 letters (VERTRAG, VERTRAGS, HAUS) or a stem of
+// at least 5 (SPRACH in SPRACHKURS).
+#ifndef KV_SEARCH_WORD_FAMILY_H_
+#define KV_SEARCH_WORD_FAMILY_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "search/german_stemmer.h"
+#include "search/vocabulary.h"
+
+namespace kv {
+
+enum class FamilyForm : uint8_t {
+  kFamily,     // WORT~
+  kEnding,     // *WORT~
+  kBeginning,  // WORT~*
+  kInside,     // *WORT~*
+};
+
+struct FamilyArgument {
+  std::string word;  // without "~" and "*"
+  FamilyForm form = FamilyForm::kFamily;
+};
+
+inline constexpr char kFamilyMark = '~';
+// The letters a compound's front part or rest has at least.
+inline constexpr size_t kCompoundPartMin = 3;
+
+// The family form of a search argument; nullopt when it is none (then the
+// argument is a word or a wildcard pattern as ever).
+std::optional<FamilyArgument> ParseFamilyArgument(std::string_view argument);
+
+// The spellings of a word (ß already SS) with AE, OE, UE read as Ä, Ö, Ü
+// and the other way round, the word itself first; at most 8.
+std::vector<std::string> Spellings(std::string_view folded);
+
+class WordFamilies {
+ public:
+  explicit WordFamilies(const Vocabulary& vocabulary) : vocabulary_(vocabulary) {}
+
+  // The family key of a word (code page 437 capitals, ß written SS).
+  const std::string& FamilyKey(std::string_view folded);
+
+  // The vocabulary's words the argument takes, as word numbers in index
+  // order.
+  std::vector<uint32_t> Expand(const FamilyArgument& argument);
+
+ private:
+  // The stem with the verb correction (memo).
+  const std::string& Stem(std::string_view folded);
+  // The lemma's stem of an irregular form; nullptr for any other word.
+  const std::string* IrregularKey(const std::string& folded);
+  // The infinitive of a verb stem (BASE-EN, BASE-N after -el, -er) when the
+  // index has it, otherwise empty.
+  std::string Infinitive(const std::string& base) const;
+  // True when the index has forms of the plain stem that only adjectives
+  // have.
+  bool IsAdjective(const std::string& plain) const;
+  // True when the index has a verb form of the stem.
+  bool IsVerbStem(const std::string& stem);
+  // True when some word of the vocabulary has the stem `base`.
+  bool PlainStemInIndex(const std::string& base);
+  // True when the folded word `f` has, from `from` on, a family member of
+  // `keys` followed by a rest of at least 3 letters.
+  bool MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
+                        const std::vector<std::string>& keys);
+  bool IsMember(std::string_view folded, const std::vector<std::string>& keys);
+  void Forget();  // keeps the memos bounded
+
+  const Vocabulary& vocabulary_;
+  GermanStemmer stemmer_;
+  std::unordered_map<std::string, std::string> keys_, stems_;
+  std::unordered_map<std::string, bool> plain_stems_;
+  // Irregular forms (folded) and their lemmas' stems, and the forms of each
+  // such stem; made at the first use.
+  std::unordered_map<std::string, std::string> irregular_;
+  std::unordered_map<std::string, std::vector<std::string>> irregular_forms_;
+  bool irregular_made_ = false;
+};
+
+}  // namespace kv
+
+#endif  // KV_SEARCH_WORD_FAMILY_H_
