@@ -1,0 +1,98 @@
+#include "db/data_disk.h"
+
+#include "common/error_flag.h"
+#include "db/database.h"
+#include "platform/fault.h"
+#include "tests/db/db_fixture.h"
+
+namespace kv::test {
+namespace {
+
+using db::DataDisk;
+using db::DiskFile;
+using Step = db::DiskStatus::Step;
+
+class DataDiskTest : public DbDirTest {
+ protected:
+  void TearDown() override {
+    ClearFaults();
+    DbDirTest::TearDown();
+  }
+};
+
+TEST_F(DataDiskTest, OpensByTheFormatsNamesAndCreatesTheTextFiles) {
+  DataDisk disk('A');
+  EXPECT_EQ(disk.NameOf(DiskFile::kTerm), "A:TERM.KV0");
+  // Missing: opening fails with the name it asked for, creating gives
+  // records 0..4 zero.
+  const db::DiskStatus missing = disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite);
+  EXPECT_EQ(missing.step, Step::kOpen);
+  EXPECT_EQ(missing.file, "A:ACCESS.KV0");
+  EXPECT_EQ(missing.code, kFailed);
+  ASSERT_TRUE(disk.Open(DiskFile::kTerm, DataDisk::Mode::kOpenOrCreate).ok());
+  EXPECT_EQ(disk.term().name(), "A:TERM.KV0");
+  EXPECT_EQ(disk.term().record_size(), db::kBlockSize);
+  ASSERT_TRUE(disk.Close(DiskFile::kTerm).ok());
+  EXPECT_EQ(ReadHost(HostFile("TERM.KV0")), std::string(5 * 256, '\0'));
+  EXPECT_FALSE(ErrorFlag());  // the handle reports nothing
+  EXPECT_EQ(console_.output(), "");
+}
+
+// Each failure comes back as a value with its file, record and code; Report
+// shows the report the programs show for it.
+TEST_F(DataDiskTest, FailuresAreValuesThatReportAsTheProgramsShowThem) {
+  db::AccessRecord header = db::PreparedAccessHeader();
+  WriteRecord("ACCESS.KV0", 512, 0, header);
+  WriteRecord("DOC.KV0", 256, 4, db::EmptyDirectory());
+  {
+    std::ofstream cut(HostFile("DOC.KV0"), std::ios::binary | std::ios::app);
+    cut << "x";  // 5 records and one byte
+  }
+  DataDisk disk('A');
+  const db::DiskStatus damaged = disk.Open(DiskFile::kDoc, DataDisk::Mode::kReadOnly);
+  EXPECT_EQ(damaged.step, Step::kReadWrite);
+  EXPECT_EQ(damaged.file, "A:DOC.KV0");
+  EXPECT_EQ(damaged.record, 6u);
+  EXPECT_EQ(damaged.code, db::kDamagedRecord);
+
+  ASSERT_TRUE(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite).ok());
+  ArmFault(FileStep::kRead, 1, kReadFailed);
+  const db::DiskStatus read = disk.ReadAccessHeader();
+  EXPECT_EQ(read.step, Step::kReadWrite);
+  EXPECT_EQ(read.file, "A:ACCESS.KV0");
+  EXPECT_EQ(read.record, 0u);
+  EXPECT_EQ(read.code, kReadFailed);
+  EXPECT_EQ(console_.output(), "");
+
+  console_.AddInput("\r\n");
+  EXPECT_FALSE(db::Report(read));
+  EXPECT_TRUE(ErrorFlag());
+  EXPECT_EQ(console_.output().rfind("Schreib/Lesefehler auf Datei: A:ACCESS.KV0   2\r\n", 0), 0u);
+  ClearErrorFlag();
+  EXPECT_TRUE(db::Report(disk.ReadAccessHeader()));
+  EXPECT_EQ(disk.access_header(), header);
+}
+
+// The pending list the header counts, appended and walked through the handle.
+TEST_F(DataDiskTest, WalksThePendingListItsHeaderCounts) {
+  WriteRecord("ACCESS.KV0", 512, 0, db::PreparedAccessHeader());
+  DataDisk disk('A');
+  ASSERT_TRUE(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite).ok());
+  ASSERT_TRUE(disk.ReadAccessHeader().ok());
+  for (uint16_t k = 1; k <= 3; ++k) {
+    ASSERT_TRUE(
+        db::AppendPendingEntry(disk.access(), k, {static_cast<uint16_t>(k + 4), 0, k, 'A'}));
+  }
+  db::SetPendingCount(disk.access_header(), 3);
+  db::PendingWalk walk = disk.Pending(db::PendingWalk::Order::kNewestFirst, 2);
+  db::PendingEntry e;
+  ASSERT_TRUE(walk.Next(e));
+  EXPECT_EQ(e.document, 7);
+  ASSERT_TRUE(walk.Next(e));
+  EXPECT_EQ(e.document, 6);
+  EXPECT_FALSE(walk.Next(e));
+  EXPECT_EQ(walk.left(), 1);
+}
+
+}  // namespace
+}  // namespace kv::test
