@@ -67,11 +67,16 @@ DiskStatus DataDisk::Open(DiskFile f, Mode mode) {
         return DiskStatus::Of(Step::kReadWrite, file, n, w);
       }
     }
-  } else if (!file.WholeRecords()) {
-    return DiskStatus::Of(Step::kReadWrite, file, file.SizeInRecords().value_or(0), kDamagedRecord);
   }
   Link();
   return DiskStatus::Ok();
+}
+
+DiskStatus DataDisk::CheckWholeRecords(DiskFile f) const {
+  const RecordFile& file = this->file(f);
+  if (!file.IsOpen() || file.WholeRecords()) return DiskStatus::Ok();
+  return DiskStatus::Of(Step::kReadWrite, file, file.SizeInRecords().value_or(1) - 1,
+                        kDamagedRecord);
 }
 
 DiskStatus DataDisk::ReadAccessHeader() {

@@ -74,10 +74,13 @@ class DataDisk {
   // The name a file is opened with ("A:TERM.KV0"); once open, file(f).name().
   std::string NameOf(DiskFile f) const;
 
-  // Opens `f` unless it is open, with the record size of its format; a file
-  // whose length is not a whole number of records is damaged (kDamagedRecord
-  // at its end). Link() follows for the files open.
+  // Opens `f` unless it is open, with the record size of its format. Link()
+  // follows for the files open.
   DiskStatus Open(DiskFile f, Mode mode);
+  // An open file whose length is not a whole number of records has lost
+  // data: kDamagedRecord at its last record. (A rescue of the texts reads
+  // such a file all the same.)
+  DiskStatus CheckWholeRecords(DiskFile f) const;
   bool IsOpen(DiskFile f) const { return file(f).IsOpen(); }
   RecordFile& file(DiskFile f) { return files_[static_cast<size_t>(f)]; }
   const RecordFile& file(DiskFile f) const { return files_[static_cast<size_t>(f)]; }

@@ -40,17 +40,23 @@ struct Current {
   bool deleted = false;
 };
 
+// The line kvexport writes for a failed step on a database file.
+std::string Describe(const db::DiskStatus& status) {
+  if (status.step == db::DiskStatus::Step::kOpen)
+    return "kann " + status.file + " nicht \u00f6ffnen";
+  return "kann " + status.file + " nicht lesen" + Code(status.code);
+}
+
 // The first pending entry of each document, as the search program finds it.
-bool ReadPending(RecordFile& access, const db::AccessRecord& header,
-                 std::map<uint16_t, Current>& out, std::string& error) {
-  db::PendingWalk walk(access, db::PendingCount(header), db::PendingWalk::Order::kOldestFirst);
+bool ReadPending(db::DataDisk& disk, std::map<uint16_t, Current>& out, std::string& error) {
+  db::PendingWalk walk = disk.Pending(db::PendingWalk::Order::kOldestFirst);
   db::PendingEntry e;
   while (walk.Next(e)) {
     const bool deleted = e.status == db::kStatusDeleted || e.status == db::kStatusDroppedNew;
     out.emplace(e.document, Current{e.term_record, deleted});
   }
   if (walk.failure() != kOk) {
-    error = "kann " + access.name() + " nicht lesen" + Code(walk.failure());
+    error = "kann " + disk.access().name() + " nicht lesen" + Code(walk.failure());
     return false;
   }
   return true;
@@ -97,23 +103,28 @@ bool Open(RecordFile& file, const std::string& name, uint32_t size, std::string&
   return false;
 }
 
+// The database file `f` of `disk` opened for reading only.
+bool Open(db::DataDisk& disk, db::DiskFile f, std::string& error) {
+  const db::DiskStatus status = disk.Open(f, db::DataDisk::Mode::kReadOnly);
+  if (!status.ok()) error = Describe(status);
+  return status.ok();
+}
+
 }  // namespace
 
 bool DocumentReader::Open(char drive, std::string& error) {
-  const std::string prefix{drive, ':'};
-  if (!exporter::Open(access_, prefix + std::string(db::kAccessFile), db::kAccessRecordSize,
-                      error) ||
-      !exporter::Open(doc_, prefix + std::string(db::kDocFile), db::kBlockSize, error)) {
+  disk_ = std::make_unique<db::DataDisk>(drive);
+  if (!exporter::Open(*disk_, db::DiskFile::kAccess, error) ||
+      !exporter::Open(*disk_, db::DiskFile::kDoc, error)) {
     return false;
   }
-  db::AccessRecord header{};
-  if (const Result r = access_.Read(0, header); r != kOk) {
-    error = "kann " + access_.name() + " nicht lesen" + Code(r);
+  if (const db::DiskStatus status = disk_->ReadAccessHeader(); !status.ok()) {
+    error = Describe(status);
     return false;
   }
-  last_ = db::DocLast(header);
+  last_ = db::DocLast(disk_->access_header());
   std::map<uint16_t, Current> pending;
-  if (!ReadPending(access_, header, pending, error)) return false;
+  if (!ReadPending(*disk_, pending, error)) return false;
   for (const auto& [number, current] : pending) {
     if (current.deleted) {
       deleted_.insert(number);
@@ -121,8 +132,7 @@ bool DocumentReader::Open(char drive, std::string& error) {
       in_term_.emplace(number, current.term_record);
     }
   }
-  return in_term_.empty() ||
-         exporter::Open(term_, prefix + std::string(db::kTermFile), db::kBlockSize, error);
+  return in_term_.empty() || exporter::Open(*disk_, db::DiskFile::kTerm, error);
 }
 
 bool DocumentReader::Read(uint16_t number, std::string& text, std::string& reason) {
@@ -142,7 +152,7 @@ bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after
   }
   const auto term = in_term_.find(number);
   const bool in_term = term != in_term_.end();
-  RecordFile& file = in_term ? term_ : doc_;
+  RecordFile& file = in_term ? disk_->term() : disk_->doc();
   const uint16_t record = in_term ? term->second : number;
   db::Block block{};
   const Result r = file.Read(record, block);

@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "db/data_disk.h"
 #include "platform/record_file.h"
 
 namespace kv::exporter {
@@ -55,7 +57,9 @@ class DocumentReader {
   bool ReadText(uint16_t number, std::optional<size_t> title_after, std::string& text,
                 std::string& reason);
 
-  RecordFile access_, doc_, term_;
+  // ACCESS.KV0, DOC.KV0 and (when a pending text lies there) TERM.KV0,
+  // opened for reading only.
+  std::unique_ptr<db::DataDisk> disk_;
   uint16_t last_ = 0;
   std::map<uint16_t, uint16_t> in_term_;  // document -> first TERM.KV0 record
   std::set<uint16_t> deleted_;

@@ -49,10 +49,11 @@ TEST_F(DataDiskTest, FailuresAreValuesThatReportAsTheProgramsShowThem) {
     cut << "x";  // 5 records and one byte
   }
   DataDisk disk('A');
-  const db::DiskStatus damaged = disk.Open(DiskFile::kDoc, DataDisk::Mode::kReadOnly);
+  ASSERT_TRUE(disk.Open(DiskFile::kDoc, DataDisk::Mode::kReadOnly).ok());
+  const db::DiskStatus damaged = disk.CheckWholeRecords(DiskFile::kDoc);
   EXPECT_EQ(damaged.step, Step::kReadWrite);
   EXPECT_EQ(damaged.file, "A:DOC.KV0");
-  EXPECT_EQ(damaged.record, 6u);
+  EXPECT_EQ(damaged.record, 5u);  // the cut record
   EXPECT_EQ(damaged.code, db::kDamagedRecord);
 
   ASSERT_TRUE(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite).ok());
