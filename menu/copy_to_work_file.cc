@@ -19,11 +19,11 @@ std::optional<uint16_t> ParseDocumentNumber(std::string_view argument) {
 
 Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n, uint64_t& text_bytes) {
   text_bytes = 0;
-  if (n < db::kFirstDocumentNumber || n > db::IndexedMax(files.doc_header)) {
+  if (n < db::kFirstDocumentNumber || n > db::IndexedMax(files.disk.doc_header())) {
     return Copied::kNotFound;
   }
   db::Block block{};
-  if (!CheckReadWrite(files.doc, files.doc.Read(n, block))) return Copied::kError;
+  if (!CheckReadWrite(files.disk.doc(), files.disk.doc().Read(n, block))) return Copied::kError;
   if (db::DecodeBlockHeader(block).sequence != 1) return Copied::kNotFound;
 
   RecordFile& work = files.source;
@@ -42,7 +42,7 @@ Copied CopyDocumentToWorkFile(EntryFiles& files, uint16_t n, uint64_t& text_byte
     return ok;
   };
 
-  db::ChainReader chain(files.doc);
+  db::ChainReader chain(files.disk.doc());
   chain.StartAt(n, block);
   bool ended = false;
   while (!ended && !chain.failed()) {

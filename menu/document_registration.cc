@@ -16,15 +16,19 @@ namespace kv::menu {
 Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_bytes,
                             NewDocument& out) {
   if (!files.OpenAccess()) return Registered::kError;
+  // Read afresh; the dialog's copy takes it over once the document is registered.
   db::AccessRecord header{};
-  if (!CheckReadWrite(files.access, files.access.Read(0, header))) return Registered::kError;
+  if (!CheckReadWrite(files.disk.access(), files.disk.access().Read(0, header))) {
+    return Registered::kError;
+  }
 
   // The number record and every further block of the text, after what the
   // waiting texts will take.
   if (!files.room) {
     int64_t room = 0;
-    if (!db::RoomForNewText(db::RoomFiles{files.doc, files.doc.name(), files.term,
-                                          files.term.name(), files.access, files.access.name()},
+    if (!db::RoomForNewText(db::RoomFiles{files.disk.doc(), files.disk.doc().name(),
+                                          files.disk.term(), files.disk.term().name(),
+                                          files.disk.access(), files.disk.access().name()},
                             header, 0, room)) {
       return Registered::kError;
     }
@@ -44,7 +48,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
   }
   const db::PendingLocation slot = db::LocatePending(static_cast<uint16_t>(k + 1));
   db::AccessRecord pending{};
-  if (!db::LoadAppendRecord(files.access, static_cast<uint16_t>(k + 1), pending)) {
+  if (!db::Report(files.disk.LoadAppendRecord(static_cast<uint16_t>(k + 1), pending))) {
     return Registered::kError;
   }
 
@@ -55,12 +59,13 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
   }
 
   db::Block directory{};
-  if (db::ReadDirectory(files.doc, directory) != db::MapStatus::kOk) {
+  if (db::ReadDirectory(files.disk.doc(), directory) != db::MapStatus::kOk) {
     return Registered::kError;
   }
   uint16_t number = db::kFirstDocumentNumber;
   uint16_t last = db::DocLast(header);
-  switch (db::TakeFreeRecord(files.doc, directory, number, last, db::kHighestDocumentNumber)) {
+  switch (
+      db::TakeFreeRecord(files.disk.doc(), directory, number, last, db::kHighestDocumentNumber)) {
     case db::MapStatus::kOk:
       break;
     case db::MapStatus::kFull:
@@ -69,7 +74,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
     default:
       return Registered::kError;
   }
-  if (db::WriteDirectory(files.doc, directory) != db::MapStatus::kOk) {
+  if (db::WriteDirectory(files.disk.doc(), directory) != db::MapStatus::kOk) {
     return Registered::kError;
   }
 
@@ -79,7 +84,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
   db::EncodePendingEntry(pending, slot.offset,
                          db::PendingEntry{number, *first, static_cast<uint16_t>(k + 1),
                                           db::kStatusNew, db::kPendingMarker});
-  files.access_header = header;
+  files.disk.access_header() = header;
   files.pending = pending;
   files.pending_record = slot.record;
   *files.room -= blocks;

@@ -3,77 +3,62 @@
 #include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "db/damage.h"
 
 namespace kv::menu {
 
-EntryFiles::EntryFiles()
-    : doc_name(DbName(db::kDocFile)),
-      term_name(DbName(db::kTermFile)),
-      dummy_name(DbName(db::kDummy1File)),
-      access_name(DbName(db::kAccessFile)) {}
+using db::DataDisk;
+using db::DiskFile;
 
+EntryFiles::EntryFiles() : disk(Disk().drive) {}
+
+// Each open checks the error flag afterwards as well, so that a dialog
+// that has reported an error goes no further.
 bool EntryFiles::OpenDoc() {
-  if (doc.IsOpen()) return true;
-  OpenRead256(doc, doc_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(doc)) return false;
-  LinkFiles();
-  return CheckReadWrite(doc, doc.Read(db::kHeaderRecord, doc_header));
+  if (disk.IsOpen(DiskFile::kDoc)) return true;
+  db::Report(disk.Open(DiskFile::kDoc, DataDisk::Mode::kReadWrite));
+  return !ErrorFlag() && db::Report(disk.CheckWholeRecords(DiskFile::kDoc)) &&
+         db::Report(disk.ReadDocHeader());
 }
 
 bool EntryFiles::OpenTermAndDummy() {
-  if (!term.IsOpen()) OpenOrCreate256(term, term_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(term)) return false;
-  if (!dummy.IsOpen()) OpenOrCreate256(dummy, dummy_name);
-  if (ErrorFlag()) return false;
-  LinkFiles();
-  return true;
+  db::Report(disk.Open(DiskFile::kTerm, DataDisk::Mode::kOpenOrCreate));
+  if (ErrorFlag() || !db::Report(disk.CheckWholeRecords(DiskFile::kTerm))) return false;
+  db::Report(disk.Open(DiskFile::kDummy1, DataDisk::Mode::kOpenOrCreate));
+  return !ErrorFlag();
 }
 
 bool EntryFiles::OpenAccess() {
-  if (!access.IsOpen()) OpenRead512(access, access_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(access)) return false;
-  LinkFiles();
-  return true;
-}
-
-void EntryFiles::LinkFiles() {
-  // The entries point at the texts and at the records the map gave them
-  // (DUMMY1.KV0 is never read: nothing points into it).
-  access.PointsInto(term);
-  access.PointsInto(doc);
+  db::Report(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite));
+  return !ErrorFlag() && db::Report(disk.CheckWholeRecords(DiskFile::kAccess));
 }
 
 db::TermChainWriter EntryFiles::NewTextWriter(uint16_t first, uint16_t owner) {
   db::Block block{};
   db::EncodeBlockHeader(block, db::TextBlockHeader(1, 0, owner));
-  return db::TermChainWriter(db::TermFiles{term, term.name(), dummy, dummy.name(), access_header},
+  return db::TermChainWriter(db::TermFiles{disk.term(), disk.term().name(), disk.dummy1(),
+                                           disk.dummy1().name(), disk.access_header()},
                              first, block, db::DummyCopy::kMenuBlocks, false);
 }
 
 bool EntryFiles::WriteRegistration() {
-  return CheckReadWrite(access, access.Write(pending_record, pending)) &&
-         CheckReadWrite(access, access.Write(0, access_header));
+  return db::Report(disk.WriteListRecord(pending_record, pending)) &&
+         db::Report(disk.WriteAccessHeader());
 }
 
 bool EntryFiles::WriteOut(bool durable) {
   unwritten_documents = 0;
-  for (RecordFile* file : {&term, &dummy, &doc}) {
-    if (!file->IsOpen()) continue;
-    if (!CheckReadWrite(*file, durable ? file->Sync() : file->Flush())) return false;
-  }
-  // The entries are durable before a line confirms them (the texts and the
-  // map they point at are made durable first: see LinkFiles).
-  return !access.IsOpen() || CheckReadWrite(access, access.Sync());
+  // The entries are durable before a line confirms them, the texts and the
+  // map they point at before them.
+  return db::Report(disk.WriteOut(durable));
 }
 
 void EntryFiles::CloseAll() {
   if (!ErrorFlag()) WriteOut(true);
-  CloseChecked(doc);
+  db::Report(disk.Close(DiskFile::kDoc));
   CloseChecked(source);
-  CloseChecked(term);
-  CloseChecked(dummy);
-  CloseChecked(access);
+  db::Report(disk.Close(DiskFile::kTerm));
+  db::Report(disk.Close(DiskFile::kDummy1));
+  db::Report(disk.Close(DiskFile::kAccess));
 }
 
 }  // namespace kv::menu

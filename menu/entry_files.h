@@ -1,6 +1,7 @@
-// The files of one entry dialog: each opened at most once, on first use, and
-// all closed together when the dialog ends. Also the dialog's copies of the
-// DOC.KV0 header, the ACCESS header and the pending-list record being filled.
+// What one entry dialog works on: the data disk's files (db::DataDisk, each
+// opened at most once, on first use, with their headers), the file being
+// read in, and the pending-list record being filled. All are closed together
+// when the dialog ends.
 #ifndef KV_MENU_ENTRY_FILES_H_
 #define KV_MENU_ENTRY_FILES_H_
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "db/text_chain.h"
 #include "platform/record_file.h"
@@ -25,10 +27,9 @@ struct EntryFiles {
   bool OpenTermAndDummy();  // each created with records 0..4 zero when missing
   bool OpenAccess();
   // Writes what the dialog wrote to the files, in the order the database
-  // relies on: the texts (TERM.KV0, DUMMY1.KV0), the free-record map
-  // (DOC.KV0), then the entries that register the texts (ACCESS.KV0), which
-  // are made durable, and so the texts and the map before them. With
-  // `durable` DUMMY1.KV0 is made durable too. False after a reported error.
+  // relies on (db::DataDisk::WriteOut): the texts and the free-record map,
+  // then the entries that register them, made durable. With `durable`
+  // everything is made durable. False after a reported error.
   bool WriteOut(bool durable);
   // Makes everything durable (WriteOut) unless an error was reported, then
   // closes (with the close check) every file that is open.
@@ -40,16 +41,14 @@ struct EntryFiles {
   db::TermChainWriter NewTextWriter(uint16_t first, uint16_t owner);
   // Writes the pending-list record being filled and the ACCESS header.
   bool WriteRegistration();
-  // Declares, for the files open, that ACCESS.KV0 points into the others.
-  void LinkFiles();
 
-  std::string doc_name, term_name, dummy_name, access_name;
-  RecordFile doc, term, dummy, access;
+  // The selected data disk: DOC.KV0 with its header, TERM.KV0, DUMMY1.KV0,
+  // ACCESS.KV0 with its header (the dialog's copy, written by
+  // WriteRegistration).
+  db::DataDisk disk;
   // The work file (KOPIE) or the external file being read (LESE).
   RecordFile source;
 
-  db::Block doc_header{};
-  db::AccessRecord access_header{};
   // The ACCESS.KV0 record that holds the entry of the document being entered.
   db::AccessRecord pending{};
   uint32_t pending_record = 0;

@@ -74,9 +74,9 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
       Registered::kDone) {
     return false;
   }
-  db::StationRow row = db::GetStationRow(files.access_header, Disk().station);
+  db::StationRow row = db::GetStationRow(files.disk.access_header(), Disk().station);
   row.document = 0;
-  db::SetStationRow(files.access_header, Disk().station, row);
+  db::SetStationRow(files.disk.access_header(), Disk().station, row);
 
   db::TermChainWriter writer = files.NewTextWriter(doc.first_record, doc.number);
   reader.StartDocument();
