@@ -12,7 +12,7 @@
 #include "common/screen.h"
 #include "copydoc/chain_copy.h"
 #include "copydoc/work_file_reader.h"
-#include "db/damage.h"
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "db/room.h"
 #include "platform/session_lock.h"
@@ -25,29 +25,18 @@ constexpr std::string_view kDocumentDeleted = "Dokument gel\224scht";
 constexpr std::string_view kTitleOnly =
     "Das Dokument beh\204lt nur seinen Titel; der Text steht in ";
 
-// The files of the run; each closed at the end only when it was opened.
+// The files of the run: the data disk's (ACCESS.KV0, TERM.KV0, DUMMY1.KV0,
+// DOC.KV0) and the work file; each closed at the end only when it was opened.
 struct CopyRun {
-  std::string access_name = DbName(db::kAccessFile);
-  std::string term_name = DbName(db::kTermFile);
-  std::string dummy_name = DbName(db::kDummy1File);
-  std::string work_name = WorkFileName();
-  std::string doc_name = DbName(db::kDocFile);
-  RecordFile access, term, dummy, work, doc;
-
-  // The end of the copy: the text reaches the disk before the ACCESS header
-  // that points to it (each made durable).
-  void Commit() {
-    if (term.IsOpen()) CheckReadWrite(term, term.Sync());
-    if (!ErrorFlag() && dummy.IsOpen()) CheckReadWrite(dummy, dummy.Sync());
-    if (!ErrorFlag() && access.IsOpen()) CheckReadWrite(access, access.Sync());
-  }
+  db::DataDisk disk{Disk().drive};
+  RecordFile work;
 
   ~CopyRun() {
-    CloseChecked(doc);
+    db::Report(disk.Close(db::DiskFile::kDoc));
     CloseChecked(work);
-    CloseChecked(term);
-    CloseChecked(dummy);
-    CloseChecked(access);
+    db::Report(disk.Close(db::DiskFile::kTerm));
+    db::Report(disk.Close(db::DiskFile::kDummy1));
+    db::Report(disk.Close(db::DiskFile::kAccess));
   }
 };
 
@@ -57,7 +46,9 @@ struct CopyRun {
 std::optional<uint64_t> MeasureText(CopyRun& run, const db::AccessRecord& header, uint16_t first) {
   if (first < db::kFirstDataRecord || first > db::TermLast(header)) return std::nullopt;
   db::Block title_block{};
-  if (!CheckReadWrite(run.term, run.term.Read(first, title_block))) return std::nullopt;
+  if (!CheckReadWrite(run.disk.term(), run.disk.term().Read(first, title_block))) {
+    return std::nullopt;
+  }
   uint64_t bytes = Config().LineEndCrOnly() ? 0 : 1;
   for (uint8_t c : db::BlockText(title_block)) {
     if (c == db::kTextEnd) break;
@@ -75,12 +66,13 @@ std::optional<uint64_t> MeasureText(CopyRun& run, const db::AccessRecord& header
 bool TextFits(CopyRun& run, const db::AccessRecord& header, const db::StationRow& row) {
   const std::optional<uint64_t> bytes = MeasureText(run, header, row.term_record);
   if (!bytes) return !ErrorFlag();  // the copy reports the damage
-  OpenRead256(run.doc, run.doc_name);
+  db::Report(run.disk.Open(db::DiskFile::kDoc, db::DataDisk::Mode::kReadWrite));
   if (ErrorFlag()) return false;
   bool fits = false;
   uint64_t fitting = 0;
-  if (!db::TextFits(db::RoomFiles{run.doc, run.doc.name(), run.term, run.term.name(), run.access,
-                                  run.access.name()},
+  db::DataDisk& disk = run.disk;
+  if (!db::TextFits(db::RoomFiles{disk.doc(), disk.doc().name(), disk.term(), disk.term().name(),
+                                  disk.access(), disk.access().name()},
                     header, row.document, *bytes, fits, fitting)) {
     return false;
   }
@@ -89,20 +81,21 @@ bool TextFits(CopyRun& run, const db::AccessRecord& header, const db::StationRow
   WriteNumber(static_cast<long>(fitting));
   WriteLine(msg::kNoRoomUnit);
   Write(kTitleOnly);
-  WriteLine(run.work_name);
+  WriteLine(run.work.name());
   ErrorPause();
   return false;
 }
 
 void CopyDocument(CopyRun& run, db::AccessRecord& header, const db::StationRow& row) {
-  if (!FileExists(run.work_name)) {
+  const std::string work_name = WorkFileName();
+  if (!FileExists(work_name)) {
     WriteLine(kDocumentDeleted);
     return;
   }
-  if (!CheckOpen(run.work, run.work.Open(run.work_name, db::kWorkRecordSize))) return;
+  if (!CheckOpen(run.work, run.work.Open(work_name, db::kWorkRecordSize))) return;
   if (!TextFits(run, header, row)) return;
   const uint16_t first = row.term_record;
-  copydoc::CopyFiles files{run.term, run.dummy, run.access, header};
+  copydoc::CopyFiles files{run.disk.term(), run.disk.dummy1(), run.disk.access(), header};
   copydoc::CopyWorkFileToChain(files, run.work, first);
 }
 
@@ -118,23 +111,26 @@ int RunCopyProgram() {
   InitDiskSelection();
 
   CopyRun run;
-  OpenRead512(run.access, run.access_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(run.access)) return 0;
-  db::AccessRecord header{};
-  if (!CheckReadWrite(run.access, run.access.Read(0, header))) return 0;
+  db::DataDisk& disk = run.disk;
+  db::Report(disk.Open(db::DiskFile::kAccess, db::DataDisk::Mode::kReadWrite));
+  if (ErrorFlag() || !db::Report(disk.CheckWholeRecords(db::DiskFile::kAccess))) return 0;
+  if (!db::Report(disk.ReadAccessHeader())) return 0;
+  db::AccessRecord& header = disk.access_header();
   const db::StationRow row = db::GetStationRow(header, Disk().station);
   if (row.state != db::kStationNewDocument) return 0;
 
   ClearScreen();
   WriteLine(kCopying);
-  OpenOrCreate256(run.term, run.term_name);
-  if (!ErrorFlag() && db::CheckWholeRecords(run.term)) {
-    OpenOrCreate256(run.dummy, run.dummy_name);
+  // Opening links them: the ACCESS header points at the new text's first
+  // TERM.KV0 record.
+  db::Report(disk.Open(db::DiskFile::kTerm, db::DataDisk::Mode::kOpenOrCreate));
+  if (!ErrorFlag() && db::Report(disk.CheckWholeRecords(db::DiskFile::kTerm))) {
+    db::Report(disk.Open(db::DiskFile::kDummy1, db::DataDisk::Mode::kOpenOrCreate));
   }
-  // The ACCESS header points at the new text's first TERM.KV0 record.
-  run.access.PointsInto(run.term);
   if (!ErrorFlag()) CopyDocument(run, header, row);
-  if (!ErrorFlag()) run.Commit();
+  // The end of the copy: the text reaches the disk before the ACCESS header
+  // that points to it (each made durable).
+  if (!ErrorFlag()) db::Report(disk.WriteOut(true));
   return 0;
 }
 

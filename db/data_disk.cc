@@ -127,7 +127,7 @@ void DataDisk::Link() {
 
 DiskStatus DataDisk::WriteOut(bool durable) {
   for (RecordFile* f : {&term(), &dummy1(), &doc()}) {
-    if (!f->IsOpen()) continue;
+    if (!f->IsOpen() || (durable && !f->Undurable())) continue;  // a file only read
     if (const Result r = durable ? f->Sync() : f->Flush(); r != kOk) {
       return DiskStatus::Of(Step::kReadWrite, *f, 0, r);
     }

@@ -115,8 +115,8 @@ class DataDisk {
   void Link();
   // The commit point of an entry dialog or a copy: the texts (TERM.KV0,
   // DUMMY1.KV0) and the map (DOC.KV0) written to the host, made durable
-  // when `durable` (DUMMY1.KV0 only then), and the entries (ACCESS.KV0)
-  // made durable after them.
+  // when `durable` (DUMMY1.KV0 only then; a file only read is left as it
+  // is), and the entries (ACCESS.KV0) made durable after them.
   DiskStatus WriteOut(bool durable);
 
   // Flushes and closes `f` when it is open.

@@ -160,6 +160,8 @@ Result RecordFile::Sync() {
   return file_->Sync() ? kOk : kWriteFailed;
 }
 
+bool RecordFile::Undurable() const { return file_ && file_->Undurable(); }
+
 std::optional<uint32_t> RecordFile::SizeInRecords() const {
   if (!file_ || record_size_ == 0) return std::nullopt;
   uint64_t records = (file_->size() + record_size_ - 1) / record_size_;

@@ -94,6 +94,10 @@ class RecordFile {
   // nothing is open).
   bool WholeRecords() const;
 
+  // True when a write to the host file (through any handle on it) is not
+  // yet durable: Sync() has something to do.
+  bool Undurable() const;
+
   bool IsOpen() const { return file_ != nullptr; }
   uint32_t record_size() const { return record_size_; }
   // The system name given to the last Open or Create ("" before the first).

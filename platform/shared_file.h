@@ -112,6 +112,8 @@ class SharedFile {
   // between two of them that both hold bytes to write: so that no power cut
   // keeps a record that points at bytes it does not keep.
   bool Flush();
+  // True when written bytes wait in the buffer or on the host's way to the disk.
+  bool Undurable() const { return dirty_order_ != 0 || unsynced_; }
   // Flushes and makes the file's bytes durable (fsync, unless turned off by
   // the environment); false on a host error.
   bool Sync();
@@ -198,8 +200,6 @@ class SharedFile {
   // Makes what was written to the host durable (fdatasync, unless turned
   // off by the environment); false on a host error.
   bool SyncHost();
-  // True when written bytes wait in the buffer or on the host's way to the disk.
-  bool Undurable() const { return dirty_order_ != 0 || unsynced_; }
 
   int fd_ = -1;
   bool writable_ = false;
