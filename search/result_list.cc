@@ -1,6 +1,7 @@
 #include "search/result_list.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
@@ -12,7 +13,8 @@ namespace kv {
 
 namespace {
 
-// Data-area offsets (0-based from record offset 12) of the leaf-entry fields.
+// The leaf-entry layout from record offset 12 on: the argument's length
+// byte, the argument, then the fields after the key.
 constexpr size_t kArgumentLengthAt = kListDataAt;
 constexpr size_t kMaxDataEnd = kBoolRecordSize;  // document numbers end by offset 511
 
@@ -20,12 +22,16 @@ constexpr size_t kMaxDataEnd = kBoolRecordSize;  // document numbers end by offs
 
 uint16_t ListRecordView::Document(size_t i) const { return DecodeBE16(documents, 2 * i); }
 
+size_t ListDocumentsAt(size_t argument_length) {
+  return kListDataAt + LeafHeaderSize(argument_length);
+}
+
 bool ParseListRecord(std::span<const uint8_t, kBoolRecordSize> r, ListRecordView& v) {
   const size_t length = r[kArgumentLengthAt];
   if (length > kMaxArgument) return false;
   const size_t after = kArgumentLengthAt + 1 + length;  // the entry type byte
   const size_t bytes = DecodeBE16(r, after + kLeafNbytesAfterKey);
-  const size_t documents_at = after + kLeafPayloadAfterKey;
+  const size_t documents_at = ListDocumentsAt(length);
   if (bytes % 2 != 0 || documents_at + bytes > kMaxDataEnd) return false;
   const uint8_t command = r[kListCommandAt];
   if (command < kCodeFind || command > kCodeOr) return false;
@@ -35,6 +41,18 @@ bool ParseListRecord(std::span<const uint8_t, kBoolRecordSize> r, ListRecordView
   v.continues = DecodeBE16(r, after + kLeafLinkAfterKey) != 0;
   v.documents = r.subspan(documents_at, bytes);
   return true;
+}
+
+void EncodeListHeader(std::array<uint8_t, kBoolRecordSize>& record, uint16_t number,
+                      uint16_t running_count, uint8_t command, std::span<const uint8_t> argument,
+                      bool continues, uint16_t nbytes) {
+  EncodeLE16(record, kListRecordNumberAt, number);
+  EncodeLE16(record, kListRunningCountAt, running_count);
+  record[kListCommandAt] = command;
+  static_assert(std::is_same_v<std::array<uint8_t, kBoolRecordSize>, IndexBlock>);
+  // From offset 12 on a list record is an index block's data area.
+  PutLeafHeader(record, 0, argument.first(std::min(argument.size(), kMaxArgument)), kEntryDocuments,
+                running_count, continues ? kListContinues : 0, nbytes);
 }
 
 bool ReadListRecord(SearchSession& s, uint16_t number, std::span<uint8_t, kBoolRecordSize> record,
@@ -67,45 +85,37 @@ bool ForEachListDocument(SearchSession& s, ListRef list,
 
 bool WriteResultList(SearchSession& s, const DocumentBitmap& bitmap, uint32_t base, uint8_t code,
                      std::string_view argument, ListRef& list, uint32_t& count) {
-  // Positions below count from 1 at record offset 12, as in an index entry.
-  constexpr size_t kBeforeData = kListDataAt - 1;
-  constexpr size_t kLastPosition = kListDataSize - 1;  // a number needs 2 bytes
-  const size_t length = std::min(argument.size(), kMaxArgument);
-  const size_t first_position = length + 9;
+  const std::span<const uint8_t> arg(reinterpret_cast<const uint8_t*>(argument.data()),
+                                     std::min(argument.size(), kMaxArgument));
+  const size_t first = ListDocumentsAt(arg.size());
+  constexpr size_t kLastAt = kBoolRecordSize - 2;  // a number needs 2 bytes
   std::array<uint8_t, kBoolRecordSize> buffer{};
-  buffer[kListCommandAt] = code;
-  buffer[kArgumentLengthAt] = static_cast<uint8_t>(length);
-  std::copy_n(argument.begin(), length, buffer.begin() + kArgumentLengthAt + 1);
-  buffer[kArgumentLengthAt + 1 + length] = kEntryDocuments;
-  size_t position = first_position;
+  size_t at = first;
   uint32_t index = 0;
   count = 0;
   bool ok = true;
   // The buffer is not cleared between records: only the used bytes count.
-  auto flush = [&](uint16_t continuation) {
+  auto flush = [&](bool continues) {
     const uint32_t number = base + index;
     if (number > 0xFFFF) {
       db::ReportDamagedFile(s.bool_file);
       return false;
     }
-    EncodeBE16(buffer, kBeforeData + length + 3, static_cast<uint16_t>(count));
-    EncodeBE16(buffer, kBeforeData + length + 5, continuation);
-    EncodeBE16(buffer, kBeforeData + length + 7, static_cast<uint16_t>(position - first_position));
-    EncodeLE16(buffer, kListRecordNumberAt, static_cast<uint16_t>(number));
-    EncodeLE16(buffer, kListRunningCountAt, static_cast<uint16_t>(count));
+    EncodeListHeader(buffer, static_cast<uint16_t>(number), static_cast<uint16_t>(count), code, arg,
+                     continues, static_cast<uint16_t>(at - first));
     if (!CheckReadWrite(s.bool_file, s.bool_file.Write(number, buffer))) return false;
     ++index;
-    position = first_position;
+    at = first;
     return true;
   };
   bitmap.ForEachSet([&](uint16_t document) {
     if (!ok) return;
-    if (position > kLastPosition && !(ok = flush(kListContinues))) return;
-    EncodeBE16(buffer, kBeforeData + position, document);
+    if (at > kLastAt && !(ok = flush(true))) return;
+    EncodeBE16(buffer, at, document);
     ++count;
-    position += 2;
+    at += 2;
   });
-  if (ok && position > first_position) ok = flush(0);
+  if (ok && at > first) ok = flush(false);
   list.first = static_cast<uint16_t>(base);
   list.records = static_cast<uint16_t>(index);
   return ok;

@@ -57,8 +57,22 @@ struct ListRecordView {
   uint16_t Document(size_t i) const;
 };
 
-// nullopt-like: returns false when the record is damaged.
+// The one decoder of a list record: false when the record is damaged.
 bool ParseListRecord(std::span<const uint8_t, kBoolRecordSize> record, ListRecordView& view);
+
+// The record offset of the first document number of a list record whose
+// argument has `argument_length` characters (20 + L).
+size_t ListDocumentsAt(size_t argument_length);
+
+// The one encoder of a list record's header: the record header (number,
+// running count, command) and the leaf-entry header (argument, type 0,
+// running count, continuation flag, `nbytes` of document numbers), written
+// through the index format's leaf-header encoder. The numbers themselves
+// go from ListDocumentsAt(argument.size()) on. `argument` has at most 20
+// characters.
+void EncodeListHeader(std::array<uint8_t, kBoolRecordSize>& record, uint16_t number,
+                      uint16_t running_count, uint8_t command, std::span<const uint8_t> argument,
+                      bool continues, uint16_t nbytes);
 
 // Reads record `number` of BOOL.KV0 into `record` and checks it. On a failed
 // read or a damaged record reports it (error flag set) and returns false.
