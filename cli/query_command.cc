@@ -92,24 +92,28 @@ int OpenIndex(SearchSession& s) {
     Say(NotPreparedLine(drive));
     return kExitUsage;
   }
-  s.doc_name = DbName(db::kDocFile);
-  s.inv_name = DbName(db::kIndexFile);
-  if (!CheckOpen(s.doc, s.doc.OpenReadOnly(s.doc_name, db::kBlockSize)) ||
-      !CheckReadWrite(s.doc, s.doc.Read(db::kHeaderRecord, s.doc_header))) {
+  s.disk.NameOf(db::DiskFile::kDoc) = DbName(db::kDocFile);
+  s.disk.NameOf(db::DiskFile::kIndex) = DbName(db::kIndexFile);
+  if (!CheckOpen(s.disk.doc(),
+                 s.disk.doc().OpenReadOnly(s.disk.NameOf(db::DiskFile::kDoc), db::kBlockSize)) ||
+      !CheckReadWrite(s.disk.doc(), s.disk.doc().Read(db::kHeaderRecord, s.disk.doc_header()))) {
     return kExitUsage;
   }
   s.doc_header_read = true;
-  const uint8_t phases = db::ProgressMarker(s.doc_header);
+  const uint8_t phases = db::ProgressMarker(s.disk.doc_header());
   if (phases != 0 && phases != 4) {
     Say("Die vorherige \u00dcberarbeitung wurde abnormal beendet.");
     Say("Eventuelle Fehler korrigieren und nochmal \u00dcberarbeiten (belmora update)");
     return kExitUsage;
   }
-  if (db::IndexedMax(s.doc_header) == 0 || !FileExists(s.inv_name)) {
+  if (db::IndexedMax(s.disk.doc_header()) == 0 ||
+      !FileExists(s.disk.NameOf(db::DiskFile::kIndex))) {
     Say("Der Suchindex muss zuerst \u00fcberarbeitet werden (belmora update)");
     return kExitUsage;
   }
-  if (!CheckOpen(s.inv, s.inv.OpenReadOnly(s.inv_name, kBoolRecordSize))) return kExitUsage;
+  if (!CheckOpen(s.disk.index(),
+                 s.disk.index().OpenReadOnly(s.disk.NameOf(db::DiskFile::kIndex), kBoolRecordSize)))
+    return kExitUsage;
   return kExitDone;
 }
 

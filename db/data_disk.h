@@ -67,10 +67,13 @@ class DataDisk {
 
   // The files of drive `drive` ('A'..'P'); nothing is opened yet.
   explicit DataDisk(char drive);
-  DataDisk(const DataDisk&) = delete;
-  DataDisk& operator=(const DataDisk&) = delete;
+  DataDisk(DataDisk&&) = default;
+  DataDisk& operator=(DataDisk&&) = default;
 
   char drive() const { return drive_; }
+  // Chooses the drive for a handle made before the disk was selected; the
+  // files open stay as they are.
+  void Select(char drive) { drive_ = drive; }
   // The name a file is opened with ("A:TERM.KV0"); once open, file(f).name().
   std::string NameOf(DiskFile f) const;
 

@@ -31,11 +31,13 @@ constexpr std::string_view kNotTakenBack =
 constexpr uint8_t kStation = 0;
 
 bool ReadAccessHeader(SearchSession& session) {
-  return CheckReadWrite(session.access, session.access.Read(0, session.access_header));
+  return CheckReadWrite(session.disk.access(),
+                        session.disk.access().Read(0, session.disk.access_header()));
 }
 
 bool WriteAccessHeader(SearchSession& session) {
-  return CheckReadWrite(session.access, session.access.Write(0, session.access_header));
+  return CheckReadWrite(session.disk.access(),
+                        session.disk.access().Write(0, session.disk.access_header()));
 }
 
 // Writes the text of `document` into the work file: the text bytes of every
@@ -99,9 +101,10 @@ bool ChangedTextFits(SearchSession& session, uint16_t document) {
   if (ErrorFlag()) return false;
   bool fits = false;
   uint64_t fitting = 0;
-  if (!db::TextFits(db::RoomFiles{session.doc, session.doc.name(), session.term,
-                                  session.term.name(), session.access, session.access.name()},
-                    session.access_header, document, bytes, fits, fitting)) {
+  if (!db::TextFits(db::RoomFiles{session.disk.doc(), session.disk.doc().name(),
+                                  session.disk.term(), session.disk.term().name(),
+                                  session.disk.access(), session.disk.access().name()},
+                    session.disk.access_header(), document, bytes, fits, fitting)) {
     return false;
   }
   if (fits) return true;
@@ -128,11 +131,12 @@ void UpdatePendingEntry(SearchSession& session, PendingSlot& slot, uint8_t statu
   db::EncodePendingEntry(
       slot.list_record, slot.offset,
       db::PendingEntry{slot.document, slot.term_record, slot.serial, status, db::kPendingMarker});
-  if (!CheckReadWrite(session.access, session.access.Write(slot.record, slot.list_record))) {
+  if (!CheckReadWrite(session.disk.access(),
+                      session.disk.access().Write(slot.record, slot.list_record))) {
     return;
   }
   if (slot.is_new) {
-    db::SetPendingCount(session.access_header, slot.serial);
+    db::SetPendingCount(session.disk.access_header(), slot.serial);
     slot.is_new = false;
   }
   WriteAccessHeader(session);
@@ -145,7 +149,7 @@ uint16_t CommandChange(SearchSession& session) {
     return 0;
   }
   for (uint8_t station = 0; station < db::kStations; ++station) {
-    if (db::GetStationRow(session.access_header, station).document == document.number) {
+    if (db::GetStationRow(session.disk.access_header(), station).document == document.number) {
       Write(kDocument);
       WriteNumber(document.number);
       WriteLine();
@@ -153,13 +157,13 @@ uint16_t CommandChange(SearchSession& session) {
       return 0;
     }
   }
-  db::SetStationRow(session.access_header, kStation,
+  db::SetStationRow(session.disk.access_header(), kStation,
                     db::StationRow{document.number, 0, db::kStationChangedDocument});
   if (!WriteAccessHeader(session)) return 0;
   WriteWorkFile(session, document);
   // The station row and the work file are durable before the word
   // processor gets the text.
-  if (!ErrorFlag()) CheckReadWrite(session.access, session.access.Sync());
+  if (!ErrorFlag()) CheckReadWrite(session.disk.access(), session.disk.access().Sync());
   if (!ErrorFlag()) CheckReadWrite(session.work_name, SyncFolderOf(session.work_name));
   return ErrorFlag() ? 0 : document.number;
 }
@@ -179,17 +183,17 @@ void CommandDelete(SearchSession& session) {
     } while (!ErrorFlag() && CursorNext(session));
   }
   // The deletions shown are durable.
-  if (!ErrorFlag()) CheckReadWrite(session.access, session.access.Sync());
+  if (!ErrorFlag()) CheckReadWrite(session.disk.access(), session.disk.access().Sync());
 }
 
 void CopyBackWorkFile(SearchSession& session) {
   if (!ReadAccessHeader(session)) return;
   if (!FileExists(session.work_name)) return;
-  db::StationRow row = db::GetStationRow(session.access_header, kStation);
+  db::StationRow row = db::GetStationRow(session.disk.access_header(), kStation);
   // The main menu clears its row whenever it starts: a row without a document
   // out for change leaves nothing to take the text back to.
   if (row.document < db::kFirstDocumentNumber ||
-      row.document > db::DocLast(session.access_header) ||
+      row.document > db::DocLast(session.disk.access_header()) ||
       row.state != db::kStationChangedDocument) {
     WriteLine(kNotTakenBack);
     return;
@@ -200,7 +204,7 @@ void CopyBackWorkFile(SearchSession& session) {
     // Nothing is taken over: the document keeps its text, the changed one
     // stays in the work file, and the document may be changed again.
     row.document = 0;
-    db::SetStationRow(session.access_header, kStation, row);
+    db::SetStationRow(session.disk.access_header(), kStation, row);
     WriteAccessHeader(session);
     return;
   }
@@ -210,16 +214,17 @@ void CopyBackWorkFile(SearchSession& session) {
   // The text goes into TERM.KV0 from the record after the last one in use,
   // its last block also into DUMMY1.KV0; the records are taken on a copy of
   // the header, which the entry takes over once the text is durable.
-  db::AccessRecord header = session.access_header;
+  db::AccessRecord header = session.disk.access_header();
   bool ok = true;
   const std::optional<uint16_t> first = db::TakeTermRecord(header);
   if (!first) {
-    CheckReadWrite(session.term, kWriteFailed);  // TERM.KV0 out of record numbers
+    CheckReadWrite(session.disk.term(), kWriteFailed);  // TERM.KV0 out of record numbers
     ok = false;
   }
   if (ok) {
     db::TermChainWriter writer(
-        db::TermFiles{session.term, session.term_name, session.dummy1, session.dummy1_name, header},
+        db::TermFiles{session.disk.term(), session.disk.NameOf(db::DiskFile::kTerm),
+                      session.disk.dummy1(), session.disk.NameOf(db::DiskFile::kDummy1), header},
         *first, NewTextBlock(1, row.document), db::DummyCopy::kLastBlock, false);
     for (;;) {
       uint8_t byte = 0;
@@ -239,23 +244,23 @@ void CopyBackWorkFile(SearchSession& session) {
   }
   // The text is on the disk before the entry that points to it.
   if (ok) {
-    ok = CheckReadWrite(session.term, session.term.Sync()) &&
-         CheckReadWrite(session.dummy1, session.dummy1.Sync());
+    ok = CheckReadWrite(session.disk.term(), session.disk.term().Sync()) &&
+         CheckReadWrite(session.disk.dummy1(), session.disk.dummy1().Sync());
   }
   CheckClose(work, work.Close());
   if (!ok || ErrorFlag()) return;
 
   PendingSlot slot;
   if (!LookUpPending(session, row.document, slot)) return;
-  db::SetTermLast(session.access_header, db::TermLast(header));
+  db::SetTermLast(session.disk.access_header(), db::TermLast(header));
   row.document = 0;
-  db::SetStationRow(session.access_header, kStation, row);
+  db::SetStationRow(session.disk.access_header(), kStation, row);
   slot.term_record = *first;
   UpdatePendingEntry(session, slot,
                      slot.status == db::kStatusNew || slot.status == db::kStatusDroppedNew
                          ? db::kStatusNew
                          : db::kStatusChanged);
-  if (!ErrorFlag()) CheckReadWrite(session.access, session.access.Sync());
+  if (!ErrorFlag()) CheckReadWrite(session.disk.access(), session.disk.access().Sync());
 }
 
 }  // namespace kv

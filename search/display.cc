@@ -38,7 +38,7 @@ bool ShowOneDocument(SearchSession& session, Pager& pager, uint16_t line_count,
     // Titles only: the indexed text's first block, taken as it is.
     document.number = session.cursor.document;
     document.record = document.number;
-    if (!ReadBlock(session.doc, document.record, document.first_block)) {
+    if (!ReadBlock(session.disk.doc(), document.record, document.first_block)) {
       return false;
     }
     document.found = true;
@@ -102,10 +102,10 @@ void ShowDocuments(SearchSession& session, uint16_t line_count) {
 }  // namespace
 
 bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot) {
-  const uint16_t count = db::PendingCount(session.access_header);
+  const uint16_t count = db::PendingCount(session.disk.access_header());
   slot = PendingSlot{};
   slot.document = document;
-  db::PendingWalk walk(session.access, count, db::PendingWalk::Order::kOldestFirst);
+  db::PendingWalk walk(session.disk.access(), count, db::PendingWalk::Order::kOldestFirst);
   db::PendingEntry entry;
   while (walk.Next(entry)) {
     if (entry.document != document) continue;
@@ -118,16 +118,16 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
     slot.status = entry.status;
     return true;
   }
-  if (!CheckReadWrite(session.access, walk.failure())) return false;
+  if (!CheckReadWrite(session.disk.access(), walk.failure())) return false;
   const uint32_t loaded = walk.loaded();  // ACCESS.KV0 record in list_record (0 = none)
   slot.list_record = walk.record();
   if (count == UINT16_MAX) {  // no room for another serial
-    db::ReportDamagedFile(session.access);
+    db::ReportDamagedFile(session.disk.access());
     return false;
   }
   const uint16_t k = static_cast<uint16_t>(count + 1);
   const db::PendingLocation at = db::LocatePending(k);
-  if (!db::LoadAppendRecord(session.access, k, slot.list_record, loaded)) {
+  if (!db::LoadAppendRecord(session.disk.access(), k, slot.list_record, loaded)) {
     return false;
   }
   slot.is_new = true;
@@ -156,7 +156,7 @@ FetchedDocument FetchDocument(SearchSession& session) {
     case kCodeSaveNumber: {
       uint16_t n = 0;
       if (NumberArgument(session, n) && n >= db::kFirstDocumentNumber &&
-          n <= db::DocLast(session.access_header)) {
+          n <= db::DocLast(session.disk.access_header())) {
         document.number = n;
         have_number = true;
       }
@@ -172,7 +172,7 @@ FetchedDocument FetchDocument(SearchSession& session) {
   if (have_number && LookUpPending(session, document.number, slot)) {
     document.in_term = slot.term_record != 0;
     document.record = document.in_term ? slot.term_record : document.number;
-    RecordFile& file = document.in_term ? session.term : session.doc;
+    RecordFile& file = document.in_term ? session.disk.term() : session.disk.doc();
     if (ReadBlock(file, document.record, document.first_block) &&
         db::DecodeBlockHeader(document.first_block).sequence == 1) {
       document.found = true;
@@ -183,7 +183,7 @@ FetchedDocument FetchDocument(SearchSession& session) {
 }
 
 TextChain::TextChain(SearchSession& session, const FetchedDocument& document)
-    : db::ChainReader(document.in_term ? session.term : session.doc) {
+    : db::ChainReader(document.in_term ? session.disk.term() : session.disk.doc()) {
   StartAt(document.record, document.first_block);
 }
 

@@ -11,16 +11,17 @@ constexpr uint32_t kNoEntry = 0x10000;
 
 DocumentTexts::DocumentTexts(SearchSession& session)
     : session_(session),
-      doc_words_(session.doc, session.doc.name()),
-      term_words_(session.term, session.term.name()),
+      doc_words_(session.disk.doc(), session.disk.doc().name()),
+      term_words_(session.disk.term(), session.disk.term().name()),
       current_(&doc_words_) {
-  const uint16_t count = db::PendingCount(session.access_header);
+  const uint16_t count = db::PendingCount(session.disk.access_header());
   db::AccessRecord record{};
   uint32_t loaded = 0;
   for (uint32_t k = 1; k <= count && !ErrorFlag(); ++k) {
     const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(k));
     if (at.record != loaded) {
-      if (!CheckReadWrite(session.access, session.access.Read(at.record, record))) return;
+      if (!CheckReadWrite(session.disk.access(), session.disk.access().Read(at.record, record)))
+        return;
       loaded = at.record;
     }
     const db::PendingEntry entry = db::DecodePendingEntry(record, at.offset);
@@ -37,7 +38,7 @@ bool DocumentTexts::Locate(uint16_t document, bool& in_term, uint16_t& record,
   const uint32_t entry = document < term_record_.size() ? term_record_[document] : kNoEntry;
   in_term = entry != kNoEntry && entry != 0;
   record = in_term ? static_cast<uint16_t>(entry) : document;
-  RecordFile& file = in_term ? session_.term : session_.doc;
+  RecordFile& file = in_term ? session_.disk.term() : session_.disk.doc();
   if (!CheckReadWrite(file, file.Read(record, first_block))) return false;
   return db::DecodeBlockHeader(first_block).sequence == 1;
 }

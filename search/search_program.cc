@@ -93,11 +93,7 @@ bool OneOf(uint8_t code, std::initializer_list<uint8_t> codes) {
 }
 
 void NameFiles(SearchSession& s) {
-  s.doc_name = DbName(db::kDocFile);
-  s.access_name = DbName(db::kAccessFile);
-  s.term_name = DbName(db::kTermFile);
-  s.dummy1_name = DbName(db::kDummy1File);
-  s.inv_name = DbName(db::kIndexFile);
+  s.disk.Select(Disk().drive);
   s.bool_name = DbName(kSessionFile);
 }
 
@@ -129,39 +125,38 @@ bool LeftForWordProcessor(const SearchSession& s) {
   return s.record.last_code == kCodeChange || s.record.last_code == kCodeChangeNumber;
 }
 
-// The database files and their headers.
+// The database files and their headers. Opening them through the handle
+// links them: whatever ACCESS.KV0 points at (the copy back's text in
+// TERM.KV0) is durable before a byte of it reaches the disk.
 void OpenDatabase(SearchSession& s) {
-  OpenRead256(s.doc, s.doc_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.doc)) return;
-  if (!CheckReadWrite(s.doc, s.doc.Read(db::kHeaderRecord, s.doc_header))) return;
+  using db::DataDisk;
+  using db::DiskFile;
+  db::DataDisk& disk = s.disk;
+  db::Report(disk.Open(DiskFile::kDoc, DataDisk::Mode::kReadWrite));
+  if (ErrorFlag() || !db::Report(disk.CheckWholeRecords(DiskFile::kDoc))) return;
+  if (!db::Report(disk.ReadDocHeader())) return;
   s.doc_header_read = true;
-  OpenRead512(s.access, s.access_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.access)) return;
-  if (!CheckReadWrite(s.access, s.access.Read(0, s.access_header))) return;
+  db::Report(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite));
+  if (ErrorFlag() || !db::Report(disk.CheckWholeRecords(DiskFile::kAccess))) return;
+  if (!db::Report(disk.ReadAccessHeader())) return;
   // An update whose commit was cut off is finished first (the database
   // header then holds its count).
-  const bool commit_cut_off = db::CountToCommit(s.access_header).has_value();
-  if (!db::FinishUpdateCommit(Disk().drive, s.access, s.access_header)) return;
-  if (commit_cut_off && !CheckReadWrite(s.doc, s.doc.Read(db::kHeaderRecord, s.doc_header))) {
-    return;
-  }
+  const bool commit_cut_off = db::CountToCommit(disk.access_header()).has_value();
+  if (!db::FinishUpdateCommit(disk.drive(), disk.access(), disk.access_header())) return;
+  if (commit_cut_off && !db::Report(disk.ReadDocHeader())) return;
   s.access_header_read = true;
-  OpenRead256(s.term, s.term_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.term)) return;
-  if (FileExists(s.dummy1_name)) {
-    OpenRead256(s.dummy1, s.dummy1_name);
-  } else {
-    Create256(s.dummy1, s.dummy1_name);
-  }
+  db::Report(disk.Open(DiskFile::kTerm, DataDisk::Mode::kReadWrite));
+  if (ErrorFlag() || !db::Report(disk.CheckWholeRecords(DiskFile::kTerm))) return;
+  db::Report(disk.Open(DiskFile::kDummy1, DataDisk::Mode::kOpenOrCreate));
 }
 
 // The index header of an index that exists. An unfinished index is only a
 // warning.
 void CheckIndex(SearchSession& s) {
-  OpenRead512(s.inv, s.inv_name);
-  if (ErrorFlag() || !db::CheckWholeRecords(s.inv)) return;
+  db::Report(s.disk.Open(db::DiskFile::kIndex, db::DataDisk::Mode::kReadWrite));
+  if (ErrorFlag() || !db::Report(s.disk.CheckWholeRecords(db::DiskFile::kIndex))) return;
   IndexBlock root{};
-  if (!CheckReadWrite(s.inv, s.inv.Read(0, root))) return;
+  if (!CheckReadWrite(s.disk.index(), s.disk.index().Read(0, root))) return;
   if (BlockType(root) != kBlockRoot) {
     WriteLine();
     WriteLine(kIndexDamaged);
@@ -179,7 +174,7 @@ void StartUp(SearchSession& s) {
   if (!ErrorFlag() && !LeftForWordProcessor(s)) ShowHelp();
   if (!ErrorFlag()) OpenDatabase(s);
   if (!ErrorFlag()) {
-    const uint8_t phases = db::ProgressMarker(s.doc_header);
+    const uint8_t phases = db::ProgressMarker(s.disk.doc_header());
     if (phases != 0 && phases != 4) {
       WriteLine();
       WriteLine(kUpdateBroken1);
@@ -194,16 +189,17 @@ void StartUp(SearchSession& s) {
   // overwrite it.
   bool index_missing = false;
   if (!ErrorFlag()) {
-    s.index_update_mode = db::IndexedMax(s.doc_header) == 0;
+    s.index_update_mode = db::IndexedMax(s.disk.doc_header()) == 0;
     s.work_name = WorkFileName();
-    index_missing = !s.index_update_mode && !FileExists(s.inv_name);
+    index_missing = !s.index_update_mode && !FileExists(s.disk.NameOf(db::DiskFile::kIndex));
     if (!s.index_update_mode && !index_missing) CheckIndex(s);
   }
   if (!ErrorFlag() && LeftForWordProcessor(s)) {
     CopyBackWorkFile(s);
     if (!ErrorFlag() && !index_missing) ShowHelp();
   }
-  if (!ErrorFlag() && index_missing) ShowFileError(msg::kOpenError, s.inv_name, kFailed);
+  if (!ErrorFlag() && index_missing)
+    ShowFileError(msg::kOpenError, s.disk.NameOf(db::DiskFile::kIndex), kFailed);
   if (ErrorFlag()) ErrorPause();
 }
 
@@ -323,20 +319,20 @@ void EndSearch(SearchSession& s) {
     s.bool_file.Close();
     DeleteFile(s.bool_name);
   }
-  if (s.access.IsOpen()) {
+  if (s.disk.access().IsOpen()) {
     if (write_back && s.access_header_read)
-      CheckReadWrite(s.access, s.access.Write(0, s.access_header));
-    CloseChecked(s.access);
+      CheckReadWrite(s.disk.access(), s.disk.access().Write(0, s.disk.access_header()));
+    CloseChecked(s.disk.access());
   }
-  if (s.doc.IsOpen()) {
+  if (s.disk.doc().IsOpen()) {
     if (write_back && s.doc_header_read) {
-      CheckReadWrite(s.doc, s.doc.Write(db::kHeaderRecord, s.doc_header));
+      CheckReadWrite(s.disk.doc(), s.disk.doc().Write(db::kHeaderRecord, s.disk.doc_header()));
     }
-    CloseChecked(s.doc);
+    CloseChecked(s.disk.doc());
   }
-  CloseChecked(s.term);
-  CloseChecked(s.dummy1);
-  CloseChecked(s.inv);
+  CloseChecked(s.disk.term());
+  CloseChecked(s.disk.dummy1());
+  CloseChecked(s.disk.index());
   if (to_word_processor && !ErrorFlag()) {
     EndTerminal();
     WriteReturnBatch(kSearchToWordProcessor);

@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/data_disk.h"
 #include "db/index_reader.h"
 #include "platform/record_file.h"
 #include "search/step_words.h"
@@ -126,23 +127,17 @@ struct CommandState {
 };
 
 struct SearchSession {
-  // Data disk file names ("<drive>:NAME.KV0").
-  std::string doc_name, access_name, term_name, dummy1_name, inv_name, bool_name;
-  std::string work_name;  // "<drive>:WORK0.<ext>"
-
-  RecordFile doc;        // DOC.KV0, 256-byte records
-  RecordFile access;     // ACCESS.KV0, 512-byte records
-  RecordFile term;       // TERM.KV0, 256-byte records
-  RecordFile dummy1;     // DUMMY1.KV0, 256-byte records
-  RecordFile inv;        // INV.KV0, 512-byte records (open only when it exists)
-  RecordFile bool_file;  // BOOL.KV0, 512-byte records
-
-  // Record 1 of DOC.KV0 and record 0 of ACCESS.KV0, read at start and written
+  // The data disk's files, opened at start: DOC.KV0, ACCESS.KV0, TERM.KV0,
+  // DUMMY1.KV0 and INV.KV0 (open only when it exists). Their headers, record
+  // 1 of DOC.KV0 and record 0 of ACCESS.KV0, are read at start and written
   // back at the end, but only when they were read correctly.
-  std::array<uint8_t, 256> doc_header{};
-  std::array<uint8_t, 512> access_header{};
+  db::DataDisk disk{'A'};
   bool doc_header_read = false;
   bool access_header_read = false;
+
+  std::string bool_name;  // "<drive>:BOOL.KV0"
+  std::string work_name;  // "<drive>:WORK0.<ext>"
+  RecordFile bool_file;   // BOOL.KV0, 512-byte records
 
   bool index_update_mode = false;  // nothing indexed yet: only HILFE and BEENDEN
 
@@ -166,7 +161,7 @@ bool NumberArgument(SearchSession& session, uint16_t& value);
 
 // INV.KV0 as the index reader takes it.
 inline db::IndexFile Inv(SearchSession& session) {
-  return db::IndexFile{session.inv, session.inv.name()};
+  return db::IndexFile{session.disk.index(), session.disk.index().name()};
 }
 
 // The yes/no question: writes "Antworten Sie dann mit J " where the cursor

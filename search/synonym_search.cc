@@ -58,7 +58,7 @@ bool ExpandSynonyms(SearchSession& s, StepState& step, const db::IndexPosition& 
   if (entry.type == kEntryMember) {
     PayloadWordCursor main_cursor(entry.payload);
     if (!main_cursor.Next()) {
-      db::ReportDamagedFile(s.inv);
+      db::ReportDamagedFile(s.disk.index());
       return false;
     }
     const Word main_word(main_cursor.word().begin(), main_cursor.word().end());
@@ -88,7 +88,7 @@ bool ExpandSynonyms(SearchSession& s, StepState& step, const db::IndexPosition& 
       if (!LookUpAndApply(s, step, member, lookup, equal)) return false;
     }
     if (members.damaged()) {
-      db::ReportDamagedFile(s.inv);
+      db::ReportDamagedFile(s.disk.index());
       return false;
     }
     if (portion.link == kLinkLast) return true;

@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   SearchSession s;
-  s.inv_name = DbName("INV.KV0");
-  if (s.inv.Open(s.inv_name, kIndexBlockSize) != kOk) return 0;
+  s.disk.NameOf(db::DiskFile::kIndex) = DbName("INV.KV0");
+  if (s.disk.index().Open(s.disk.NameOf(db::DiskFile::kIndex), kIndexBlockSize) != kOk) return 0;
   std::string_view prefixes = parts[1];
   Search(s, "");
   for (int n = 0; n < 16 && !prefixes.empty(); ++n) {
@@ -79,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string_view::npos) break;
     prefixes.remove_prefix(end + 1);
   }
-  s.inv.Close();
+  s.disk.index().Close();
   return 0;
 }

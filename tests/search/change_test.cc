@@ -63,7 +63,7 @@ class ChangeTest : public ::testing::Test {
   void OutForChange(uint16_t document, std::string_view work) {
     db::AccessRecord h = db_.AccessHeader();
     db::SetStationRow(h, 0, db::StationRow{document, 0, db::kStationChangedDocument});
-    db_.session().access.Write(0, h);
+    db_.session().disk.access().Write(0, h);
     db_.WriteDriveFile(kWorkFile, work);
   }
 
@@ -93,7 +93,7 @@ TEST_F(ChangeTest, WorkFileOfChangedTextOverBlocks) {
 TEST_F(ChangeTest, Refusals) {
   db::AccessRecord h = db_.AccessHeader();
   db::SetStationRow(h, 3, db::StationRow{6, 0, db::kStationChangedDocument});
-  db_.session().access.Write(0, h);
+  db_.session().disk.access().Write(0, h);
 
   struct Case {
     uint8_t code;
@@ -176,7 +176,7 @@ TEST_F(ChangeTest, CopyBackWritesANewChainAndAPendingEntry) {
   // A second change: a new chain, the same entry pointing at it.
   db::AccessRecord again = db_.AccessHeader();
   db::SetStationRow(again, 0, db::StationRow{5, 0, db::kStationChangedDocument});
-  db_.session().access.Write(0, again);
+  db_.session().disk.access().Write(0, again);
   db_.WriteDriveFile(kWorkFile, "");  // empty: one block of end marks
   CopyBackWorkFile(db_.session());
   EXPECT_EQ(db::TermLast(db_.AccessHeader()), 8);
@@ -218,14 +218,14 @@ TEST_F(ChangeTest, CopyBackWithoutDocumentChangesNothing) {
     OutForChange(row.document, "Text\r\n");
     db::AccessRecord before = db_.AccessHeader();
     db::SetStationRow(before, 0, row);
-    db_.session().access.Write(0, before);
+    db_.session().disk.access().Write(0, before);
     db_.ClearOutput();
     CopyBackWorkFile(db_.session());
     EXPECT_EQ(db_.Output(), "Der ge\204nderte Text konnte nicht \201bernommen werden\r\n");
     EXPECT_EQ(db_.AccessHeader(), before);
-    EXPECT_EQ(db_.session().access.SizeInRecords(), 1u);  // no pending list record
-    EXPECT_EQ(db_.session().term.SizeInRecords(), 5u);
-    EXPECT_EQ(db_.session().dummy1.SizeInRecords(), 5u);
+    EXPECT_EQ(db_.session().disk.access().SizeInRecords(), 1u);  // no pending list record
+    EXPECT_EQ(db_.session().disk.term().SizeInRecords(), 5u);
+    EXPECT_EQ(db_.session().disk.dummy1().SizeInRecords(), 5u);
     EXPECT_FALSE(ErrorFlag());
     EXPECT_EQ(db_.DriveFile(kWorkFile), "Text\r\n");
   }

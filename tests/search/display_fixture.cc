@@ -45,38 +45,35 @@ SessionDatabase::SessionDatabase(const Configuration& config) : dir_(config) {
   EXPECT_TRUE(LoadConfiguration());
   InitDiskSelection();
   SearchSession& s = session_;
-  s.doc_name = DbName(db::kDocFile);
-  s.access_name = DbName(db::kAccessFile);
-  s.term_name = DbName(db::kTermFile);
-  s.dummy1_name = DbName(db::kDummy1File);
-  s.inv_name = DbName(db::kIndexFile);
+  s.disk.Select(Disk().drive);
   s.bool_name = DbName("BOOL.KV0");
   s.work_name = WorkFileName();
 
   // Texts and index are laid out by hand for the display.
   test::MarkDatabaseCrafted();
-  EXPECT_EQ(s.doc.Create(s.doc_name, kDocBlock), kOk);
+  EXPECT_EQ(s.disk.doc().Create(s.disk.NameOf(db::DiskFile::kDoc), kDocBlock), kOk);
   db::Block zero{};
-  for (uint32_t r = 0; r < 5; ++r) MustWrite(s.doc, r, zero);
-  MustWrite(s.doc, 0, db::ReservedDocRecord());
-  MustWrite(s.doc, 4, db::EmptyDirectory());
+  for (uint32_t r = 0; r < 5; ++r) MustWrite(s.disk.doc(), r, zero);
+  MustWrite(s.disk.doc(), 0, db::ReservedDocRecord());
+  MustWrite(s.disk.doc(), 4, db::EmptyDirectory());
   db::Block header{};
   db::SetIndexedMax(header, 4);
   db::SetProgressMarker(header, 4);
-  MustWrite(s.doc, 1, header);
-  s.doc_header = header;
+  MustWrite(s.disk.doc(), 1, header);
+  s.disk.doc_header() = header;
   s.doc_header_read = true;
 
-  EXPECT_EQ(s.term.Create(s.term_name, kDocBlock), kOk);
-  EXPECT_EQ(s.dummy1.Create(s.dummy1_name, kDocBlock), kOk);
+  EXPECT_EQ(s.disk.term().Create(s.disk.NameOf(db::DiskFile::kTerm), kDocBlock), kOk);
+  EXPECT_EQ(s.disk.dummy1().Create(s.disk.NameOf(db::DiskFile::kDummy1), kDocBlock), kOk);
   for (uint32_t r = 0; r < 5; ++r) {
-    MustWrite(s.term, r, zero);
-    MustWrite(s.dummy1, r, zero);
+    MustWrite(s.disk.term(), r, zero);
+    MustWrite(s.disk.dummy1(), r, zero);
   }
-  EXPECT_EQ(s.access.Create(s.access_name, db::kAccessRecordSize), kOk);
-  s.access_header = db::PreparedAccessHeader();
+  EXPECT_EQ(s.disk.access().Create(s.disk.NameOf(db::DiskFile::kAccess), db::kAccessRecordSize),
+            kOk);
+  s.disk.access_header() = db::PreparedAccessHeader();
   s.access_header_read = true;
-  MustWrite(s.access, 0, s.access_header);
+  MustWrite(s.disk.access(), 0, s.disk.access_header());
   EXPECT_EQ(s.bool_file.Create(s.bool_name, kBoolRecordSize), kOk);
   std::array<uint8_t, kBoolRecordSize> fresh{};
   SessionRecord::Fresh().Encode(fresh);
@@ -91,41 +88,41 @@ SessionDatabase::~SessionDatabase() {
 void SessionDatabase::AddIndexed(uint16_t number, std::string_view text) {
   SearchSession& s = session_;
   std::vector<uint32_t> records = {number};
-  uint16_t last = std::max(db::DocLast(s.access_header), number);
+  uint16_t last = std::max(db::DocLast(s.disk.access_header()), number);
   const size_t count = BlocksFor(text);
   for (size_t i = 1; i < count; ++i) records.push_back(++last);
   for (size_t i = 0; const db::Block& b : TextBlocks(number, text, records)) {
-    MustWrite(s.doc, records[i++], b);
+    MustWrite(s.disk.doc(), records[i++], b);
   }
-  db::SetDocLast(s.access_header, last);
-  MustWrite(s.access, 0, s.access_header);
-  db::SetIndexedMax(s.doc_header, std::max(db::IndexedMax(s.doc_header), number));
-  MustWrite(s.doc, 1, s.doc_header);
+  db::SetDocLast(s.disk.access_header(), last);
+  MustWrite(s.disk.access(), 0, s.disk.access_header());
+  db::SetIndexedMax(s.disk.doc_header(), std::max(db::IndexedMax(s.disk.doc_header()), number));
+  MustWrite(s.disk.doc(), 1, s.disk.doc_header());
 }
 
 uint16_t SessionDatabase::AddTermText(uint16_t number, std::string_view text) {
   SearchSession& s = session_;
-  uint16_t last = db::TermLast(s.access_header);
+  uint16_t last = db::TermLast(s.disk.access_header());
   const uint16_t first = static_cast<uint16_t>(last + 1);
   const size_t count = BlocksFor(text);
   std::vector<uint32_t> records;
   for (size_t i = 0; i < count; ++i) records.push_back(++last);
   for (size_t i = 0; const db::Block& b : TextBlocks(number, text, records)) {
-    MustWrite(s.term, records[i++], b);
+    MustWrite(s.disk.term(), records[i++], b);
   }
-  db::SetTermLast(s.access_header, last);
-  if (number > db::DocLast(s.access_header)) db::SetDocLast(s.access_header, number);
-  MustWrite(s.access, 0, s.access_header);
+  db::SetTermLast(s.disk.access_header(), last);
+  if (number > db::DocLast(s.disk.access_header())) db::SetDocLast(s.disk.access_header(), number);
+  MustWrite(s.disk.access(), 0, s.disk.access_header());
   return first;
 }
 
 void SessionDatabase::AddPending(uint16_t number, uint16_t term_record, uint8_t status) {
   SearchSession& s = session_;
-  const uint16_t k = static_cast<uint16_t>(db::PendingCount(s.access_header) + 1);
-  ASSERT_TRUE(db::AppendPendingEntry(s.access, s.access_name, k,
+  const uint16_t k = static_cast<uint16_t>(db::PendingCount(s.disk.access_header()) + 1);
+  ASSERT_TRUE(db::AppendPendingEntry(s.disk.access(), s.disk.NameOf(db::DiskFile::kAccess), k,
                                      db::PendingEntry{number, term_record, k, status, 'U'}));
-  db::SetPendingCount(s.access_header, k);
-  MustWrite(s.access, 0, s.access_header);
+  db::SetPendingCount(s.disk.access_header(), k);
+  MustWrite(s.disk.access(), 0, s.disk.access_header());
 }
 
 void SessionDatabase::SetSelection(const std::vector<uint16_t>& documents,
@@ -161,7 +158,7 @@ void SessionDatabase::SetSelection(const std::vector<uint16_t>& documents,
 }
 
 void SessionDatabase::PutDocBlock(uint32_t record, const db::Block& block) {
-  MustWrite(session_.doc, record, block);
+  MustWrite(session_.disk.doc(), record, block);
 }
 
 void SessionDatabase::SetCommand(uint8_t code, std::string_view argument, bool word_follows) {
@@ -184,13 +181,17 @@ std::array<uint8_t, N> ReadRecord(std::string_view name, uint32_t n) {
 }
 }  // namespace
 
-db::Block SessionDatabase::DocRecord(uint32_t n) { return ReadRecord<256>(session_.doc_name, n); }
-db::Block SessionDatabase::TermRecord(uint32_t n) { return ReadRecord<256>(session_.term_name, n); }
+db::Block SessionDatabase::DocRecord(uint32_t n) {
+  return ReadRecord<256>(session_.disk.NameOf(db::DiskFile::kDoc), n);
+}
+db::Block SessionDatabase::TermRecord(uint32_t n) {
+  return ReadRecord<256>(session_.disk.NameOf(db::DiskFile::kTerm), n);
+}
 db::Block SessionDatabase::Dummy1Record(uint32_t n) {
-  return ReadRecord<256>(session_.dummy1_name, n);
+  return ReadRecord<256>(session_.disk.NameOf(db::DiskFile::kDummy1), n);
 }
 db::AccessRecord SessionDatabase::AccessRecordAt(uint32_t n) {
-  return ReadRecord<512>(session_.access_name, n);
+  return ReadRecord<512>(session_.disk.NameOf(db::DiskFile::kAccess), n);
 }
 db::PendingEntry SessionDatabase::Pending(uint16_t k) {
   const db::PendingLocation at = db::LocatePending(k);
@@ -198,8 +199,8 @@ db::PendingEntry SessionDatabase::Pending(uint16_t k) {
 }
 
 void SessionDatabase::CloseFiles() {
-  for (RecordFile* f : {&session_.doc, &session_.access, &session_.term, &session_.dummy1,
-                        &session_.inv, &session_.bool_file}) {
+  for (RecordFile* f : {&session_.disk.doc(), &session_.disk.access(), &session_.disk.term(),
+                        &session_.disk.dummy1(), &session_.disk.index(), &session_.bool_file}) {
     if (f->IsOpen()) f->Close();
   }
 }
@@ -247,7 +248,7 @@ std::vector<std::vector<uint8_t>> Items(const LeafWord& w) {
 void BuildIndex(SessionDatabase& db, const std::vector<LeafWord>& words, size_t per_leaf) {
   SearchSession& s = db.session();
   RecordFile inv;
-  ASSERT_EQ(inv.Create(s.inv_name, kIndexBlockSize), kOk);
+  ASSERT_EQ(inv.Create(s.disk.NameOf(db::DiskFile::kIndex), kIndexBlockSize), kOk);
   std::vector<std::pair<std::string, uint16_t>> leaves;  // first key, record
   uint16_t record = 1;
   IndexBlock leaf{};
@@ -310,7 +311,7 @@ void BuildIndex(SessionDatabase& db, const std::vector<LeafWord>& words, size_t 
   ASSERT_EQ(inv.Write(record, root), kOk);
   ASSERT_EQ(inv.Write(0, root), kOk);
   ASSERT_EQ(inv.Close(), kOk);
-  ASSERT_EQ(s.inv.Open(s.inv_name, kIndexBlockSize), kOk);
+  ASSERT_EQ(s.disk.index().Open(s.disk.NameOf(db::DiskFile::kIndex), kIndexBlockSize), kOk);
 }
 
 }  // namespace kv::test

@@ -220,7 +220,7 @@ TEST(DisplayDamage, DamagedRecordsAreReported) {
        },
        "Schreib/Lesefehler auf Datei: A:DOC.KV0  16\r\n"},
       {"pending count beyond ACCESS.KV0",
-       [](SessionDatabase& db) { db::SetPendingCount(db.session().access_header, 65535); },
+       [](SessionDatabase& db) { db::SetPendingCount(db.session().disk.access_header(), 65535); },
        "Schreib/Lesefehler auf Datei: A:ACCESS.KV0   1\r\n"},
   };
   for (const Case& c : cases) {
