@@ -32,23 +32,24 @@ constexpr std::string_view kDocumentsProcessed = " Dokumente verarbeitet";
 // the end of ACCESS.KV0, or an entry that cannot be one, is damage: nothing
 // of the run is taken.
 void CollectEntries(UpdateRun& run) {
-  const uint16_t count = db::PendingCount(run.access_header);
+  const uint16_t count = db::PendingCount(run.disk.access_header());
   run.entry_count = 0;
-  if (count > 0 && db::LocatePending(count).record >= run.access.SizeInRecords().value_or(0)) {
-    db::ReportDamagedFile(run.access);
+  if (count > 0 &&
+      db::LocatePending(count).record >= run.disk.access().SizeInRecords().value_or(0)) {
+    db::ReportDamagedFile(run.disk.access());
     return;
   }
-  db::NewestFirst walk(run.access, count, kMaxRunEntries);
+  db::NewestFirst walk(run.disk.access(), count, kMaxRunEntries);
   db::PendingEntry entry;
   while (walk.Next(entry)) {
-    if (!db::PlausiblePendingEntry(entry, walk.k(), run.access_header)) {
-      db::ReportDamagedFile(run.access);
+    if (!db::PlausiblePendingEntry(entry, walk.k(), run.disk.access_header())) {
+      db::ReportDamagedFile(run.disk.access());
       run.entry_count = 0;
       return;
     }
     run.entries[run.entry_count++] = entry;
   }
-  db::SetRemainingEntries(run.access_header, walk.left());
+  db::SetRemainingEntries(run.disk.access_header(), walk.left());
 }
 
 // The records an entry names must be its document's: the first block of a
@@ -102,9 +103,10 @@ constexpr std::string_view kMakeRoom = "Dokumente l\224schen und nochmal \232ber
 // stands (and LOESCHEN can make room).
 bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
   uint32_t missing = 0;
-  if (!db::RunRecordsMissing(
-          db::RoomFiles{doc, doc.name(), term, term.name(), run.access, run.access.name()},
-          run.access_header, std::span(run.entries.data(), run.entry_count), missing)) {
+  if (!db::RunRecordsMissing(db::RoomFiles{doc, doc.name(), term, term.name(), run.disk.access(),
+                                           run.disk.access().name()},
+                             run.disk.access_header(),
+                             std::span(run.entries.data(), run.entry_count), missing)) {
     return false;
   }
   if (missing == 0) return true;
@@ -122,7 +124,7 @@ bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
 // run here, before anything of the index or of the documents has changed,
 // so that the search still works on the index as it stands.
 bool RunCopiesSound(UpdateRun& run, RecordFile& doc, RecordFile& term) {
-  uint16_t doc_last = db::DocLast(run.access_header);  // not stored back
+  uint16_t doc_last = db::DocLast(run.disk.access_header());  // not stored back
   DocumentStore store(doc, term, doc_last);
   for (size_t i = 0; i < run.entry_count; ++i) {
     const RunEntry& e = run.entries[i];
@@ -233,8 +235,8 @@ bool RunPhase1(UpdateRun& run) {
     if (ErrorFlag() || !db::CheckWholeRecords(doc)) break;
     if (!CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) break;
     // The records in use lie in the file.
-    if (db::DocLast(run.access_header) >= doc.SizeInRecords().value_or(0)) {
-      db::ReportDamagedFile(run.access);
+    if (db::DocLast(run.disk.access_header()) >= doc.SizeInRecords().value_or(0)) {
+      db::ReportDamagedFile(run.disk.access());
       break;
     }
     db::SetProgressMarker(header, 0);
@@ -249,8 +251,8 @@ bool RunPhase1(UpdateRun& run) {
     if (run.entry_count > 0) {
       OpenRead256(term, term_name);
       if (ErrorFlag() || !db::CheckWholeRecords(term)) break;
-      if (db::TermLast(run.access_header) >= term.SizeInRecords().value_or(0)) {
-        db::ReportDamagedFile(run.access);
+      if (db::TermLast(run.disk.access_header()) >= term.SizeInRecords().value_or(0)) {
+        db::ReportDamagedFile(run.disk.access());
         break;
       }
       // Phase 4 frees records through the map and copies the texts into
@@ -272,7 +274,7 @@ bool RunPhase1(UpdateRun& run) {
   WriteLine();
   WriteNumber(static_cast<long>(run.entry_count));
   WriteLine(kDocumentsProcessed);
-  if (db::RemainingEntries(run.access_header) == 0) {
+  if (db::RemainingEntries(run.disk.access_header()) == 0) {
     run.all_done = true;
   } else {
     db::SetRemainingFlag(header, 1);
@@ -282,7 +284,7 @@ bool RunPhase1(UpdateRun& run) {
     CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header));
   }
   if (!ErrorFlag()) {
-    CheckReadWrite(run.access, run.access.Write(0, run.access_header));
+    CheckReadWrite(run.disk.access(), run.disk.access().Write(0, run.disk.access_header()));
   }
   CloseChecked(term);
   words.Append(WordRecord::End());

@@ -10,7 +10,7 @@ namespace kv {
 bool RunPhase2(UpdateRun& run) {
   WriteLine();
   WriteLine("Phase 2");
-  WordSort sort(run.drive);
+  WordSort sort(run.disk.drive());
   const SortOutcome outcome = sort.Run();
   WriteLine();
   if (!ErrorFlag()) {

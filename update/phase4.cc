@@ -41,8 +41,8 @@ std::vector<bool> NamedOnce(UpdateRun& run) {
   }
   if (!dropped) return {};
   std::vector<uint8_t> named(size_t{db::kMapCoverage} + 1, 0);
-  const uint16_t count = db::PendingCount(run.access_header);
-  db::NewestFirst walk(run.access, count, count);
+  const uint16_t count = db::PendingCount(run.disk.access_header());
+  db::NewestFirst walk(run.disk.access(), count, count);
   db::PendingEntry entry;
   while (walk.Next(entry)) {
     if (entry.document < named.size() && named[entry.document] < 2) ++named[entry.document];
@@ -57,7 +57,8 @@ Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
   Counts counts;
   const std::vector<bool> named_once = NamedOnce(run);
   if (ErrorFlag()) return counts;
-  db::NewestFirst walk(run.access, db::PendingCount(run.access_header), kMaxRunEntries);
+  db::NewestFirst walk(run.disk.access(), db::PendingCount(run.disk.access_header()),
+                       kMaxRunEntries);
   db::PendingEntry entry;
   while (!ErrorFlag() && walk.Next(entry)) {
     switch (entry.status) {
@@ -124,10 +125,10 @@ void StartAccessAfresh(UpdateRun& run) {
   const std::string fresh_name = run.Name(db::kNewAccessFile);
   RecordFile fresh;
   Create512(fresh, fresh_name);
-  if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Write(0, run.access_header));
+  if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Write(0, run.disk.access_header()));
   if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Sync());
   if (!ErrorFlag()) CloseChecked(fresh);
-  if (!ErrorFlag()) CloseChecked(run.access);
+  if (!ErrorFlag()) CloseChecked(run.disk.access());
   if (!ErrorFlag() && RenameFile(fresh_name, access_name) != kOk) RenameFailed(fresh_name);
   if (!ErrorFlag()) CheckReadWrite(access_name, SyncFolderOf(access_name));
   if (ErrorFlag()) {
@@ -155,21 +156,21 @@ void EmptyTermFiles(UpdateRun& run) {
 // starts afresh with it. Returns true when ACCESS.KV0 was to start afresh.
 bool WorkOffPendingList(UpdateRun& run) {
   bool fresh = false;
-  if (db::PendingCount(run.access_header) > 0) {
-    const uint16_t waiting = db::RemainingEntries(run.access_header);
-    db::SetPendingCount(run.access_header, waiting);
+  if (db::PendingCount(run.disk.access_header()) > 0) {
+    const uint16_t waiting = db::RemainingEntries(run.disk.access_header());
+    db::SetPendingCount(run.disk.access_header(), waiting);
     // While entries wait the last TERM record stays: the waiting texts lie
     // below it.
     if (waiting == 0) {
-      db::SetTermLast(run.access_header, db::kFirstDataRecord - 1);
+      db::SetTermLast(run.disk.access_header(), db::kFirstDataRecord - 1);
       fresh = true;
     }
   }
   if (fresh) {
     StartAccessAfresh(run);
   } else {
-    if (CheckReadWrite(run.access, run.access.Write(0, run.access_header))) {
-      CheckReadWrite(run.access, run.access.Sync());
+    if (CheckReadWrite(run.disk.access(), run.disk.access().Write(0, run.disk.access_header()))) {
+      CheckReadWrite(run.disk.access(), run.disk.access().Sync());
     }
   }
   return fresh;
@@ -180,17 +181,18 @@ bool WorkOffPendingList(UpdateRun& run) {
 // writes the same count into the database header once more.)
 void ClearCountToCommit(UpdateRun& run) {
   const std::string access_name = run.Name(db::kAccessFile);
-  db::SetCountToCommit(run.access_header, std::nullopt);
-  if (!run.access.IsOpen()) OpenRead512(run.access, access_name);
-  if (!ErrorFlag()) CheckReadWrite(run.access, run.access.Write(0, run.access_header));
+  db::SetCountToCommit(run.disk.access_header(), std::nullopt);
+  if (!run.disk.access().IsOpen()) OpenRead512(run.disk.access(), access_name);
+  if (!ErrorFlag())
+    CheckReadWrite(run.disk.access(), run.disk.access().Write(0, run.disk.access_header()));
 }
 
 // TERM.KV0 is not the five empty records it should be although no entry is
 // pending and its last record is 4: a run that started the pending list
 // afresh stopped before it had emptied the text files.
 bool TermLeftOver(UpdateRun& run) {
-  if (db::PendingCount(run.access_header) != 0 ||
-      db::TermLast(run.access_header) != db::kFirstDataRecord - 1) {
+  if (db::PendingCount(run.disk.access_header()) != 0 ||
+      db::TermLast(run.disk.access_header()) != db::kFirstDataRecord - 1) {
     return false;
   }
   RecordFile term;
@@ -219,7 +221,7 @@ bool RunPhase4(UpdateRun& run) {
     // before the run or as the run left them, never a mix.
     doc.HoldWrites();
     if (!CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) break;
-    if (db::PendingCount(run.access_header) > 0) {
+    if (db::PendingCount(run.disk.access_header()) > 0) {
       OpenRead256(term, term_name);
       if (ErrorFlag()) break;
       const db::Block zero{};
@@ -230,11 +232,11 @@ bool RunPhase4(UpdateRun& run) {
     // rerun (which reads the changed documents' present texts again) puts
     // back the same index instead of keeping words of replaced texts.
     ReplaceIndex(run);
-    uint16_t doc_last = db::DocLast(run.access_header);
+    uint16_t doc_last = db::DocLast(run.disk.access_header());
     DocumentStore store(doc, term, doc_last);
     Counts counts;
     if (!ErrorFlag()) counts = ProcessEntries(run, store);
-    db::SetDocLast(run.access_header, doc_last);
+    db::SetDocLast(run.disk.access_header(), doc_last);
     term_used = store.term_used();
     if (!ErrorFlag()) {
       db::SetSearchableCount(header, static_cast<uint16_t>(db::SearchableCount(header) +
@@ -253,7 +255,7 @@ bool RunPhase4(UpdateRun& run) {
     db::SetIndexedMax(header, db::IndexedMaxCopy(header));
     db::SetUpdateField(header, db::UpdateFieldCopy(header));
   } else {
-    db::SetIndexedMax(header, db::DocLast(run.access_header));
+    db::SetIndexedMax(header, db::DocLast(run.disk.access_header()));
     db::SetIndexedMaxCopy(header, db::IndexedMax(header));
     db::SetUpdateFieldCopy(header, db::UpdateField(header));
   }
@@ -268,7 +270,7 @@ bool RunPhase4(UpdateRun& run) {
   bool fresh_start = false;
   if (!ErrorFlag()) CheckReadWrite(doc, doc.Sync());
   if (!ErrorFlag()) {
-    db::SetCountToCommit(run.access_header, db::SearchableCount(header));
+    db::SetCountToCommit(run.disk.access_header(), db::SearchableCount(header));
     fresh_start = WorkOffPendingList(run);
   }
   if (!ErrorFlag() && CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header))) {

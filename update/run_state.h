@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/command.h"
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "platform/record_file.h"
 
@@ -28,16 +29,11 @@ inline constexpr size_t kMaxRunEntries = 128;
 using RunEntry = db::PendingEntry;
 
 struct UpdateRun {
-  // Data disk letter of this run ('A'..'P').
-  char drive = 'A';
-
-  // ACCESS.KV0, opened at start and kept open until the end of the run
-  // (phase 4 may close, re-create and re-open it).
-  RecordFile access;
-  bool access_open = false;
-  // Record 0 of ACCESS.KV0, read at start; phases 1 and 4 change it and write
+  // The run's data disk ('A'..'P'): ACCESS.KV0, opened at start and kept
+  // open until the end of the run (phase 4 may close, re-create and re-open
+  // it), and its header, read at start; phases 1 and 4 change it and write
   // it back.
-  db::AccessRecord access_header{};
+  db::DataDisk disk{'A'};
 
   // Number of phases that ended without error (0..4): the progress marker the
   // end of the program writes.
@@ -52,7 +48,7 @@ struct UpdateRun {
   size_t entry_count = 0;
 
   // "<drive>:<fixed>", e.g. Name("DOC.KV0") = "A:DOC.KV0".
-  std::string Name(std::string_view fixed) const { return DriveName(drive, fixed); }
+  std::string Name(std::string_view fixed) const { return DriveName(disk.drive(), fixed); }
 };
 
 }  // namespace kv

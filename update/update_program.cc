@@ -32,15 +32,13 @@ bool StartRun(UpdateRun& run, char drive) {
   if (!LoadConfiguration()) return false;
   InitDiskSelection();
   if (drive != 0) Disk().drive = drive;
-  run.drive = Disk().drive;
-  const std::string access_name = run.Name(db::kAccessFile);
-  OpenRead512(run.access, access_name);
-  if (run.access.IsOpen()) {
-    run.access_open = true;
-    if (db::CheckWholeRecords(run.access) &&
-        CheckReadWrite(run.access, run.access.Read(0, run.access_header))) {
-      db::FinishUpdateCommit(run.drive, run.access, run.access_header);
-    }
+  db::DataDisk& disk = run.disk;
+  disk.Select(Disk().drive);
+  db::Report(disk.Open(db::DiskFile::kAccess, db::DataDisk::Mode::kReadWrite));
+  if (disk.IsOpen(db::DiskFile::kAccess) &&
+      db::Report(disk.CheckWholeRecords(db::DiskFile::kAccess)) &&
+      db::Report(disk.ReadAccessHeader())) {
+    db::FinishUpdateCommit(disk.drive(), disk.access(), disk.access_header());
   }
   return true;
 }
@@ -75,8 +73,7 @@ uint8_t MarkerAtEnd(const UpdateRun& run) {
 }  // namespace
 
 void EndRun(UpdateRun& run) {
-  if (run.access_open) CloseChecked(run.access);
-  run.access_open = false;
+  db::Report(run.disk.Close(db::DiskFile::kAccess));
   const std::string doc_name = run.Name(db::kDocFile);
   RecordFile doc;
   OpenRead256(doc, doc_name);
@@ -133,7 +130,7 @@ int RunUpdateProgram() {
     return 0;
   }
   // The access file has only been read so far.
-  if (!session.Claim(run.drive)) return kInUseExitStatus;
+  if (!session.Claim(run.disk.drive())) return kInUseExitStatus;
   ShowUpdateBanner();
   RunPhases(run);
   EndRun(run);

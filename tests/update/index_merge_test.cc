@@ -89,7 +89,7 @@ class MergeTest : public test::ProgramDirTest {
 
   bool Merge() {
     UpdateRun run;
-    run.drive = 'A';
+    run.disk.Select('A');
     return RunPhase3(run);
   }
 

@@ -34,7 +34,7 @@ class Phase1Test : public test::ProgramDirTest {
     EXPECT_FALSE(ErrorFlag());
     console_.ClearOutput();
     RunPhase1(run_);
-    run_.access.Close();
+    run_.disk.access().Close();
     // Phase 1 alone leaves the update unfinished.
     dir_.ExpectDatabaseProblems({"Fortschrittsmarke 1: "});
     return console_.output();

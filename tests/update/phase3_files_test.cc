@@ -60,7 +60,7 @@ TEST_F(Phase3FilesTest, OnlyTheNewIndexIsWrittenAndTheWorkFilesGo) {
   ASSERT_EQ(before.count("KEYWORDS.KV0"), 1u);
   ASSERT_EQ(before.count("SYNTAB.KV0"), 1u);
   ASSERT_TRUE(RunPhase3(run));
-  run.access.Close();
+  run.disk.access().Close();
   // Phases 1 to 3 alone leave the update unfinished (the end of the run,
   // which writes the marker, does not run).
   dir_.ExpectDatabaseProblems({"Fortschrittsmarke 1: "});

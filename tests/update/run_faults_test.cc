@@ -214,7 +214,7 @@ TEST_P(RunFaultTableTest, EveryFailingStepIsReportedAndRerunsEndAsWithoutIt) {
     UpdateRun run;
     StartRun(run);
     RunPhase1(run);
-    run.access.Close();
+    run.disk.access().Close();
     return Data("ACCESS.KV0");
   }();
 

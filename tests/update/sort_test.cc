@@ -114,7 +114,7 @@ class SortFixture : public test::ProgramDirTest {
 
   bool Sort() {
     UpdateRun run;
-    run.drive = 'A';
+    run.disk.Select('A');
     return RunPhase2(run);
   }
 
