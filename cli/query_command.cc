@@ -92,8 +92,7 @@ int OpenIndex(SearchSession& s) {
     Say(NotPreparedLine(drive));
     return kExitUsage;
   }
-  s.disk.NameOf(db::DiskFile::kDoc) = DbName(db::kDocFile);
-  s.disk.NameOf(db::DiskFile::kIndex) = DbName(db::kIndexFile);
+  s.disk.Select(drive);
   if (!CheckOpen(s.disk.doc(),
                  s.disk.doc().OpenReadOnly(s.disk.NameOf(db::DiskFile::kDoc), db::kBlockSize)) ||
       !CheckReadWrite(s.disk.doc(), s.disk.doc().Read(db::kHeaderRecord, s.disk.doc_header()))) {

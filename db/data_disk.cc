@@ -36,7 +36,7 @@ bool Report(const DiskStatus& status) {
 
 DataDisk::DataDisk(char drive) : drive_(drive) {}
 
-std::string DataDisk::NameOf(DiskFile f) const {
+const std::string DataDisk::NameOf(DiskFile f) const {
   return DriveName(drive_, kNames[static_cast<size_t>(f)]);
 }
 

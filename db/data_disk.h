@@ -75,7 +75,8 @@ class DataDisk {
   // files open stay as they are.
   void Select(char drive) { drive_ = drive; }
   // The name a file is opened with ("A:TERM.KV0"); once open, file(f).name().
-  std::string NameOf(DiskFile f) const;
+  // Returned const, so that it cannot be assigned to as if it were a field.
+  const std::string NameOf(DiskFile f) const;
 
   // Opens `f` unless it is open, with the record size of its format. Link()
   // follows for the files open.

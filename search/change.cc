@@ -223,8 +223,8 @@ void CopyBackWorkFile(SearchSession& session) {
   }
   if (ok) {
     db::TermChainWriter writer(
-        db::TermFiles{session.disk.term(), session.disk.NameOf(db::DiskFile::kTerm),
-                      session.disk.dummy1(), session.disk.NameOf(db::DiskFile::kDummy1), header},
+        db::TermFiles{session.disk.term(), session.disk.term().name(), session.disk.dummy1(),
+                      session.disk.dummy1().name(), header},
         *first, NewTextBlock(1, row.document), db::DummyCopy::kLastBlock, false);
     for (;;) {
       uint8_t byte = 0;

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   SearchSession s;
-  s.disk.NameOf(db::DiskFile::kIndex) = DbName("INV.KV0");
+  s.disk.Select(Disk().drive);
   if (s.disk.index().Open(s.disk.NameOf(db::DiskFile::kIndex), kIndexBlockSize) != kOk) return 0;
   std::string_view prefixes = parts[1];
   Search(s, "");
