@@ -30,6 +30,7 @@ import sys
 JUDGEMENTS = __file__.rsplit("/", 1)[0] + "/family_judgements.txt"
 SPELLED = {"Ä": "AE", "Ö": "OE", "Ü": "UE", "ß": "SS"}
 PART_MIN = 3
+DECLENSION = ("E", "EN", "ER", "ES", "EM")
 # Forms of at most this many letters are found inside many words by chance.
 SHORT_FORM = 4
 
@@ -49,6 +50,14 @@ def spellings(form):
     return out
 
 
+def declined(form):
+    """A form marked with + (a participle) and its declension as an adjective."""
+    if not form.endswith("+"):
+        return [form]
+    form = form[:-1]
+    return [form] + [form + ending for ending in DECLENSION]
+
+
 def judgements():
     table = {}
     for line in open(JUDGEMENTS, encoding="utf-8"):
@@ -56,7 +65,7 @@ def judgements():
             continue
         head, _, forms = line.partition(":")
         corpus, word = head.split()
-        table.setdefault(corpus, []).append((word, forms.split()))
+        table.setdefault(corpus, []).append((word, [d for f in forms.split() for d in declined(f)]))
     return table
 
 

@@ -13,6 +13,12 @@ constexpr char kUmlautA = '\216';  // Ä
 constexpr char kUmlautO = '\231';  // Ö
 constexpr char kUmlautU = '\232';  // Ü
 
+// The endings of an adjective's declension, and none.
+constexpr std::array<std::string_view, 6> kDeclension = {"", "E", "EN", "ER", "ES", "EM"};
+// The letters of a strong participle that is declined (GEGEBEN), and of an
+// infinitive whose present participle is (LEBEN).
+constexpr size_t kParticipleMin = 6;
+constexpr size_t kParticipleVerbMin = 5;
 // The memos are dropped when they hold this many words.
 constexpr size_t kMemoLimit = 50000;
 // Words of a prefix range looked at for the plain stem.
@@ -208,6 +214,19 @@ void WordFamilies::Forget() {
 const std::string& WordFamilies::Stem(std::string_view folded) {
   const std::string word(folded);
   if (auto it = stems_.find(word); it != stems_.end()) return it->second;
+  // A present participle, bare or declined as an adjective (FOLGEND,
+  // FOLGENDE, HANDELND): its verb's stem, when the index has the infinitive.
+  for (std::string_view ending : kDeclension) {
+    if (!word.ends_with("ND" + std::string(ending))) continue;
+    const std::string infinitive = word.substr(0, word.size() - ending.size() - 1);
+    if (infinitive.size() >= kParticipleVerbMin && infinitive.ends_with('N') &&
+        (infinitive.ends_with("EN") || infinitive.ends_with("ELN") ||
+         infinitive.ends_with("ERN")) &&
+        vocabulary_.ContainsFolded(infinitive)) {
+      std::string stem = Stem(infinitive);
+      return stems_.emplace(word, std::move(stem)).first->second;
+    }
+  }
   const size_t cut = stemmer_.StemLength(word);
   const size_t kept = KeepDerivation(word, cut);
   std::string stem = word.substr(0, kept);
@@ -299,6 +318,19 @@ const std::string& WordFamilies::FamilyKey(std::string_view folded) {
   if (auto it = keys_.find(word); it != keys_.end()) return it->second;
   Forget();
   if (const std::string* key = IrregularKey(word)) return keys_.emplace(word, *key).first->second;
+  // A strong verb's past participle declined as an adjective (GEGANGENE,
+  // VERLORENEN, GEBRACHTER).
+  for (std::string_view ending : kDeclension) {
+    if (ending.empty() || !word.ends_with(ending)) continue;
+    const std::string participle = word.substr(0, word.size() - ending.size());
+    if (participle.size() < kParticipleMin ||
+        !(participle.ends_with("EN") || participle.ends_with('T'))) {
+      continue;
+    }
+    if (const std::string* key = IrregularKey(participle)) {
+      return keys_.emplace(word, *key).first->second;
+    }
+  }
   const std::string stem = Stem(word);
   std::string key = stem;
   // A verb form that took its infinitive's stem is that verb's.
@@ -376,6 +408,8 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
         if (!Contains(prefixes, *umlauted)) prefixes.push_back(*umlauted);
       }
     }
+    // The weak past participle: GE-SAG-T.
+    if (!Contains(prefixes, "GE" + key)) prefixes.push_back("GE" + key);
     // The stem of a verb in -eln, -ern keeps the n its forms lack (HANDELN:
     // HANDELT).
     if ((key.ends_with("ELN") || key.ends_with("ERN")) &&
