@@ -254,13 +254,21 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
 }
 
 bool WordFamilies::IsAdjective(const std::string& plain) const {
-  // The dative -em, or a superlative, which no noun or verb has.
-  std::vector<std::string> stems{plain};
-  if (std::optional<std::string> umlauted = UmlautedLastVowel(plain)) stems.push_back(*umlauted);
-  for (const std::string& stem : stems) {
-    for (std::string_view ending : {"EM", "STE", "STEN", "ESTE", "ESTEN"}) {
-      if (vocabulary_.ContainsFolded(stem + std::string(ending))) return true;
-    }
+  // The dative -em, or a superlative, which no noun or verb has. A
+  // superlative with an umlaut counts beside its comparative only (KÄLTER,
+  // KÄLTESTE): NÄCHSTE has no comparative NÄCHER and is no form of NACH.
+  const auto has = [this](const std::string& stem, std::string_view ending) {
+    return vocabulary_.ContainsFolded(stem + std::string(ending));
+  };
+  static constexpr std::array<std::string_view, 4> kSuperlative = {"STE", "STEN", "ESTE", "ESTEN"};
+  if (has(plain, "EM")) return true;
+  for (std::string_view ending : kSuperlative) {
+    if (has(plain, ending)) return true;
+  }
+  const std::optional<std::string> umlauted = UmlautedLastVowel(plain);
+  if (!umlauted || !(has(*umlauted, "ER") || has(*umlauted, "ERE"))) return false;
+  for (std::string_view ending : kSuperlative) {
+    if (has(*umlauted, ending)) return true;
   }
   return false;
 }
@@ -329,6 +337,16 @@ const std::string& WordFamilies::FamilyKey(std::string_view folded) {
     }
     if (const std::string* key = IrregularKey(participle)) {
       return keys_.emplace(word, *key).first->second;
+    }
+  }
+  // The genitive of an infinitive used as a noun (des Denkens, DENKENS) is
+  // a form of that noun, not of the verb: no verb has a form in -ns.
+  if (word.ends_with("NS") && word.size() > kParticipleVerbMin) {
+    const std::string infinitive = word.substr(0, word.size() - 1);
+    const size_t base = infinitive.ends_with("EN") ? 2 : 1;
+    const std::string verb = infinitive.substr(0, infinitive.size() - base);
+    if (Infinitive(verb) == infinitive && IsVerbStem(verb)) {
+      return keys_.emplace(word, word).first->second;
     }
   }
   const std::string stem = Stem(word);
