@@ -19,6 +19,16 @@ constexpr std::array<std::string_view, 6> kDeclension = {"", "E", "EN", "ER", "E
 // infinitive whose present participle is (LEBEN).
 constexpr size_t kParticipleMin = 6;
 constexpr size_t kParticipleVerbMin = 5;
+// A member of a compound of at most this many letters is found inside many
+// words by chance (NEU in NEUROSE, ESS in ACCESS): it must stand between
+// lexical parts.
+constexpr size_t kShortMember = 4;
+// The links between the parts of a compound.
+constexpr std::array<std::string_view, 6> kLinks = {"S", "ES", "N", "EN", "ER", "E"};
+// Derivational suffixes, with which no part of a compound begins.
+constexpr std::array<std::string_view, 13> kSuffixes = {"UNG",  "HEIT", "KEIT", "SCHAFT", "LICH",
+                                                        "ISCH", "NIS",  "SAM",  "BAR",    "LING",
+                                                        "CHEN", "TUM",  "IG"};
 // The memos are dropped when they hold this many words.
 constexpr size_t kMemoLimit = 50000;
 // Words of a prefix range looked at for the plain stem.
@@ -395,15 +405,53 @@ bool WordFamilies::IsMember(std::string_view folded, const std::vector<std::stri
   return Contains(keys, FamilyKey(folded));
 }
 
+bool WordFamilies::FrontPart(std::string_view front) const {
+  // An index word, also with a link (BETRIEB-S) or without the -E, -EN of
+  // its word (MIET of MIETE, LEHR of LEHREN).
+  if (front.size() < kCompoundPartMin) return false;
+  const std::string part(front);
+  if (vocabulary_.ContainsFolded(part) || vocabulary_.ContainsFolded(part + "E") ||
+      vocabulary_.ContainsFolded(part + "EN")) {
+    return true;
+  }
+  for (std::string_view link : kLinks) {
+    if (front.size() >= link.size() + kCompoundPartMin && front.ends_with(link) &&
+        vocabulary_.ContainsFolded(front.substr(0, front.size() - link.size()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WordFamilies::RestPart(std::string_view rest) const {
+  // An index word, also after a link (VERTRAG-S-STRAFE), that does not
+  // begin with a derivational suffix (AUSLEG-UNG is no compound).
+  const auto word = [this](std::string_view r) {
+    if (r.size() < kCompoundPartMin) return false;
+    for (std::string_view suffix : kSuffixes) {
+      if (r.starts_with(suffix)) return false;
+    }
+    return vocabulary_.ContainsFolded(r);
+  };
+  if (word(rest)) return true;
+  for (std::string_view link : kLinks) {
+    if (rest.starts_with(link) && word(rest.substr(link.size()))) return true;
+  }
+  return false;
+}
+
 bool WordFamilies::MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
                                     const std::vector<std::string>& keys) {
   // The member before the rest is a word of the index of at least 4
   // letters or a stem of at least 5 (SPRACH-KURS): a short bare stem would
-  // be found inside too many words (ESS in MESSGERÄT).
+  // be found inside too many words (ESS in MESSGERÄT). A short member
+  // stands between lexical parts.
   for (size_t end = from + std::max(min_member, kCompoundHeadMin);
        end + kCompoundPartMin <= f.size(); ++end) {
     const std::string_view head = f.substr(from, end - from);
     if ((head.size() >= kCompoundStemMin || vocabulary_.ContainsFolded(head)) &&
+        (head.size() > kShortMember ||
+         (RestPart(f.substr(end)) && (from == 0 || FrontPart(f.substr(0, from))))) &&
         IsMember(head, keys)) {
       return true;
     }
@@ -463,8 +511,12 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
       for (const std::string& p : prefixes) {
         for (size_t at = f.find(p, kCompoundPartMin); at != std::string_view::npos && !taken[w];
              at = f.find(p, at + 1)) {
-          taken[w] = IsMember(f.substr(at), keys) || (argument.form == FamilyForm::kInside &&
-                                                      MemberBeforeRest(f, at, shortest, keys));
+          // A short member at the end follows a lexical front part (not
+          // ESS in ACCESS).
+          taken[w] =
+              ((f.size() - at > kShortMember || FrontPart(f.substr(0, at))) &&
+               IsMember(f.substr(at), keys)) ||
+              (argument.form == FamilyForm::kInside && MemberBeforeRest(f, at, shortest, keys));
         }
         if (taken[w]) break;
       }

@@ -102,6 +102,10 @@ class WordFamilies {
   bool MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
                         const std::vector<std::string>& keys);
   bool IsMember(std::string_view folded, const std::vector<std::string>& keys);
+  // True when the stretch before or after a member is a lexical part of a
+  // compound.
+  bool FrontPart(std::string_view front) const;
+  bool RestPart(std::string_view rest) const;
   void Forget();  // keeps the memos bounded
 
   const Vocabulary& vocabulary_;
