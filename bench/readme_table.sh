@@ -37,9 +37,10 @@ def num(pattern, text):
     return float(m.group(1))
 
 docs = int(num(r"^documents: (\d+)", update))
-lese_rss = num(r"^kv   LESE \(kvmeny\):.*peak RSS\s+(\d+) kB", update)
-upd_rss = num(r"^kv   update chain \(kvupd, kvmeny\):.*peak RSS\s+(\d+) kB", update)
-kv_s = num(r"^kv   LESE \+ whole update chain:\s+([\d.]+) s", update)
+# The first of update_bench's two locale sections is LC_ALL=C's.
+lese_rss = num(r"^  kv LESE \(kvmeny\):.*peak RSS\s+(\d+) kB", update)
+upd_rss = num(r"^  kv update chain \(kvupd, kvmeny\):.*peak RSS\s+(\d+) kB", update)
+kv_s = num(r"^  kv LESE \+ whole update chain:\s+([\d.]+) s", update)
 fts_s = num(r"^FTS5 build \(sqlite3, one process\):\s+([\d.]+) s", update)
 fts_rss = num(r"^FTS5 build .*peak RSS\s+(\d+) kB", update)
 steps = int(num(r"^steps: (\d+)", search))

@@ -80,12 +80,19 @@ void Checker::CheckStationRows() {
 }
 
 void Checker::CheckPendingEntries() {
-  const uint16_t count = db::PendingCount(access_header_);
   reserved_.assign(doc_.size(), false);
-  for (uint32_t k = 1; k <= count; ++k) {
-    const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(k));
-    if (at.record >= access_.size()) break;  // reported with the header
-    const db::PendingEntry e = db::DecodePendingEntry(access_[at.record], at.offset);
+  // (A list record past the file's end ends the walk: reported with the header.)
+  db::PendingWalk walk(
+      [this](uint32_t record, db::AccessRecord& out) {
+        if (record >= access_.size()) return kEndOfFile;
+        out = access_[record];
+        return kOk;
+      },
+      db::PendingCount(access_header_), db::PendingWalk::Order::kOldestFirst);
+  db::PendingEntry e;
+  while (walk.Next(e)) {
+    const uint16_t k = walk.k();
+    const db::PendingLocation at = walk.location();
     pending_.push_back(e);
     const size_t before = problems_.size();
     CheckPendingEntry(static_cast<uint16_t>(k), e);

@@ -11,8 +11,6 @@
 // 2 nothing to check (no database, a file that cannot be read, wrong arguments, or a session at
 // work on the disk: its files may be changing, so the check would not tell the truth; the system's
 // in-use line says where).
-#include <locale.h>
-
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -40,7 +38,6 @@ std::string ForTerminal(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setlocale(LC_ALL, "");
   kv::check::CheckOptions options;
   char drive = 0;
   bool usage = false;

@@ -1,10 +1,8 @@
-#include <clocale>
 #include <string>
 #include <vector>
 
 #include "cli/cli_program.h"
 
 int main(int argc, char** argv) {
-  setlocale(LC_ALL, "");
   return kv::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc));
 }

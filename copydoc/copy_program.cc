@@ -131,6 +131,8 @@ int RunCopyProgram() {
   if (!ErrorFlag() && db::CheckWholeRecords(run.term)) {
     OpenOrCreate256(run.dummy, run.dummy_name);
   }
+  // The ACCESS header points at the new text's first TERM.KV0 record.
+  run.access.PointsInto(run.term);
   if (!ErrorFlag()) CopyDocument(run, header, row);
   if (!ErrorFlag()) run.Commit();
   return 0;

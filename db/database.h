@@ -109,6 +109,8 @@ inline constexpr std::string_view kDummy2File = "DUMMY2.KV0";
 inline constexpr std::string_view kIndexFile = "INV.KV0";
 // The index an update run builds; it takes the name INV.KV0 at the run's end.
 inline constexpr std::string_view kNewIndexFile = "NEWINV.KV0";
+// A new ACCESS.KV0 while it is written, before it takes the name.
+inline constexpr std::string_view kNewAccessFile = "NEWACC.KV0";
 
 inline constexpr uint32_t kBlockSize = 256;
 inline constexpr uint32_t kAccessRecordSize = 512;

@@ -1,23 +1,51 @@
 #include "db/pending_list.h"
 
+#include <utility>
+
 #include "common/file_checks.h"
 
 namespace kv::db {
 
-NewestFirst::NewestFirst(RecordFile& access, std::string_view name, uint16_t count, size_t most)
-    : access_(access), name_(name), next_(count), most_(most) {}
+PendingWalk::PendingWalk(ReadRecord read, uint16_t count, Order order, size_t most)
+    : read_(std::move(read)),
+      order_(order),
+      count_(count),
+      next_(order == Order::kOldestFirst ? 1 : count),
+      most_(most) {}
 
-bool NewestFirst::Next(PendingEntry& entry) {
-  if (next_ == 0 || taken_ >= most_) return false;
+PendingWalk::PendingWalk(RecordFile& access, uint16_t count, Order order, size_t most)
+    : PendingWalk(
+          [&access](uint32_t record, AccessRecord& out) { return access.Read(record, out); }, count,
+          order, most) {}
+
+bool PendingWalk::Next(PendingEntry& entry) {
+  if (failure_ != kOk || taken_ >= most_) return false;
+  const bool oldest = order_ == Order::kOldestFirst;
+  if (oldest ? next_ == 0 || next_ > count_ : next_ == 0) return false;
   const PendingLocation at = LocatePending(next_);
   if (at.record != loaded_) {
-    if (!CheckReadWrite(name_, access_.Read(at.record, record_))) return false;
+    if (const Result r = read_(at.record, record_); r != kOk) {
+      failure_ = r;
+      loaded_ = 0;
+      return false;
+    }
     loaded_ = at.record;
   }
   entry = DecodePendingEntry(record_, at.offset);
-  --next_;
+  k_ = next_;
+  // (Oldest first, next_ runs past 65535 to 0 only after entry 65535.)
+  next_ = static_cast<uint16_t>(oldest ? next_ + 1 : next_ - 1);
   ++taken_;
   return true;
+}
+
+NewestFirst::NewestFirst(RecordFile& access, std::string_view name, uint16_t count, size_t most)
+    : walk_(access, count, PendingWalk::Order::kNewestFirst, most), name_(name) {}
+
+bool NewestFirst::Next(PendingEntry& entry) {
+  if (walk_.Next(entry)) return true;
+  if (walk_.failure() != kOk) CheckReadWrite(name_, walk_.failure());
+  return false;
 }
 
 bool PlausiblePendingEntry(const PendingEntry& e, uint16_t k, const AccessRecord& header) {

@@ -1,11 +1,12 @@
 // Working with the pending list in ACCESS.KV0 (layout in db/database.h):
-// the walk over a run's entries, newest first, and the record a new entry
-// goes into.
+// the walk over its entries, oldest or newest first, and the record a new
+// entry goes into.
 #ifndef KV_DB_PENDING_LIST_H_
 #define KV_DB_PENDING_LIST_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,48 @@
 
 namespace kv::db {
 
-// Walks the last `most` of the first `count` entries, entry `count` first.
-// Each list record is read once for the entries it holds.
+// The one walk over the pending list: entries 1..count oldest first, or
+// (newest first) the last `most` of them, entry `count` first. Each list
+// record is read once for the entries it holds, from `read` (ACCESS.KV0, or
+// its records already in memory). A read that fails ends the walk; the walk
+// reports nothing, failure() tells the code.
+class PendingWalk {
+ public:
+  enum class Order { kOldestFirst, kNewestFirst };
+  using ReadRecord = std::function<Result(uint32_t record, AccessRecord& out)>;
+  PendingWalk(ReadRecord read, uint16_t count, Order order, size_t most = SIZE_MAX);
+  // Reads from `access`, which is open and outlives the walk.
+  PendingWalk(RecordFile& access, uint16_t count, Order order, size_t most = SIZE_MAX);
+
+  // The next entry into `entry`; false when the walk is done or a read failed.
+  bool Next(PendingEntry& entry);
+  // The position of the entry Next() gave last, and where it lies.
+  uint16_t k() const { return k_; }
+  PendingLocation location() const { return LocatePending(k_); }
+  // The list record read last (the one holding the entry Next() gave last),
+  // and its number (0: none read).
+  const AccessRecord& record() const { return record_; }
+  uint32_t loaded() const { return loaded_; }
+  // Newest first: the entries before those taken, 1 .. left(), still wait.
+  uint16_t left() const { return order_ == Order::kNewestFirst ? next_ : 0; }
+  // The code of the read that failed (kOk when none did).
+  Result failure() const { return failure_; }
+
+ private:
+  ReadRecord read_;
+  Order order_;
+  uint16_t count_;
+  uint16_t next_;  // oldest first: the entry taken next; newest first: entries not yet taken
+  uint16_t k_ = 0;
+  size_t most_;
+  size_t taken_ = 0;
+  AccessRecord record_{};
+  uint32_t loaded_ = 0;  // the list record in record_ (0: none; record 0 is the header)
+  Result failure_ = kOk;
+};
+
+// The last `most` of the first `count` entries, entry `count` first, with a
+// failed read reported (the read/write report naming `name`).
 class NewestFirst {
  public:
   // `access` is open and outlives the walk; `name` is shown in reports.
@@ -29,18 +70,13 @@ class NewestFirst {
   // entry that could not be read is not taken.
   bool Next(PendingEntry& entry);
   // The position of the entry Next() gave last.
-  uint16_t k() const { return static_cast<uint16_t>(next_ + 1); }
+  uint16_t k() const { return walk_.k(); }
   // Entries before those taken: 1 .. left() still wait.
-  uint16_t left() const { return next_; }
+  uint16_t left() const { return walk_.left(); }
 
  private:
-  RecordFile& access_;
+  PendingWalk walk_;
   std::string name_;
-  uint16_t next_;  // entries not yet taken; the next one is entry next_
-  size_t most_;
-  size_t taken_ = 0;
-  AccessRecord record_{};
-  uint32_t loaded_ = 0;  // the list record in record_ (0: none; record 0 is the header)
 };
 
 // True when entry `k` of the list can be a pending entry of the database

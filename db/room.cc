@@ -5,6 +5,7 @@
 #include "common/bytes.h"
 #include "common/file_checks.h"
 #include "db/free_map.h"
+#include "db/pending_list.h"
 
 namespace kv::db {
 
@@ -83,17 +84,12 @@ namespace {
 // false after a reported error or when `visit` says stop.
 template <typename Visit>
 bool ForEachPending(const RoomFiles& files, const AccessRecord& header, Visit visit) {
-  const uint16_t count = PendingCount(header);
-  AccessRecord record{};
-  for (uint32_t k = 1; k <= count; ++k) {
-    const PendingLocation at = LocatePending(static_cast<uint16_t>(k));
-    if (at.offset == 0 &&
-        !CheckReadWrite(files.access_name, files.access.Read(at.record, record))) {
-      return false;
-    }
-    if (!visit(DecodePendingEntry(record, at.offset))) return false;
+  PendingWalk walk(files.access, PendingCount(header), PendingWalk::Order::kOldestFirst);
+  PendingEntry entry;
+  while (walk.Next(entry)) {
+    if (!visit(entry)) return false;
   }
-  return true;
+  return CheckReadWrite(files.access_name, walk.failure());
 }
 
 bool CarriesText(const PendingEntry& e) {

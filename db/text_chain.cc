@@ -113,7 +113,7 @@ bool TermChainWriter::Finish(const std::function<bool()>& register_text) {
   // The last block's copy comes before the registration, so that a write
   // that fails (a full disk) leaves the text unregistered, not registered
   // and reported as failed.
-  if (copy_ == DummyCopy::kMenuBlocks && !ToDummy(record_, block_)) return false;
+  if (copy_ != DummyCopy::kEveryBlock && !ToDummy(record_, block_)) return false;
   return !register_text || register_text();
 }
 
@@ -125,6 +125,8 @@ bool TermChainWriter::WriteBlock(uint16_t record, const Block& block, bool last)
     case DummyCopy::kMenuBlocks:
       // The last block's copy is made by Finish.
       return last || !MenuCopiesToDummy(record, false) || ToDummy(record, block);
+    case DummyCopy::kLastBlock:
+      return true;
   }
   return true;
 }

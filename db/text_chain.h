@@ -81,6 +81,8 @@ enum class DummyCopy {
   // modulo 64 (the menu); the last block's copy follows the writes that
   // register the text.
   kMenuBlocks,
+  // The last block of the text only (the copy back of a changed text).
+  kLastBlock,
 };
 
 struct TermFiles {

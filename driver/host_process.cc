@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "driver/batch_line.h"
 #include "platform/interrupt.h"
@@ -70,6 +70,42 @@ std::optional<std::string> SearchPath(const std::string& name) {
   return std::nullopt;
 }
 
+// What the child of a vfork needs, made by the driver beforehand: of the
+// driver's memory the child writes only `*exec_error` (and errno).
+struct ChildStart {
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  bool int_default = false;   // SIGINT to its default, else it stays ignored
+  bool quit_default = false;  // the same for SIGQUIT
+  const int* not_for_child = nullptr;
+  size_t not_for_child_count = 0;
+  struct sigaction defaults = {};
+  sigset_t mask;  // the program's signal mask: none blocked
+  volatile int* exec_error = nullptr;
+};
+
+// The child's part, in a frame of its own below the driver's (whose stack
+// it shares): SIGINT and SIGQUIT as the start asks; handlers of the
+// driver's own would end at the execve, but a signal that arrives before it
+// must not run them in the child. Ends in the program or in _exit.
+[[noreturn]] __attribute__((noinline)) void ExecChild(const ChildStart& start) {
+  if (start.int_default) ::sigaction(SIGINT, &start.defaults, nullptr);
+  if (start.quit_default) ::sigaction(SIGQUIT, &start.defaults, nullptr);
+  for (int sig : {SIGHUP, SIGTERM}) {
+    struct sigaction seen;
+    if (::sigaction(sig, nullptr, &seen) == 0 && seen.sa_handler != SIG_IGN &&
+        seen.sa_handler != SIG_DFL) {
+      ::sigaction(sig, &start.defaults, nullptr);
+    }
+  }
+  for (size_t i = 0; i < start.not_for_child_count; ++i) ::close(start.not_for_child[i]);
+  ::sigprocmask(SIG_SETMASK, &start.mask, nullptr);
+  ::execve(start.path, start.argv, start.envp);
+  *start.exec_error = errno;
+  _exit(127);
+}
+
 }  // namespace
 
 std::string OwnFolder() {
@@ -115,39 +151,44 @@ ExitInfo RunAndWait(const std::string& path, const std::vector<std::string>& arg
   for (const std::string& e : extra_env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults, empty;
-  // What is not reset to the default stays ignored, as the driver has it
-  // while the child runs (an ignored signal stays ignored across exec).
-  sigemptyset(&defaults);
-  if (signals != ChildSignals::kIgnored) sigaddset(&defaults, SIGINT);
-  if (signals == ChildSignals::kDefault) sigaddset(&defaults, SIGQUIT);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
   struct sigaction ignore = {}, old_int = {}, old_quit = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd : not_for_child) posix_spawn_file_actions_addclose(&actions, fd);
-
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc == 0) {
-    info.started = true;
+  // The program is started with vfork: the child runs on the driver's
+  // memory, the driver stopped meanwhile, until its execve, so a start maps
+  // and copies nothing (a chain of update runs is one start per run). All
+  // signals stay blocked until the child has set back the driver's
+  // handlers, so none of them runs in the child.
+  ChildStart start;
+  start.path = path.c_str();
+  start.argv = argv.data();
+  start.envp = envp.data();
+  start.not_for_child = not_for_child.data();
+  start.not_for_child_count = not_for_child.size();
+  // What is not set back to the default stays ignored, as the driver has it
+  // while the child runs (an ignored signal stays ignored across exec).
+  start.int_default = signals != ChildSignals::kIgnored;
+  start.quit_default = signals == ChildSignals::kDefault;
+  start.defaults.sa_handler = SIG_DFL;
+  sigemptyset(&start.defaults.sa_mask);
+  sigemptyset(&start.mask);
+  sigset_t all, before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &before);
+  volatile int exec_error = 0;
+  start.exec_error = &exec_error;
+  const pid_t pid = ::vfork();
+  if (pid == 0) ExecChild(start);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (pid > 0) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
       if (errno != EINTR) break;
     }
+    info.started = exec_error == 0;  // a failed execve ends the child at once
     if (WIFSIGNALED(status)) {
       info.signal = WTERMSIG(status);
       info.interrupted = info.signal == SIGINT || info.signal == SIGQUIT;

@@ -5,6 +5,7 @@
 
 #include "common/error_flag.h"
 #include "db/database.h"
+#include "db/pending_list.h"
 #include "db/text_chain.h"
 #include "platform/console.h"
 #include "platform/record_file.h"
@@ -42,20 +43,15 @@ struct Current {
 // The first pending entry of each document, as the search program finds it.
 bool ReadPending(RecordFile& access, const db::AccessRecord& header,
                  std::map<uint16_t, Current>& out, std::string& error) {
-  db::AccessRecord record{};
-  uint32_t loaded = 0;
-  for (uint32_t k = 1; k <= db::PendingCount(header); ++k) {
-    const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(k));
-    if (at.record != loaded) {
-      if (const Result r = access.Read(at.record, record); r != kOk) {
-        error = "kann " + access.name() + " nicht lesen" + Code(r);
-        return false;
-      }
-      loaded = at.record;
-    }
-    const db::PendingEntry e = db::DecodePendingEntry(record, at.offset);
+  db::PendingWalk walk(access, db::PendingCount(header), db::PendingWalk::Order::kOldestFirst);
+  db::PendingEntry e;
+  while (walk.Next(e)) {
     const bool deleted = e.status == db::kStatusDeleted || e.status == db::kStatusDroppedNew;
     out.emplace(e.document, Current{e.term_record, deleted});
+  }
+  if (walk.failure() != kOk) {
+    error = "kann " + access.name() + " nicht lesen" + Code(walk.failure());
+    return false;
   }
   return true;
 }
@@ -138,8 +134,8 @@ bool DocumentReader::ReadTitle(uint16_t number, size_t skip, std::string& text,
   return ReadText(number, skip, text, reason);
 }
 
-bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after,
-                              std::string& text, std::string& reason) {
+bool DocumentReader::ReadText(uint16_t number, std::optional<size_t> title_after, std::string& text,
+                              std::string& reason) {
   reason.clear();
   if (number < db::kFirstDocumentNumber || number > last_ || deleted_.contains(number)) {
     return false;

@@ -1,8 +1,3 @@
-#include <clocale>
-
 #include "install/install_program.h"
 
-int main() {
-  setlocale(LC_ALL, "");
-  return kv::RunInstallProgram();
-}
+int main() { return kv::RunInstallProgram(); }

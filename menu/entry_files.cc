@@ -17,6 +17,7 @@ bool EntryFiles::OpenDoc() {
   if (doc.IsOpen()) return true;
   OpenRead256(doc, doc_name);
   if (ErrorFlag() || !db::CheckWholeRecords(doc)) return false;
+  LinkFiles();
   return CheckReadWrite(doc, doc.Read(db::kHeaderRecord, doc_header));
 }
 
@@ -24,12 +25,23 @@ bool EntryFiles::OpenTermAndDummy() {
   if (!term.IsOpen()) OpenOrCreate256(term, term_name);
   if (ErrorFlag() || !db::CheckWholeRecords(term)) return false;
   if (!dummy.IsOpen()) OpenOrCreate256(dummy, dummy_name);
-  return !ErrorFlag();
+  if (ErrorFlag()) return false;
+  LinkFiles();
+  return true;
 }
 
 bool EntryFiles::OpenAccess() {
   if (!access.IsOpen()) OpenRead512(access, access_name);
-  return !ErrorFlag() && db::CheckWholeRecords(access);
+  if (ErrorFlag() || !db::CheckWholeRecords(access)) return false;
+  LinkFiles();
+  return true;
+}
+
+void EntryFiles::LinkFiles() {
+  // The entries point at the texts and at the records the map gave them
+  // (DUMMY1.KV0 is never read: nothing points into it).
+  access.PointsInto(term);
+  access.PointsInto(doc);
 }
 
 db::TermChainWriter EntryFiles::NewTextWriter(uint16_t first, uint16_t owner) {
@@ -46,11 +58,13 @@ bool EntryFiles::WriteRegistration() {
 
 bool EntryFiles::WriteOut(bool durable) {
   unwritten_documents = 0;
-  for (RecordFile* file : {&term, &dummy, &doc, &access}) {
+  for (RecordFile* file : {&term, &dummy, &doc}) {
     if (!file->IsOpen()) continue;
     if (!CheckReadWrite(*file, durable ? file->Sync() : file->Flush())) return false;
   }
-  return true;
+  // The entries are durable before a line confirms them (the texts and the
+  // map they point at are made durable first: see LinkFiles).
+  return !access.IsOpen() || CheckReadWrite(access, access.Sync());
 }
 
 void EntryFiles::CloseAll() {

@@ -26,8 +26,9 @@ struct EntryFiles {
   bool OpenAccess();
   // Writes what the dialog wrote to the files, in the order the database
   // relies on: the texts (TERM.KV0, DUMMY1.KV0), the free-record map
-  // (DOC.KV0), then the entries that register the texts (ACCESS.KV0). With
-  // `durable` each is made durable too. False after a reported error.
+  // (DOC.KV0), then the entries that register the texts (ACCESS.KV0), which
+  // are made durable, and so the texts and the map before them. With
+  // `durable` DUMMY1.KV0 is made durable too. False after a reported error.
   bool WriteOut(bool durable);
   // Makes everything durable (WriteOut) unless an error was reported, then
   // closes (with the close check) every file that is open.
@@ -39,6 +40,8 @@ struct EntryFiles {
   db::TermChainWriter NewTextWriter(uint16_t first, uint16_t owner);
   // Writes the pending-list record being filled and the ACCESS header.
   bool WriteRegistration();
+  // Declares, for the files open, that ACCESS.KV0 points into the others.
+  void LinkFiles();
 
   std::string doc_name, term_name, dummy_name, access_name;
   RecordFile doc, term, dummy, access;

@@ -54,16 +54,21 @@ void CreateDocFile(RecordFile& doc, const db::Block& header) {
   CheckReadWrite(doc, doc.Write(db::kDirectoryRecord, db::EmptyDirectory()));
 }
 
+// ACCESS.KV0 is written whole under a name of its own and then takes its
+// name, so that a disk holds either no ACCESS.KV0 or the whole new one. The
+// reports name ACCESS.KV0.
 void CreateAccessFile() {
   const std::string name = DbName(db::kAccessFile);
+  const std::string fresh_name = DbName(db::kNewAccessFile);
   RecordFile access;
-  Create512(access, name);
-  if (ErrorFlag()) return;
-  if (CheckReadWrite(access, access.Write(0, db::PreparedAccessHeader()))) {
-    CheckReadWrite(access, access.Sync());
+  if (!CheckOpen(name, access.Create(fresh_name, db::kAccessRecordSize))) return;
+  if (CheckReadWrite(name, access.Write(0, db::PreparedAccessHeader()))) {
+    CheckReadWrite(name, access.Sync());
   }
-  CloseChecked(access);
+  CheckClose(name, access.Close());
+  if (!ErrorFlag() && RenameFile(fresh_name, name) != kOk) CheckReadWrite(name, kFailed);
   if (!ErrorFlag()) CheckReadWrite(name, SyncFolderOf(name));
+  if (ErrorFlag()) DeleteFile(fresh_name);
 }
 
 // Makes a created file durable before it is closed.
@@ -88,9 +93,12 @@ void PrepareDisk() {
     return;
   }
 
+  // The disk is not prepared from here on, durably, before any other file
+  // changes.
   RecordFile doc, term, dummy;
   Delete(db::kAccessFile);
-  CreateDocFile(doc, header);
+  CheckReadWrite(DbName(db::kAccessFile), SyncFolderOf(DbName(db::kAccessFile)));
+  if (!ErrorFlag()) CreateDocFile(doc, header);
   if (!ErrorFlag()) {
     Delete(db::kTermFile);
     Delete(db::kDummy1File);

@@ -29,7 +29,7 @@ constexpr size_t kTitleMax = 70;
 constexpr size_t kLineMax = 79;
 // Documents read in at most before their bytes are written to the files
 // (they are written sooner whenever the screen is about to show lines).
-constexpr int kDocumentsPerWriteOut = 64;
+constexpr int kDocumentsPerWriteOut = 512;
 
 // What one LESE command has read, for the lines after it.
 struct LeseReport {

@@ -59,43 +59,54 @@ bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-// UTF-8 forms of the code page 437 bytes 0x80..0xFF, built once with iconv,
-// and the reverse map from code point to byte.
-struct Tables {
-  std::array<std::string, 128> utf8;
-  std::map<uint32_t, uint8_t> from_code_point;
-};
+// The characters of the code page 437 bytes 0x80..0xFF. The code page is a
+// fixed part of every stored file and screen text, so its table is held here
+// instead of being built with iconv at each program start (that loads the
+// conversion modules, and with them a second C library, for every run of a
+// chain); the platform test compares it with iconv's IBM437.
+constexpr std::array<uint16_t, 128> kHighCharacters = {{
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+}};
 
-const Tables& GetTables() {
-  static const Tables tables = [] {
-    Tables t;
-    iconv_t cd = iconv_open("UTF-8", "IBM437");
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      std::string out = "?";
-      if (cd != reinterpret_cast<iconv_t>(-1)) {
-        char in[1] = {static_cast<char>(b)};
-        char buf[8];
-        char* inp = in;
-        size_t inleft = 1;
-        char* outp = buf;
-        size_t outleft = sizeof buf;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0) {
-          out.assign(buf, static_cast<size_t>(outp - buf));
-        }
-      }
-      t.utf8[static_cast<size_t>(b - 0x80)] = out;
-      if (out != "?") {
-        ForEachCodePoint(out, [&](uint32_t cp) {
-          t.from_code_point.emplace(cp, static_cast<uint8_t>(b));
-          return false;  // the first is the character
-        });
-      }
+// UTF-8 form of one code point below U+10000.
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | cp >> 6));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | cp >> 12));
+    out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The byte of each code point that code page 437 has, built once.
+const std::map<uint32_t, uint8_t>& FromCodePoint() {
+  static const std::map<uint32_t, uint8_t> from = [] {
+    std::map<uint32_t, uint8_t> m;
+    for (size_t i = 0; i < kHighCharacters.size(); ++i) {
+      m.emplace(kHighCharacters[i], static_cast<uint8_t>(0x80 + i));
     }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-    return t;
+    return m;
   }();
-  return tables;
+  return from;
 }
 
 // Characters whose usual form in plain text differs from the C library's
@@ -155,16 +166,11 @@ std::string Transliterate(uint32_t cp) {
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
-  const Tables& t = GetTables();
   std::string out;
   out.reserve(cp437.size());
   for (char ch : cp437) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out += t.utf8[c - 0x80];
-    }
+    const auto c = static_cast<unsigned char>(ch);
+    AppendUtf8(out, c < 0x80 ? c : kHighCharacters[c - 0x80]);
   }
   return out;
 }
@@ -175,7 +181,7 @@ std::string Utf8ToCp437(std::string_view utf8, size_t* replaced) {
   if (IsAscii(utf8)) {
     out.assign(utf8);
   } else {
-    const Tables& t = GetTables();
+    const std::map<uint32_t, uint8_t>& from_code_point = FromCodePoint();
     out.reserve(utf8.size());
     ForEachCodePoint(utf8, [&](uint32_t cp) {
       if (cp < 0x80) {
@@ -183,8 +189,8 @@ std::string Utf8ToCp437(std::string_view utf8, size_t* replaced) {
         return true;
       }
       if (cp != kBadByte) {
-        auto it = t.from_code_point.find(cp);
-        if (it != t.from_code_point.end()) {
+        auto it = from_code_point.find(cp);
+        if (it != from_code_point.end()) {
           out.push_back(static_cast<char>(it->second));
           return true;
         }
@@ -244,6 +250,11 @@ bool IsUtf8Text(std::string_view bytes) {
 }
 
 bool LocaleIsUtf8() {
+  // Only the character type of the user's locale matters to the system (the
+  // terminal's encoding and the line editor's characters); it is set up at
+  // the first question, so that a run that converts no text loads nothing.
+  static const bool set_up = setlocale(LC_CTYPE, "") != nullptr || true;
+  (void)set_up;
   const char* cs = nl_langinfo(CODESET);
   return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }

@@ -35,7 +35,8 @@ bool FitsWindows1252(std::string_view bytes);
 // stand alone where UTF-8 allows such bytes only after a lead byte.
 bool IsUtf8Text(std::string_view bytes);
 
-// True when the process locale (after setlocale(LC_ALL, "")) uses UTF-8.
+// True when the user's locale (LC_ALL, LC_CTYPE, LANG) uses UTF-8. The first
+// call sets up the character type of that locale for the process.
 bool LocaleIsUtf8();
 
 }  // namespace kv

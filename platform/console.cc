@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -93,7 +94,11 @@ class StdConsole : public Console {
 
  private:
   void Send(std::string_view bytes) {
-    if (LocaleIsUtf8()) {
+    // Text below 0x80 is the same in every encoding the console writes.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0x80) == 0;
+    });
+    if (!ascii && LocaleIsUtf8()) {
       out_ += Cp437ToUtf8(bytes);
     } else {
       out_.append(bytes);

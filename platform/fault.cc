@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,8 @@ namespace {
 uint32_t g_changes = 0;    // host changes since the last clear
 uint32_t g_crash_at = 0;   // absolute number of the change that is not made; 0 = none
 bool g_power_cut = false;  // the armed crash is a power cut: keep the journal
+bool g_partial = false;    // the power cut keeps a sampled part of what was not synced
+uint64_t g_seed = 0;       // the sample's seed
 
 uint32_t g_disk_full_at = 0;     // absolute write step from which the disk is full
 int g_lock_failure = 0;          // errno of the failing folder locks; 0 = locks work
@@ -69,11 +73,23 @@ uint32_t g_lock_failure_at = 0;  // absolute number of the first failing lock
 
 using Key = std::pair<dev_t, ino_t>;
 
+// A change of a file's bytes since its last fsync: bytes written at an
+// offset, or (truncate) the file cut to `offset`.
+struct FileChange {
+  bool truncate = false;
+  uint64_t offset = 0;
+  std::string bytes;
+};
+
 // A file written since its last fsync: its bytes as they were then, and a
-// handle that reaches it wherever it is renamed to.
+// handle that reaches it wherever it is renamed to; for a partial power cut
+// also what was done to it since, in order, and its size after each change.
 struct Image {
   int fd = -1;
+  uint32_t order = 0;  // files numbered as first written: the draws' order
   std::string bytes;
+  std::vector<FileChange> changes;
+  std::vector<uint64_t> sizes;
 };
 
 // A change of a folder since the folder's last fsync.
@@ -147,8 +163,98 @@ void SaveImage(int fd) {
   if (images.count(key) != 0) return;
   Image image;
   image.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  static uint32_t next_order = 0;
+  image.order = next_order++;
   image.bytes = ReadAll(fd);
   images.emplace(key, std::move(image));
+}
+
+Image* ImageOf(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return nullptr;
+  auto it = Images().find(Key{st.st_dev, st.st_ino});
+  return it == Images().end() ? nullptr : &it->second;
+}
+
+uint64_t SizeOf(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// Notes a change of the file's bytes for a partial power cut.
+void NoteFileChange(int fd, FileChange change) {
+  Image* image = ImageOf(fd);
+  if (image == nullptr) return;
+  image->changes.push_back(std::move(change));
+  image->sizes.push_back(SizeOf(fd));
+}
+
+// The bytes a partial power cut leaves of a file: each page (kCutPage bytes)
+// holds what its last fsync left or what any one of the writes since left
+// in it (each page on its own); one page, the one being written at the cut,
+// holds sector by sector (kCutSector bytes) either that or the page before
+// that write; the size is the size at the last fsync or after any change
+// since. `random` draws the choices.
+constexpr uint64_t kCutPage = 4096;
+constexpr uint64_t kCutSector = 512;
+
+std::string PartialBytes(const Image& image, std::mt19937_64& random) {
+  uint64_t longest = image.bytes.size();
+  for (uint64_t size : image.sizes) longest = std::max(longest, size);
+  for (const FileChange& c : image.changes) {
+    longest = std::max<uint64_t>(longest, c.offset + c.bytes.size());
+  }
+  const uint64_t pages = (longest + kCutPage - 1) / kCutPage;
+  // How many changes touch each page.
+  std::vector<uint32_t> touches(pages, 0);
+  auto touched = [&](const FileChange& c, auto&& each) {
+    const uint64_t from = c.offset / kCutPage;
+    const uint64_t to = c.truncate ? pages : (c.offset + c.bytes.size() + kCutPage - 1) / kCutPage;
+    for (uint64_t p = from; p < to && p < pages; ++p) each(p);
+  };
+  for (const FileChange& c : image.changes) touched(c, [&](uint64_t p) { ++touches[p]; });
+  // The version each page keeps (0: as the last fsync left it).
+  std::vector<uint32_t> keep(pages, 0);
+  std::vector<uint64_t> written;
+  for (uint64_t p = 0; p < pages; ++p) {
+    if (touches[p] == 0) continue;
+    keep[p] = static_cast<uint32_t>(random() % (touches[p] + 1));
+    written.push_back(p);
+  }
+  uint64_t torn = pages;
+  if (!written.empty()) {
+    torn = written[random() % written.size()];
+    if (keep[torn] == 0) keep[torn] = 1 + static_cast<uint32_t>(random() % touches[torn]);
+  }
+  std::string now = image.bytes;
+  now.resize(pages * kCutPage, '\0');
+  std::string out = now;
+  std::string before_torn;
+  std::vector<uint32_t> seen(pages, 0);
+  for (const FileChange& c : image.changes) {
+    touched(c, [&](uint64_t p) {
+      if (p == torn && seen[p] + 1 == keep[p]) before_torn = now.substr(p * kCutPage, kCutPage);
+    });
+    if (c.truncate) {
+      if (c.offset < now.size()) std::fill(now.begin() + c.offset, now.end(), '\0');
+    } else {
+      now.replace(c.offset, c.bytes.size(), c.bytes);
+    }
+    touched(c, [&](uint64_t p) {
+      if (++seen[p] != keep[p]) return;
+      out.replace(p * kCutPage, kCutPage, now, p * kCutPage, kCutPage);
+      if (p != torn) return;
+      for (uint64_t s = 0; s < kCutPage / kCutSector; ++s) {
+        if (random() % 2 == 0)
+          out.replace(p * kCutPage + s * kCutSector, kCutSector, before_torn, s * kCutSector,
+                      kCutSector);
+      }
+    });
+  }
+  std::vector<uint64_t> sizes = image.sizes;
+  sizes.push_back(image.bytes.size());
+  out.resize(sizes[random() % sizes.size()], '\0');
+  return out;
 }
 
 // The bytes of the file at `path` as its last fsync left them.
@@ -174,12 +280,22 @@ void DropJournal() {
 
 [[noreturn]] void Crash() {
   if (g_power_cut) {
-    for (auto& [key, image] : Images()) {
-      if (image.fd < 0) continue;
-      if (::ftruncate(image.fd, 0) == 0) WriteAll(image.fd, image.bytes);
+    std::mt19937_64 random(g_seed);
+    // In the order the files were first written, so that a seed gives the
+    // same disk whatever inode numbers the files have.
+    std::vector<Image*> images;
+    for (auto& [key, image] : Images()) images.push_back(&image);
+    std::sort(images.begin(), images.end(),
+              [](const Image* a, const Image* b) { return a->order < b->order; });
+    for (Image* image : images) {
+      if (image->fd < 0) continue;
+      const std::string bytes = g_partial ? PartialBytes(*image, random) : image->bytes;
+      if (::ftruncate(image->fd, 0) == 0) WriteAll(image->fd, bytes);
     }
     auto& changes = FolderChanges();
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+      // A partial power cut keeps each folder change, whole, or not.
+      if (g_partial && random() % 2 == 0) continue;
       switch (it->what) {
         case FolderChange::kCreated:
           ::unlink(it->path.c_str());
@@ -188,9 +304,11 @@ void DropJournal() {
           ::rename(it->to.c_str(), it->path.c_str());
           if (it->had_target) WriteFileAt(it->to, it->bytes);
           break;
-        case FolderChange::kDeleted:
-          WriteFileAt(it->path, it->bytes);
+        case FolderChange::kDeleted: {
+          struct stat st;
+          if (::stat(it->path.c_str(), &st) != 0) WriteFileAt(it->path, it->bytes);
           break;
+        }
       }
     }
   }
@@ -252,6 +370,7 @@ void ClearFaults() {
   g_changes = 0;
   g_crash_at = 0;
   g_power_cut = false;
+  g_partial = false;
   host_change::g_disk_full_armed = false;
   g_lock_failure = 0;
   g_locks = 0;
@@ -263,10 +382,12 @@ uint32_t StepCount(FileStep step) {
   return k < kKinds ? g_counts[k] : 0;
 }
 
-void ArmCrash(CrashKind kind, uint32_t nth) {
+void ArmCrash(CrashKind kind, uint32_t nth, uint64_t seed) {
   if (!Journaling()) DropJournal();
   g_crash_at = g_changes + (nth == 0 ? 1 : nth);
-  g_power_cut = kind == CrashKind::kPowerCut;
+  g_power_cut = kind != CrashKind::kKill;
+  g_partial = kind == CrashKind::kPartialPowerCut;
+  g_seed = seed;
 }
 
 uint32_t HostChangeCount() { return g_changes; }
@@ -294,6 +415,16 @@ void BeforeWrite(int fd) {
   if (Journaling()) SaveImage(fd);
 }
 
+void AfterWrite(int fd, uint64_t offset, uint64_t length) {
+  if (!Journaling() || !g_partial) return;
+  FileChange change;
+  change.offset = offset;
+  change.bytes.resize(length);
+  const ssize_t n = ::pread(fd, change.bytes.data(), length, static_cast<off_t>(offset));
+  change.bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  NoteFileChange(fd, std::move(change));
+}
+
 void BeforeCreate(const std::string& path) {
   Note("create", BaseName(path));
   Step();
@@ -308,13 +439,19 @@ void BeforeCreate(const std::string& path) {
 }
 
 void AfterCreate(int fd) {
-  if (Journaling()) SaveImage(fd);
+  if (!Journaling()) return;
+  SaveImage(fd);
+  if (g_partial && SizeOf(fd) == 0) NoteFileChange(fd, FileChange{true, 0, {}});
 }
 
 void BeforeTruncate(int fd) {
   if (g_log_on) Note("truncate", NameOf(fd));
   Step();
   if (Journaling()) SaveImage(fd);
+}
+
+void AfterTruncate(int fd) {
+  if (Journaling() && g_partial) NoteFileChange(fd, FileChange{true, SizeOf(fd), {}});
 }
 
 void BeforeRename(const std::string& from, const std::string& to) {

@@ -19,6 +19,17 @@
 //              last fsync is undone first, as a power cut may leave the disk.
 //              The undo journal this needs is kept only while a power cut is
 //              armed.
+//   kPartialPowerCut
+//              as kPowerCut, but of what was not synced a sample persists,
+//              as a disk may keep it: each 4096-byte page written since a
+//              file's last fsync holds what that fsync left or what any one
+//              of the writes since left there, each page on its own; one of
+//              them, the page being written at the cut, holds each 512-byte
+//              sector from that write or from the page before it; a file's
+//              size is its size at its last fsync or after any change since;
+//              each folder change since the folder's last fsync persists,
+//              whole, or not. The choices are drawn from `seed`, so a
+//              sample can be made again.
 // While a crash is armed the fsync system calls themselves are left out (the
 // journal stands in for what they make durable), so loops over every step stay
 // fast.
@@ -46,10 +57,10 @@ void ArmFault(FileStep step, uint32_t nth, Result code, bool persistent = false)
 void ClearFaults();
 uint32_t StepCount(FileStep step);
 
-enum class CrashKind { kKill, kPowerCut };
+enum class CrashKind { kKill, kPowerCut, kPartialPowerCut };
 inline constexpr int kCrashExitStatus = 86;
 
-void ArmCrash(CrashKind kind, uint32_t nth);
+void ArmCrash(CrashKind kind, uint32_t nth, uint64_t seed = 0);
 uint32_t HostChangeCount();
 // While on, each host change is noted as "<kind> <file name>" (kinds:
 // create, truncate, write, rename, delete, fsync, dirsync), so that a test can
@@ -91,13 +102,16 @@ inline std::optional<Result> TakeFault(FileStep step) {
 // a crash is armed for; while a power cut is armed they note what the undo
 // needs.
 namespace host_change {
-// Before bytes are written to the open host file `fd`.
+// Before bytes are written to the open host file `fd`; AfterWrite once
+// [offset, offset + length) of it was written.
 void BeforeWrite(int fd);
+void AfterWrite(int fd, uint64_t offset, uint64_t length);
 // Before `path` is created or truncated; AfterCreate with the new file.
 void BeforeCreate(const std::string& path);
 void AfterCreate(int fd);
-// Before the open host file `fd` is cut shorter.
+// Before the open host file `fd` is cut shorter; AfterTruncate once it was.
 void BeforeTruncate(int fd);
+void AfterTruncate(int fd);
 void BeforeRename(const std::string& from, const std::string& to);
 void BeforeDelete(const std::string& path);
 // Before an fsync of a file: true when the system call is to be made.

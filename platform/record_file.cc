@@ -142,6 +142,14 @@ std::optional<uint64_t> RecordFile::SizeInBytes() const {
   return file_->size();
 }
 
+void RecordFile::HoldWrites() {
+  if (file_) file_->HoldWrites();
+}
+
+void RecordFile::PointsInto(const RecordFile& data) {
+  if (file_ && data.file_) file_->PointsInto(data.file_);
+}
+
 Result RecordFile::Flush() {
   if (!file_) return kNotOpen;
   return file_->Flush() ? kOk : kWriteFailed;

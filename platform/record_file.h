@@ -74,6 +74,17 @@ class RecordFile {
   // starts writing each part to the disk as it is flushed, so that Sync()
   // waits for the last part only. Changes nothing in what the file holds.
   void WriteBehind();
+  // Until the next flush (Flush, Sync, Close or the exit), written records
+  // stay in the buffer, however many; that flush makes them durable in a
+  // redo file beside the file, then writes them and makes them durable, so
+  // that a power cut leaves none of them or all: the next open of the file
+  // for writing writes them again from the redo file when the cut came in
+  // between.
+  void HoldWrites();
+  // This file's records point at records of `data` (both open): whatever
+  // `data` holds written is made durable before any write of this file
+  // reaches the host, for as long as both are open.
+  void PointsInto(const RecordFile& data);
 
   // Size of the file in records, a partial last record counted as one.
   std::optional<uint32_t> SizeInRecords() const;

@@ -14,6 +14,7 @@
 
 #include "platform/durability.h"
 #include "platform/fault.h"
+#include "platform/redo_file.h"
 #include "platform/regular_file.h"
 
 namespace kv {
@@ -90,6 +91,7 @@ bool PwritevAll(int fd, std::vector<iovec> iov, size_t total, uint64_t off) {
       return false;
     }
     if (r == 0) return false;
+    host_change::AfterWrite(fd, off + done, static_cast<uint64_t>(r));
     done += static_cast<size_t>(r);
     Advance(iov, first, static_cast<size_t>(r));
   }
@@ -140,8 +142,8 @@ SharedFile::~SharedFile() {
   DropPages();
 }
 
-std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool truncated,
-                                                 bool over_old_bytes) {
+std::shared_ptr<SharedFile> SharedFile::Register(const std::string& path, int fd, bool writable,
+                                                 bool truncated, bool over_old_bytes) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -169,6 +171,7 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
         existing->behind_from_ = existing->behind_to_ = 0;
         existing->room_ = old_bytes > 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
         existing->dirty_order_ = 0;
+        existing->hold_ = false;
         existing->DropPages();
       } else if (writable && !existing->writable_) {
         ::close(existing->fd_);
@@ -182,6 +185,7 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
   }
   std::shared_ptr<SharedFile> file(new SharedFile());
   file->fd_ = fd;
+  file->path_ = path;
   file->writable_ = writable;
   file->dev_ = st.st_dev;
   file->ino_ = st.st_ino;
@@ -196,20 +200,35 @@ std::shared_ptr<SharedFile> SharedFile::Register(int fd, bool writable, bool tru
 
 std::shared_ptr<SharedFile> SharedFile::OpenExisting(const std::string& path, bool read_only) {
   bool writable = false;
+  // A write that a power cut stopped half-way is finished first (not by a
+  // reader that is to change nothing: kvcheck and kvexport leave it to the
+  // next program).
+  if (!read_only) ReplayRedoFile(path);
   const int fd = read_only ? OpenRegularFileReadOnly(path) : OpenRegularFile(path, writable);
   if (fd < 0) return nullptr;
-  return Register(fd, writable, false);
+  return Register(path, fd, writable, false);
 }
 
+namespace {
+
+// A file made anew has nothing to finish: a redo file of the old one goes.
+void DropRedoFile(const std::string& path) {
+  if (::access(RedoPathOf(path).c_str(), F_OK) == 0) RemoveRedoFile(path);
+}
+
+}  // namespace
+
 std::shared_ptr<SharedFile> SharedFile::CreateEmpty(const std::string& path) {
+  DropRedoFile(path);
   host_change::BeforeCreate(path);
   int fd = CreateRegularFile(path);
   if (fd < 0) return nullptr;
   host_change::AfterCreate(fd);
-  return Register(fd, true, true);
+  return Register(path, fd, true, true);
 }
 
 std::shared_ptr<SharedFile> SharedFile::CreateOver(const std::string& path) {
+  DropRedoFile(path);
   host_change::BeforeCreate(path);
   bool writable = false;
   int fd = OpenRegularFile(path, writable);
@@ -220,7 +239,7 @@ std::shared_ptr<SharedFile> SharedFile::CreateOver(const std::string& path) {
   if (fd < 0) fd = CreateRegularFile(path);
   if (fd < 0) return nullptr;
   host_change::AfterCreate(fd);
-  return Register(fd, true, true, true);
+  return Register(path, fd, true, true, true);
 }
 
 bool SharedFile::ClearOldBytesBefore(uint64_t start) {
@@ -243,6 +262,8 @@ bool SharedFile::CutOldTail() {
       failed_ = true;
       return false;
     }
+    host_change::AfterTruncate(fd_);
+    unsynced_ = true;
   }
   old_end_ = 0;
   return true;
@@ -291,7 +312,7 @@ bool SharedFile::TakeRoom(uint64_t end) {
 }
 
 bool SharedFile::MakeRoom(size_t count) {
-  if (pages_.size() + count <= kMaxPages) return true;
+  if (pages_.size() + count <= kMaxPages || hold_) return true;
   // Write everything back first, so that the dirty pages go out in file
   // order and in as few system calls as possible; then the least recently
   // used pages make the room: room for half the cache at least, so that a
@@ -381,9 +402,29 @@ int64_t SharedFile::ReadAtPages(uint64_t offset, std::span<uint8_t> out) {
   return static_cast<int64_t>(n);
 }
 
+bool SharedFile::HoldsAlready(uint64_t offset, std::span<const uint8_t> in) const {
+  if (offset + in.size() > host_size_) return false;
+  for (size_t done = 0; done < in.size();) {
+    const uint64_t at = offset + done;
+    const auto it = pages_.find(at / kPageSize);
+    if (it == pages_.end()) return false;
+    const size_t in_page = static_cast<size_t>(at % kPageSize);
+    const size_t take = std::min<size_t>(in.size() - done, kPageSize - in_page);
+    if (in_page + take > it->second.valid ||
+        std::memcmp(it->second.data.get() + in_page, in.data() + done, take) != 0) {
+      return false;
+    }
+    done += take;
+  }
+  return true;
+}
+
 bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
   if (fd_ < 0 || !writable_) return false;
   if (in.empty()) return true;
+  // A record written again as it stands (a map or a header that did not
+  // change) needs no write: it would only add an ordered part to the flush.
+  if (HoldsAlready(offset, in)) return true;
   if (!TakeRoom(offset + in.size())) return false;
   size_t done = 0;
   while (done < in.size()) {
@@ -405,28 +446,77 @@ bool SharedFile::WriteAtPages(uint64_t offset, std::span<const uint8_t> in) {
   return true;
 }
 
+void SharedFile::PointsInto(const std::shared_ptr<SharedFile>& data) {
+  if (data.get() == this) return;
+  for (const auto& weak : points_into_) {
+    if (weak.lock() == data) return;
+  }
+  points_into_.push_back(data);
+}
+
 bool SharedFile::Flush() {
   if (fd_ < 0) return false;
+  // Held writes go out as one: first all of them into the redo file, made
+  // durable, then into the file, which is made durable before the redo file
+  // goes; between the two a power cut is mended by the next open.
+  const bool redo = hold_ && dirty_order_ != 0 && !failed_;
+  if (dirty_order_ != 0) {
+    for (const auto& weak : points_into_) {
+      auto data = weak.lock();
+      if (data && data->Undurable() && !data->Sync()) failed_ = true;
+    }
+    if (failed_) return false;
+  }
+  if (redo) {
+    RedoRanges ranges;
+    for (const auto& [index, page] : pages_) {
+      if (!page.dirty()) continue;
+      ranges.emplace_back(
+          index * kPageSize + page.dirty_lo,
+          std::string(reinterpret_cast<const char*>(page.data.get()) + page.dirty_lo,
+                      page.dirty_hi - page.dirty_lo));
+    }
+    if (!WriteRedoFile(path_, ranges)) {
+      failed_ = true;
+      return false;
+    }
+  }
+  // With the redo file durable, the parts need no order among themselves.
+  const bool barriers = !redo;
   dirty_order_ = 0;
   // The head of the file goes out last, on its own, also when it shares its
   // page with records after it: a write that a kill cuts short has reached
   // the file only up to some offset, and the head must not be ahead of the
   // records it counts.
   Page* head = nullptr;
-  uint32_t head_lo = 0;
+  uint32_t head_lo = 0, head_hi = 0;
   if (auto first = pages_.find(0); first != pages_.end()) {
     Page& page = first->second;
-    if (page.dirty() && page.dirty_lo < kHeadBytes && page.dirty_hi > kHeadBytes &&
-        page.dirty_lo < host_size_) {
+    if (page.dirty() && page.dirty_lo < kHeadBytes && page.dirty_lo < host_size_) {
       head = &page;
       head_lo = page.dirty_lo;
-      page.dirty_lo = kHeadBytes;
+      head_hi = std::min(page.dirty_hi, kHeadBytes);
+      page.dirty_lo = head_hi;
+      if (page.dirty_lo >= page.dirty_hi) page.dirty_lo = page.dirty_hi = 0;
     }
   }
   std::vector<std::pair<uint64_t, Page*>> appended, in_place;
+  // A dirty range that starts within the host file and ends past it: its
+  // part past the end goes with what extends the file, the rest after.
+  Page* straddling = nullptr;
+  uint64_t straddling_index = 0;
+  uint32_t straddling_lo = 0, straddling_end = 0;
   for (auto& [index, page] : pages_) {
     if (!page.dirty()) continue;
-    const bool appends = index * kPageSize + page.dirty_lo >= host_size_;
+    const uint64_t start = index * kPageSize;
+    if (start + page.dirty_lo < host_size_ && start + page.dirty_hi > host_size_) {
+      straddling = &page;
+      straddling_index = index;
+      straddling_lo = page.dirty_lo;
+      straddling_end = static_cast<uint32_t>(host_size_ - start);
+      page.dirty_lo = straddling_end;
+    }
+    const bool appends = start + page.dirty_lo >= host_size_;
     (appends ? appended : in_place).emplace_back(index, &page);
   }
   // What extends the file goes out before what is rewritten in place, so
@@ -438,15 +528,33 @@ bool SharedFile::Flush() {
   // entries, the last record in use, the free-record map), so a header never
   // reaches the file before the records it speaks of.
   WriteBack(appended, false);
+  if (straddling != nullptr && !failed_) {
+    straddling->dirty_lo = straddling_lo;
+    straddling->dirty_hi = straddling_end;
+    in_place.emplace_back(straddling_index, straddling);
+  }
+  if (barriers && !appended.empty() && !in_place.empty() && !failed_ && !SyncHost()) {
+    failed_ = true;
+  }
   WriteBack(in_place, true);
+  if (barriers && head != nullptr && !failed_) {
+    if ((!appended.empty() || !in_place.empty()) && !SyncHost()) failed_ = true;
+  }
   if (head != nullptr && !failed_) {
     head->dirty_lo = head_lo;
-    head->dirty_hi = kHeadBytes;
+    head->dirty_hi = head_hi;
     std::vector<std::pair<uint64_t, Page*>> last{{0, head}};
     WriteBack(last, true);
   }
   // (After a failed write the head stays as the file has it: it would
   // count records that did not reach the file.)
+  if (redo && !failed_) {
+    if (CutOldTail() && SyncHost() && RemoveRedoFile(path_)) {
+      hold_ = false;
+    } else {
+      failed_ = true;
+    }
+  }
   return !failed_;
 }
 
@@ -485,6 +593,7 @@ void SharedFile::WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool 
       failed_ = true;
     } else if ((start <= host_size_ || ClearOldBytesBefore(start)) &&
                PwritevAll(fd_, iov, total, start)) {
+      unsynced_ = true;
       host_size_ = std::max<uint64_t>(host_size_, start + total);
       room_ = std::max(room_, host_size_);
       if (write_behind_) WroteBehind(start, start + total);
@@ -518,15 +627,20 @@ void SharedFile::StartWriteOut() {
   behind_from_ = behind_to_ = 0;
 }
 
-bool SharedFile::Sync() {
-  if (!Flush() || !CutOldTail()) return false;
-  if (!host_change::BeforeFileSync(fd_) || !FsyncEnabled()) return true;
+bool SharedFile::Sync() { return Flush() && CutOldTail() && SyncHost(); }
+
+bool SharedFile::SyncHost() {
+  if (!host_change::BeforeFileSync(fd_) || !FsyncEnabled()) {
+    unsynced_ = false;
+    return true;
+  }
   while (::fdatasync(fd_) != 0) {
     if (errno == EINTR) continue;
     if (IsDiskFull(errno)) NoteDiskFull();
     failed_ = true;
     return false;
   }
+  unsynced_ = false;
   return true;
 }
 

@@ -90,6 +90,10 @@ class SharedFile {
       if (in_page + in.size() <= kPageSize && in_page <= page.valid && !in.empty()) {
         const uint32_t lo = static_cast<uint32_t>(in_page);
         const uint32_t hi = static_cast<uint32_t>(in_page + in.size());
+        if (offset + in.size() <= host_size_ && hi <= page.valid &&
+            std::memcmp(page.data.get() + lo, in.data(), in.size()) == 0) {
+          return true;  // as it stands: see WriteAtPages
+        }
         std::memcpy(page.data.get() + lo, in.data(), in.size());
         page.valid = std::max(page.valid, hi);
         MarkDirty(page, lo, hi);
@@ -101,7 +105,12 @@ class SharedFile {
     return WriteAtPages(offset, in);
   }
   // Writes dirty bytes to the host file; false on a host error (the error
-  // stays reported until the file is closed).
+  // stays reported until the file is closed). The files this one points into
+  // are made durable first. Within the file, what extends it, then what is
+  // rewritten in place, then the head (kHeadBytes, which counts and points
+  // at the records after it) go out in turn, with the file made durable
+  // between two of them that both hold bytes to write: so that no power cut
+  // keeps a record that points at bytes it does not keep.
   bool Flush();
   // Flushes and makes the file's bytes durable (fsync, unless turned off by
   // the environment); false on a host error.
@@ -110,6 +119,12 @@ class SharedFile {
   bool CloseHost();
   // Starts the host's write-out of every part of the file as it is flushed.
   void WriteBehind() { write_behind_ = true; }
+  // Until the next flush, written bytes stay in the buffer, however many;
+  // that flush writes them all as one: see RecordFile::HoldWrites.
+  void HoldWrites() { hold_ = true; }
+  // This file's records point at records of `data`: before any of this
+  // file's bytes reach the host, what `data` holds written is made durable.
+  void PointsInto(const std::shared_ptr<SharedFile>& data);
 
   // Flushes every open file that holds written bytes, in the order the
   // program first wrote to them since their last flush.
@@ -151,6 +166,9 @@ class SharedFile {
   static uint64_t NextDirtyOrder();
   int64_t ReadAtPages(uint64_t offset, std::span<uint8_t> out);
   bool WriteAtPages(uint64_t offset, std::span<const uint8_t> in);
+  // True when bytes [offset, offset + in.size()) lie within the host file,
+  // in pages held, and equal `in`.
+  bool HoldsAlready(uint64_t offset, std::span<const uint8_t> in) const;
   // Writes the dirty ranges of these pages: in file order, or from the end
   // of the file towards its start (`from_end`).
   void WriteBack(std::vector<std::pair<uint64_t, Page*>>& dirty, bool from_end);
@@ -174,12 +192,22 @@ class SharedFile {
   void StartWriteOut();
   // `over_old_bytes`: created over an old file whose bytes the host file
   // still holds (CreateOver).
-  static std::shared_ptr<SharedFile> Register(int fd, bool writable, bool truncated,
-                                              bool over_old_bytes = false);
+  static std::shared_ptr<SharedFile> Register(const std::string& path, int fd, bool writable,
+                                              bool truncated, bool over_old_bytes = false);
+
+  // Makes what was written to the host durable (fdatasync, unless turned
+  // off by the environment); false on a host error.
+  bool SyncHost();
+  // True when written bytes wait in the buffer or on the host's way to the disk.
+  bool Undurable() const { return dirty_order_ != 0 || unsynced_; }
 
   int fd_ = -1;
   bool writable_ = false;
   bool failed_ = false;
+  bool unsynced_ = false;  // bytes written to the host since its last fdatasync
+  bool hold_ = false;      // HoldWrites: the next flush goes through a redo file
+  std::string path_;       // the host path the file was opened by
+  std::vector<std::weak_ptr<SharedFile>> points_into_;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   uint64_t size_ = 0;       // logical size, written bytes included

@@ -1,6 +1,7 @@
 #include "search/change.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "common/screen.h"
 #include "db/database.h"
 #include "db/room.h"
+#include "db/text_chain.h"
 #include "platform/durability.h"
 #include "platform/text_file.h"
 #include "search/display.h"
@@ -205,48 +207,35 @@ void CopyBackWorkFile(SearchSession& session) {
 
   TextReader work;
   if (!CheckOpen(work, work.Open(session.work_name))) return;
-  const uint32_t first =
-      std::max<uint32_t>(db::TermLast(session.access_header) + 1u, db::kFirstDataRecord);
-  uint32_t record = first;
-  uint16_t sequence = 1;
-  db::Block block = NewTextBlock(sequence, row.document);
-  size_t fill = 0;
+  // The text goes into TERM.KV0 from the record after the last one in use,
+  // its last block also into DUMMY1.KV0; the records are taken on a copy of
+  // the header, which the entry takes over once the text is durable.
+  db::AccessRecord header = session.access_header;
   bool ok = true;
-  for (;;) {
-    uint8_t byte = 0;
-    const Result r = work.Next(byte);
-    if (r == kEndOfFile) break;
-    if (!CheckReadWrite(work, r)) {
-      ok = false;
-      break;
-    }
-    if (byte == db::kTextEnd) break;
-    if (fill == db::kTextCapacity) {
-      if (record + 1 > UINT16_MAX) {  // TERM.KV0 record numbers are 16-bit
-        CheckReadWrite(session.term, kWriteFailed);
-        ok = false;
-        break;
-      }
-      db::EncodeBlockHeader(
-          block, db::BlockHeader{sequence, db::kTypeText, static_cast<uint16_t>(record + 1),
-                                 static_cast<uint16_t>(db::kTextCapacity), row.document});
-      if (!CheckReadWrite(session.term, session.term.Write(record, block))) {
-        ok = false;
-        break;
-      }
-      ++record;
-      block = NewTextBlock(++sequence, row.document);
-      fill = 0;
-    }
-    db::BlockText(block)[fill++] = byte;
-  }
-  if (ok && record > UINT16_MAX) {
-    CheckReadWrite(session.term, kWriteFailed);
+  const std::optional<uint16_t> first = db::TakeTermRecord(header);
+  if (!first) {
+    CheckReadWrite(session.term, kWriteFailed);  // TERM.KV0 out of record numbers
     ok = false;
   }
   if (ok) {
-    ok = CheckReadWrite(session.term, session.term.Write(record, block)) &&
-         CheckReadWrite(session.dummy1, session.dummy1.Write(record, block));
+    db::TermChainWriter writer(
+        db::TermFiles{session.term, session.term_name, session.dummy1, session.dummy1_name, header},
+        *first, NewTextBlock(1, row.document), db::DummyCopy::kLastBlock, false);
+    for (;;) {
+      uint8_t byte = 0;
+      const Result r = work.Next(byte);
+      if (r == kEndOfFile) break;
+      if (!CheckReadWrite(work, r)) {
+        ok = false;
+        break;
+      }
+      if (byte == db::kTextEnd) break;
+      if (!writer.Append(byte)) {
+        ok = false;
+        break;
+      }
+    }
+    ok = ok && writer.Finish(nullptr);
   }
   // The text is on the disk before the entry that points to it.
   if (ok) {
@@ -258,10 +247,10 @@ void CopyBackWorkFile(SearchSession& session) {
 
   PendingSlot slot;
   if (!LookUpPending(session, row.document, slot)) return;
-  db::SetTermLast(session.access_header, static_cast<uint16_t>(record));
+  db::SetTermLast(session.access_header, db::TermLast(header));
   row.document = 0;
   db::SetStationRow(session.access_header, kStation, row);
-  slot.term_record = static_cast<uint16_t>(first);
+  slot.term_record = *first;
   UpdatePendingEntry(session, slot,
                      slot.status == db::kStatusNew || slot.status == db::kStatusDroppedNew
                          ? db::kStatusNew

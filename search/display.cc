@@ -105,20 +105,12 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
   const uint16_t count = db::PendingCount(session.access_header);
   slot = PendingSlot{};
   slot.document = document;
-  uint32_t loaded = 0;  // ACCESS.KV0 record in list_record (0 = none)
-  auto load = [&](uint32_t record) {
-    if (loaded == record) return true;
-    if (!CheckReadWrite(session.access, session.access.Read(record, slot.list_record))) {
-      return false;
-    }
-    loaded = record;
-    return true;
-  };
-  for (uint32_t k = 1; k <= count; ++k) {
-    const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(k));
-    if (!load(at.record)) return false;
-    const db::PendingEntry entry = db::DecodePendingEntry(slot.list_record, at.offset);
+  db::PendingWalk walk(session.access, count, db::PendingWalk::Order::kOldestFirst);
+  db::PendingEntry entry;
+  while (walk.Next(entry)) {
     if (entry.document != document) continue;
+    const db::PendingLocation at = walk.location();
+    slot.list_record = walk.record();
     slot.record = at.record;
     slot.offset = at.offset;
     slot.term_record = entry.term_record;
@@ -126,6 +118,9 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
     slot.status = entry.status;
     return true;
   }
+  if (!CheckReadWrite(session.access, walk.failure())) return false;
+  const uint32_t loaded = walk.loaded();  // ACCESS.KV0 record in list_record (0 = none)
+  slot.list_record = walk.record();
   if (count == UINT16_MAX) {  // no room for another serial
     db::ReportDamagedFile(session.access);
     return false;

@@ -23,6 +23,7 @@ bool LookUpStep(SearchSession& s, ListRef list, StepWords& words) {
   if (argument.starts_with('"')) {
     auto phrase = std::make_shared<Phrase>();
     if (argument.find('"', 1) != std::string::npos && ParsePhrase(argument, *phrase)) {
+      if (!LookUpPhraseForms(s, *phrase)) return false;
       words.phrase = std::move(phrase);
     }
     return true;

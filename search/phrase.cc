@@ -9,6 +9,7 @@
 #include "search/query.h"
 #include "search/result_list.h"
 #include "search/wildcard.h"
+#include "search/word_family.h"
 
 namespace kv {
 
@@ -162,15 +163,41 @@ bool PhraseMatcher::Feed(const TextPlace& place, std::vector<HitRange>& ranges) 
 
 // ---- The step -------------------------------------------------------------------
 
-bool ApplyPhrase(SearchSession& s, StepState& step, const Phrase& phrase) {
+namespace {
+
+// A family word of a phrase stands for the index words its lookup took.
+void TakeForms(PhraseWord& w, const std::vector<std::string>& listed, size_t from) {
+  if (!ParseFamilyArgument(w.pattern)) return;
+  w.forms.assign(listed.begin() + static_cast<std::ptrdiff_t>(from), listed.end());
+  std::ranges::sort(w.forms);
+  w.forms.erase(std::unique(w.forms.begin(), w.forms.end()), w.forms.end());
+}
+
+}  // namespace
+
+bool LookUpPhraseForms(SearchSession& s, Phrase& phrase) {
+  for (PhraseWord& w : phrase.words) {
+    if (!ParseFamilyArgument(w.pattern)) continue;
+    StepState step;
+    step.bitmap.Clear();
+    step.words.Silence();
+    if (!ApplyMatchingEntries(s, step, w.pattern, /*expand=*/false)) return false;
+    TakeForms(w, step.words.listed(), 0);
+  }
+  return true;
+}
+
+bool ApplyPhrase(SearchSession& s, StepState& step, Phrase& phrase) {
   // The candidates: the documents that hold every word the index has.
   std::vector<uint16_t> candidates;
   bool first_word = true;
-  for (const PhraseWord& w : phrase.words) {
+  for (PhraseWord& w : phrase.words) {
     StepState word_step;
     word_step.bitmap.Clear();
     std::swap(word_step.words, step.words);  // the words go on the step's list
+    const size_t listed_before = word_step.words.listed().size();
     const bool ok = ApplyMatchingEntries(s, word_step, w.pattern, /*expand=*/false);
+    TakeForms(w, word_step.words.listed(), listed_before);
     std::swap(word_step.words, step.words);
     if (!ok) return false;
     if (!word_step.found) continue;  // a stop word, a one-letter word, or none of the index

@@ -94,7 +94,14 @@ class PhraseMatcher {
 // are listed), narrowed for UND and NICHT to the current selection, then the
 // texts scanned. Sets (FINDEN, UND, ODER) or clears (NICHT) the bit of every
 // document in which the phrase stands. False after a reported error.
-bool ApplyPhrase(SearchSession& session, StepState& step, const Phrase& phrase);
+// A family word (WORT~) of the phrase is given the index words of its
+// family as its forms, which a place must match.
+bool ApplyPhrase(SearchSession& session, StepState& step, Phrase& phrase);
+
+// The forms of the phrase's family words looked up again, writing nothing
+// (a phrase step known again from its result list). False after a reported
+// error.
+bool LookUpPhraseForms(SearchSession& session, Phrase& phrase);
 
 }  // namespace kv
 

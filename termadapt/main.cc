@@ -1,8 +1,3 @@
-#include <clocale>
-
 #include "termadapt/adapt_program.h"
 
-int main() {
-  setlocale(LC_ALL, "");
-  return kv::RunAdaptProgram();
-}
+int main() { return kv::RunAdaptProgram(); }

@@ -9,7 +9,6 @@
 // is. Exit status 0 on success, 1 on any failure.
 #include <unistd.h>
 
-#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -21,7 +20,6 @@
 #include "platform/record_file.h"
 
 int main(int argc, char** argv) {
-  setlocale(LC_ALL, "");
   bool kv_bat = false;
   bool config_file = true;
   std::string dir = ".";

@@ -51,14 +51,10 @@ void BlockWriter::BeginEntry(uint8_t block_type, uint8_t entry_type, size_t need
   room_ = static_cast<size_t>(room());
   leaf_[kBlockTypeOffset] = block_type;
   entry_at_ = leaf_used_;
-  // The data area past the used length is all zero (a written block is
-  // cleared, an entry taken back out is cleared): COUNT, LINK and NBYTES
-  // start as zero without being written, and are stored when the portion
-  // ends.
-  std::span<uint8_t> data = BlockData(leaf_);
-  data[entry_at_] = static_cast<uint8_t>(key_length_);
-  std::copy_n(key_.begin(), key_length_, data.begin() + static_cast<std::ptrdiff_t>(entry_at_ + 1));
-  data[entry_at_ + 1 + key_length_ + kLeafTypeAfterKey] = entry_type;
+  // The entry's header, through the format's one encoder: COUNT, LINK and
+  // NBYTES start as zero and are stored when the portion ends.
+  PutLeafHeader(leaf_, entry_at_, std::span<const uint8_t>(key_.data(), key_length_), entry_type, 0,
+                0, 0);
   leaf_used_ += header;
   payload_at_ = leaf_used_;
   entry_type_ = entry_type;
@@ -67,12 +63,8 @@ void BlockWriter::BeginEntry(uint8_t block_type, uint8_t entry_type, size_t need
 }
 
 void BlockWriter::StorePortionFields(uint16_t count, uint16_t link, size_t nbytes) {
-  // The key and the type are in place since BeginEntry.
-  std::span<uint8_t> data = BlockData(leaf_);
-  const size_t after = entry_at_ + 1 + key_length_;
-  EncodeBE16(data, after + kLeafCountAfterKey, count);
-  EncodeBE16(data, after + kLeafLinkAfterKey, link);
-  EncodeBE16(data, after + kLeafNbytesAfterKey, static_cast<uint16_t>(nbytes));
+  PutLeafHeader(leaf_, entry_at_, std::span<const uint8_t>(key_.data(), key_length_), entry_type_,
+                count, link, static_cast<uint16_t>(nbytes));
 }
 
 // Ends the current portion with LINK 0x7FFF, writes its block and begins the

@@ -1,9 +1,4 @@
-#include <clocale>
-
 #include "common/error_flag.h"
 #include "update/update_program.h"
 
-int main() {
-  setlocale(LC_ALL, "");
-  return kv::ExitStatusAfterRun(kv::RunUpdateProgram());
-}
+int main() { return kv::ExitStatusAfterRun(kv::RunUpdateProgram()); }

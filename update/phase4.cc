@@ -17,9 +17,6 @@ namespace kv {
 
 namespace {
 
-// The new ACCESS.KV0 while it is written, before it replaces the old one.
-constexpr const char* kFreshAccessFile = "NEWACC.KV0";
-
 // A failed rename: the open error's text with the name, and the pause.
 void RenameFailed(const std::string& name) {
   Write(msg::kOpenError);
@@ -124,7 +121,7 @@ void ReplaceIndex(UpdateRun& run) {
 // a failure the new file is removed again.
 void StartAccessAfresh(UpdateRun& run) {
   const std::string access_name = run.Name(db::kAccessFile);
-  const std::string fresh_name = run.Name(kFreshAccessFile);
+  const std::string fresh_name = run.Name(db::kNewAccessFile);
   RecordFile fresh;
   Create512(fresh, fresh_name);
   if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Write(0, run.access_header));
@@ -217,6 +214,10 @@ bool RunPhase4(UpdateRun& run) {
   do {
     OpenRead256(doc, doc_name);
     if (ErrorFlag()) break;
+    // The texts, chains and the free-record map of the run reach DOC.KV0 as
+    // one (see RecordFile::HoldWrites): a rerun finds them as they were
+    // before the run or as the run left them, never a mix.
+    doc.HoldWrites();
     if (!CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) break;
     if (db::PendingCount(run.access_header) > 0) {
       OpenRead256(term, term_name);

@@ -209,6 +209,15 @@ TEST_F(DriverChainTest, MissingProgramOrBatchFileStopsTheChain) {
             "kv: tools/start legt eines an (run/).\r\n");
 }
 
+// An executable file the system cannot start (no program, no "#!" line).
+TEST_F(DriverChainTest, AProgramThatCannotStartStopsTheChain) {
+  WriteFileBytes(bin_ + "/kvupd", std::string("\0\1 no program", 13));
+  ::chmod((bin_ + "/kvupd").c_str(), 0755);
+  RunResult r = Kv("U\nX\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, bin_ + "/kvmeny read U\nkv: KVUPD kann nicht gestartet werden\r\n");
+}
+
 // Ctrl-C and Ctrl-\ end no program of the session: the programs start with
 // both ignored (a shell script cannot even take them back), except that
 // Ctrl-C ends the update, after which the menu comes and is told so.

@@ -189,6 +189,40 @@ TEST_F(MenuCrashTest, ReadingOnAPendingListPastItsHeadersPage) {
   EXPECT_EQ(result.failures, std::vector<std::string>{});
 }
 
+// LESE of texts that fill TERM.KV0 past its fourth page (bytes 12288 to
+// 16383), with many partial power cuts at each step: a page of new texts
+// (TERM.KV0, or DOC.KV0's map) once was zeros while the pending entries
+// that point at it persisted, and LESE again and ÜBER then reported read
+// errors with documents missing.
+TEST_F(MenuCrashTest, PowerCutInAReadingWhoseTextsPassTermsFourthPage) {
+  MakePreparedDisk("Seiten");
+  std::vector<std::string> documents;
+  for (int i = 0; i < 3; ++i)
+    documents.push_back("lang" + std::to_string(i) + " " + std::string(7000, 'a' + i));
+  auto file_of = [&](size_t k) {
+    std::string file;
+    for (size_t i = 0; i < k; ++i) file += (i ? "%%%%%" : "") + documents[i];
+    return file;
+  };
+  auto lese = [] { RunProgram(RunMenuProgram, "E\nL X.TXT\nN\nB\nB\n"); };
+  const test::FileTree base = test::TakeTree(dir_.path());
+  test::CrashLoop loop = Loop(lese);
+  loop.samples = 4;
+  for (size_t k = 0; k < documents.size(); ++k) {
+    test::FileTree start = base;
+    if (k > 0) start["A/X.TXT"] = file_of(k);
+    loop.accepted.push_back(Outcome(
+        start, k > 0 ? std::function<void()>(lese) : [] {}));
+  }
+  test::FileTree start = base;
+  start["A/X.TXT"] = file_of(documents.size());
+  test::PutTree(dir_.path(), start);
+  test::RunInChild(lese);
+  ASSERT_GT(kv::test::ReadFileBytes(dir_.Path("A/TERM.KV0")).size(), 16384u);
+  test::PutTree(dir_.path(), start);
+  Expect("LESE past TERM.KV0's fourth page", loop);
+}
+
 // SCHREIB, the word processor, the document copy and the menu that resumes.
 // A crash may leave the document without its text (the title only) or not
 // entered at all.

@@ -172,8 +172,9 @@ TEST_F(DiskCommandsTest, PreparationStopsAtAFailedCreate) {
 // Every write and close of a preparation, failed in turn: one report, the
 // error flag, no menu afterwards, and an empty KV0.BAT. The files follow the
 // order of the steps (ACCESS.KV0, which makes the disk prepared, last): those
-// before the failing file are complete, the failing one exists, the later
-// ones are not created, and the old index is deleted only when the failure
+// before the failing file are complete, the failing one exists (but for
+// ACCESS.KV0, which is not there then), the later ones are not created, and
+// the old index is deleted only when the failure
 // comes after the text files are made.
 TEST_F(DiskCommandsTest, PreparationReportsEveryFailedWriteAndClose) {
   const char* const files[] = {"DOC.KV0", "TERM.KV0", "DUMMY1.KV0", "ACCESS.KV0"};
@@ -232,7 +233,9 @@ TEST_F(DiskCommandsTest, PreparationReportsEveryFailedWriteAndClose) {
       const bool in_text_closes = st.step == FileStep::kClose && failing != kAccess;
       for (size_t f = 0; f < 4; ++f) {
         if (f == failing) {
-          EXPECT_TRUE(Exists(files[f])) << n << " " << files[f];
+          // ACCESS.KV0 is written under NEWACC.KV0 and takes its name whole.
+          EXPECT_EQ(Exists(files[f]), f != kAccess) << n << " " << files[f];
+          EXPECT_FALSE(Exists("NEWACC.KV0")) << n;
         } else if (f < failing || (in_text_closes && f != kAccess)) {
           EXPECT_EQ(FileBytes(files[f]), complete[f]) << n << " " << files[f];
         } else {

@@ -328,7 +328,7 @@ class HoldingConsole : public Console {
   int confirmed_ = 0, unregistered_ = 0;
 };
 
-// LESE writes its files out when the screen is to show lines (and every 64
+// LESE writes its files out when the screen is to show lines (and every 512
 // documents), not after every document: whenever lines reach the screen, the
 // files register every document they confirm, and the screen and the files
 // end as with a console that shows every line at once.

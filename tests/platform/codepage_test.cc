@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 namespace kv::test {
 namespace {
@@ -12,11 +13,23 @@ TEST(CodePageTest, GermanLettersBothWays) {
   EXPECT_EQ(Utf8ToCp437(utf8), cp437);
 }
 
-TEST(CodePageTest, EveryHighByteRoundTrips) {
+// Every byte gives the character the C library's IBM437 gives it, and comes
+// back from it.
+TEST(CodePageTest, EveryHighByteIsTheCLibrarysAndRoundTrips) {
+  iconv_t cd = iconv_open("UTF-8", "IBM437");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
   for (int b = 0x80; b <= 0xFF; ++b) {
     std::string one(1, static_cast<char>(b));
+    char out[8];
+    char* inp = one.data();
+    size_t in_left = 1;
+    char* outp = out;
+    size_t out_left = sizeof out;
+    ASSERT_NE(iconv(cd, &inp, &in_left, &outp, &out_left), static_cast<size_t>(-1)) << b;
+    EXPECT_EQ(Cp437ToUtf8(one), std::string(out, static_cast<size_t>(outp - out))) << b;
     EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(one)), one) << b;
   }
+  iconv_close(cd);
 }
 
 // Characters without a code page 437 form: their usual plain-text form, "?"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/durability.h"
@@ -166,6 +168,122 @@ TEST_F(CrashSeamTest, AHeaderRewrittenInPlaceReachesTheFileAfterTheRecordsItCoun
     ASSERT_EQ(bytes.size(), 80004u);
     EXPECT_EQ(bytes.substr(0, 4), "....");
     EXPECT_EQ(bytes.substr(entry * 4, 4), "eeee");
+  }
+}
+
+// A partial power cut: each 4096-byte page written since the last fsync
+// holds its old or its new bytes, one page (the one being written) may mix
+// them sector by sector, the size is the synced one or the later one, and
+// a folder change since the folder's fsync is kept or not; the same seed
+// gives the same disk.
+TEST_F(CrashSeamTest, PartialPowerCutKeepsAnySubsetOfPagesSectorsAndFolderChanges) {
+  constexpr size_t kRecord = 512, kSynced = 16, kSector = 512;
+  auto session = [](uint64_t seed) {
+    ArmCrash(CrashKind::kPartialPowerCut, 100, seed);
+    RecordFile f;
+    f.Create("A:X.KV0", kRecord);
+    for (uint32_t r = 0; r < kSynced; ++r) f.Write(r, std::vector<uint8_t>(kRecord, 'a'));
+    f.Sync();
+    SyncFolderOf("A:X.KV0");
+    for (uint32_t r : {2u, 3u, 9u}) f.Write(r, std::vector<uint8_t>(kRecord, 'b'));
+    f.Flush();
+    f.Write(16, std::vector<uint8_t>(kRecord, 'b'));
+    f.Close();
+    RecordFile g;
+    g.Create("A:Y.KV0", kRecord);
+    ArmCrash(CrashKind::kPartialPowerCut, 1, seed);
+    g.Sync();
+  };
+  auto state = [&](uint64_t seed) {
+    std::remove(dir_.Path("A/Y.KV0").c_str());
+    EXPECT_EQ(test::RunInChild([&] { session(seed); }), kCrashExitStatus);
+    return Bytes("A/X.KV0") + (Exists("A/Y.KV0") ? "+Y" : "");
+  };
+  std::set<std::string> seen_sizes, seen_page0;
+  bool y_kept = false, y_gone = false;
+  for (uint64_t seed = 1; seed <= 64; ++seed) {
+    SCOPED_TRACE(seed);
+    std::string x = state(seed);
+    (x.ends_with("+Y") ? y_kept : y_gone) = true;
+    if (x.ends_with("+Y")) x.resize(x.size() - 2);
+    ASSERT_TRUE(x.size() == kSynced * kRecord || x.size() == (kSynced + 1) * kRecord) << x.size();
+    seen_sizes.insert(std::to_string(x.size()));
+    seen_page0.insert(x.substr(2 * kSector, 2 * kSector));
+    int mixed_pages = 0;
+    for (size_t page = 0; page * 4096 < x.size(); ++page) {
+      std::set<char> kinds;
+      for (size_t s = page * 4096; s < std::min(x.size(), (page + 1) * 4096); s += kSector) {
+        const std::string sector = x.substr(s, kSector);
+        const size_t record = s / kRecord;
+        const bool rewritten = record == 2 || record == 3 || record == 9 || record == 16;
+        const char old_byte = record < kSynced ? 'a' : '\0';
+        ASSERT_TRUE(sector == std::string(kSector, old_byte) ||
+                    (rewritten && sector == std::string(kSector, 'b')))
+            << s;
+        if (rewritten) kinds.insert(sector[0]);
+      }
+      if (kinds.size() > 1) ++mixed_pages;
+    }
+    EXPECT_LE(mixed_pages, 1);
+  }
+  EXPECT_EQ(seen_sizes.size(), 2u);
+  EXPECT_GE(seen_page0.size(), 3u);  // old, new, and a mix of the two
+  EXPECT_TRUE(y_kept && y_gone);
+  EXPECT_EQ(state(7), state(7));
+}
+
+// Held writes go out through a redo file: a kill at each step of that flush
+// leaves the file as it was or, once the redo file is durable, whole after
+// the next open for writing (a reader alone leaves the redo file).
+TEST_F(CrashSeamTest, HeldWritesReachTheFileAsOneThroughTheRedoFile) {
+  auto session = [] {
+    RecordFile f;
+    f.Open("A:X.KV0", 4);
+    f.HoldWrites();
+    f.Write(0, Rec('h'));
+    f.Write(3, Rec('i'));
+    f.Write(6, Rec('n'));  // past the end
+    f.Close();
+  };
+  const std::string old_bytes = "aaaabbbbccccdddd";
+  test::WriteFileBytes(dir_.Path("A/X.KV0"), old_bytes);
+  ASSERT_EQ(test::RunInChild([&] {
+              LogHostChanges(true);
+              session();
+              std::string log;
+              for (const std::string& line : HostChangeLog()) log += line + "\n";
+              test::WriteFileBytes("A/LOG", log);
+            }),
+            0);
+  const std::string log = Bytes("A/LOG");
+  EXPECT_EQ(log,
+            "create .X.KV0.redo\nwrite .X.KV0.redo\nfsync .X.KV0.redo\ndirsync A\n"
+            "write X.KV0\nfsync X.KV0\ndelete .X.KV0.redo\ndirsync A\n");
+  const std::string new_bytes = Bytes("A/X.KV0");
+  EXPECT_EQ(new_bytes.substr(0, 4), "hhhh");
+  EXPECT_EQ(new_bytes.substr(24), "nnnn");
+  for (uint32_t n = 1; n <= 8; ++n) {
+    SCOPED_TRACE(n);
+    test::WriteFileBytes(dir_.Path("A/X.KV0"), old_bytes);
+    std::remove(dir_.Path("A/.X.KV0.redo").c_str());
+    EXPECT_EQ(test::RunInChild([&] {
+                ArmCrash(CrashKind::kKill, n);
+                session();
+              }),
+              kCrashExitStatus);
+    // A kill loses no written byte: once the redo file is written whole,
+    // the change is made whole.
+    const bool redo_whole = n > 2;
+    {
+      RecordFile reader;
+      ASSERT_EQ(reader.OpenReadOnly("A:X.KV0", 4), kOk);
+      EXPECT_EQ(Exists("A/.X.KV0.redo"), n > 1 && n < 8);
+    }
+    RecordFile f;
+    ASSERT_EQ(f.Open("A:X.KV0", 4), kOk);
+    f.Close();
+    EXPECT_FALSE(Exists("A/.X.KV0.redo"));
+    EXPECT_EQ(Bytes("A/X.KV0"), redo_whole ? new_bytes : old_bytes);
   }
 }
 

@@ -76,12 +76,13 @@ class SearchCrashTest : public ProgramDirTest {
   }
 
   void Expect(const std::string& name, std::function<void()> session,
-              const std::vector<uint32_t>* only = nullptr) {
+              const std::vector<uint32_t>* only = nullptr, uint32_t samples = CrashSamples()) {
     const FileTree start = TakeTree(dir_.path());
     CrashLoop loop;
     loop.root = dir_.path();
     loop.session = std::move(session);
     loop.next = NextStep;
+    loop.samples = samples;
     loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0"};
     loop.normalize = [](const std::string& path, const std::string& bytes) {
       return path == "A/ACCESS.KV0" ? AccessInUse(bytes) : bytes;
@@ -139,6 +140,24 @@ TEST_F(SearchCrashTest, CopyBackCutOffBetweenItsTextAndItsEntry) {
   }
   ASSERT_GE(only.size(), 2u);
   Expect("copy back, its text and entry writes", copy_back, &only);
+}
+
+// The copy back on an ACCESS.KV0 of its header alone, with many partial
+// power cuts at each step: the file once kept its size of 512 bytes while
+// its header, on the same page, counted the new entry past the end, and
+// the next start reported a read error with the changed text wrong.
+TEST_F(SearchCrashTest, PowerCutInACopyBackOnAnAccessFileOfItsHeaderAlone) {
+  ASSERT_EQ(ReadFileBytes(dir_.Path("A/ACCESS.KV0")).size(), 512u);
+  RunInChild([] { RunProgram(RunSearchProgram, "F eins\n\nV\n"); });
+  WriteFileBytes(dir_.Path("A/WORK0.TXT"), "Erstes eins\r\nanders\r\n\x1a");
+  auto copy_back = [] { RunProgram(RunSearchProgram, "B\n"); };
+  const std::vector<std::string> log = SessionLog(dir_.path(), copy_back);
+  std::vector<uint32_t> only;
+  for (uint32_t n = 1; n <= log.size(); ++n) {
+    if (log[n - 1].ends_with("ACCESS.KV0")) only.push_back(n);
+  }
+  ASSERT_GE(only.size(), 2u);
+  Expect("copy back, ACCESS.KV0 of its header alone", copy_back, &only, 32);
 }
 
 // ABSPeichern changes no database file; a crash leaves its save file missing,

@@ -64,6 +64,7 @@ std::vector<std::string> ScanWords(std::string text, bool hyphen_joins) {
   return words;
 }
 
+// "*" and "?" as in the search; "A|B" for the forms of a word family.
 bool WordMatches(const std::string& pattern, const std::string& word) {
   std::string re;
   for (char c : pattern)
@@ -128,6 +129,9 @@ const std::vector<Case> kCases = {
     {"wildcard_inside", "\"frist* k\201ndigung\"", {"FRIST*", "K\232NDIGUNG"}, 0},
     {"one_letter_wildcard", "\"f?istlose k\201ndigung\"", {"F?ISTLOSE", "K\232NDIGUNG"}, 0},
     {"wildcard_near", "\"frist* k\201ndigung\"/4", {"FRIST*", "K\232NDIGUNG"}, 4},
+    // A word family inside: its index words, and no other word.
+    {"family_inside", "\"fristlos~ k\201ndigung\"", {"FRISTLOS|FRISTLOSE", "K\232NDIGUNG"}, 0},
+    {"family_near", "\"k\201ndigung fristlos~\"/3", {"K\232NDIGUNG", "FRISTLOS|FRISTLOSE"}, 3},
 };
 
 // The number the last step of a session reports, 0 for "Kein Dokument ...".

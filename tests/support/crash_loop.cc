@@ -153,6 +153,11 @@ std::string NewProblems(const std::set<std::string>& found, const std::set<std::
 CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>* only) {
   CrashLoopResult result;
   const FileTree start = TakeTree(loop.root);
+  // The host changes by name, to say where a failure was.
+  const std::vector<std::string> log = SessionLog(loop.root, loop.session);
+  if (const char* show = std::getenv("KV_CRASH_LOG"); show != nullptr && *show == '1') {
+    for (size_t n = 0; n < log.size(); ++n) std::printf("%4zu %s\n", n + 1, log[n].c_str());
+  }
   result.steps = CountChanges(loop.session);
   PutTree(loop.root, start);
   RunInChild(loop.session);
@@ -178,15 +183,27 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>*
   } else {
     for (uint32_t n = result.steps; n >= 1; n = n > stride ? n - stride : 0) steps.push_back(n);
   }
+  struct Crash {
+    CrashKind kind;
+    uint32_t sample;
+  };
+  std::vector<Crash> crashes = {{CrashKind::kKill, 0}, {CrashKind::kPowerCut, 0}};
+  for (uint32_t k = 1; k <= loop.samples; ++k) crashes.push_back({CrashKind::kPartialPowerCut, k});
   for (const uint32_t n : steps) {
-    for (CrashKind kind : {CrashKind::kKill, CrashKind::kPowerCut}) {
+    for (const Crash& crash : crashes) {
+      const CrashKind kind = crash.kind;
+      const uint64_t seed = uint64_t{crash.sample} << 32 | n;
       const std::string where =
-          std::string(kind == CrashKind::kKill ? "kill" : "power cut") + " at " + std::to_string(n);
+          (kind == CrashKind::kKill       ? std::string("kill")
+           : kind == CrashKind::kPowerCut ? std::string("power cut")
+                                          : "partial power cut " + std::to_string(crash.sample)) +
+          " at " + std::to_string(n) + (n <= log.size() ? " (" + log[n - 1] + ")" : "");
       PutTree(loop.root, start);
       ++result.tried;
+      if (kind == CrashKind::kPartialPowerCut) ++result.sampled;
       const int status = RunInChild([&] {
         ClearFaults();
-        ArmCrash(kind, n);
+        ArmCrash(kind, n, seed);
         loop.session();
       });
       if (status != kCrashExitStatus) {
@@ -209,14 +226,28 @@ CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>*
   return result;
 }
 
-uint32_t CrashStride(uint32_t stride) {
+namespace {
+
+bool CrashFull() {
   const char* full = std::getenv("KV_CRASH_FULL");
-  return full != nullptr && std::strcmp(full, "1") == 0 ? 1 : std::max<uint32_t>(stride, 1);
+  return full != nullptr && std::strcmp(full, "1") == 0;
+}
+
+}  // namespace
+
+uint32_t CrashStride(uint32_t stride) { return CrashFull() ? 1 : std::max<uint32_t>(stride, 1); }
+
+uint32_t CrashSamples() {
+  if (const char* samples = std::getenv("KV_CRASH_SAMPLES"); samples != nullptr) {
+    return static_cast<uint32_t>(std::strtoul(samples, nullptr, 10));
+  }
+  return CrashFull() ? 20 : 2;
 }
 
 void ReportCrashLoop(const std::string& name, const CrashLoopResult& result) {
-  std::printf("[ crash loop ] %s: %u host changes, %u crashes tried, %zu failed\n", name.c_str(),
-              result.steps, result.tried, result.failures.size());
+  std::printf(
+      "[ crash loop ] %s: %u host changes, %u crashes tried (%u partial power cuts), %zu failed\n",
+      name.c_str(), result.steps, result.tried, result.sampled, result.failures.size());
 }
 
 }  // namespace kv::test

@@ -20,6 +20,10 @@ FileTree TakeTree(const std::string& root);
 // Makes the tree under `root` hold exactly `tree` (folders are kept).
 void PutTree(const std::string& root, const FileTree& tree);
 
+// The number of partial power cuts sampled at each host change: KV_CRASH_SAMPLES,
+// else 20 with KV_CRASH_FULL=1, else 2.
+uint32_t CrashSamples();
+
 struct CrashLoop {
   std::string root;               // the program directory
   std::function<void()> session;  // the session under test (runs in a child)
@@ -37,17 +41,24 @@ struct CrashLoop {
   std::function<std::string()> check;
   // Every stride-th host change is tried (KV_CRASH_FULL=1 tries each one).
   uint32_t stride = 1;
+  // Partial power cuts sampled at each host change tried (CrashSamples()).
+  uint32_t samples = CrashSamples();
 };
 
 struct CrashLoopResult {
   uint32_t steps = 0;                 // host changes of the uninterrupted session
-  uint32_t tried = 0;                 // crashes tried (both kinds together)
-  std::vector<std::string> failures;  // "kill at 12: A/DOC.KV0 differs", ...
+  uint32_t tried = 0;                 // crashes tried (all kinds together)
+  uint32_t sampled = 0;               // of them, partial power cuts
+  std::vector<std::string> failures;  // "kill at 12 (write DOC.KV0): differs: A/DOC.KV0", ...
 };
 
 // Runs the loop from the tree as it stands; leaves the tree of the
-// uninterrupted session and next step in place. With `only`, just those
-// host changes are tried (for a crash at a named step).
+// uninterrupted session and next step in place. At each host change tried:
+// a kill, a power cut that keeps nothing unsynced, and `samples` partial
+// power cuts, the k-th with the seed k << 32 | n (for a failure named
+// "partial power cut 3 at 17" the seed is 3 << 32 | 17). With `only`, just
+// those host changes are tried (for a crash at a named step). KV_CRASH_LOG=1
+// prints the session's host changes first.
 CrashLoopResult RunCrashLoop(const CrashLoop& loop, const std::vector<uint32_t>* only = nullptr);
 
 // The host changes of `session` run from the tree as it stands (see

@@ -138,10 +138,35 @@ TEST_F(UpdateCrashTest, StepsThatOnceLostOrStuck) {
     loop.next = UpdateToEnd;
     loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0", "KV1.BAT"};
     const auto result = test::RunCrashLoop(loop, &only);
-    EXPECT_EQ(result.tried, 2u);
+    EXPECT_EQ(result.tried, 2u + loop.samples);
     EXPECT_EQ(result.failures, std::vector<std::string>{});
   }
   EXPECT_EQ(db::SearchableCount(test::ReadDocRecord(1)), 6 - 2 + 265);
+}
+
+// Partial power cuts, many of them, at every step of phase 4's commit of
+// DOC.KV0 (from its first write of the run's texts to the ACCESS header
+// that takes the entries off): the run's records once were lost while the
+// free-record directory (DOC.KV0 offset 1024) that names them persisted,
+// and every later update stopped in phase 1 with a read error on DOC.KV0.
+TEST_F(UpdateCrashTest, PowerCutInTheCommitOfTheRunsTexts) {
+  const std::vector<std::string> log = test::SessionLog(dir_.path(), RunOnce);
+  const uint32_t from =
+      test::FindChange(log, "write DOC.KV0", test::FindChange(log, "rename NEWINV"));
+  const uint32_t to = test::FindChange(log, "write ACCESS.KV0", from);
+  ASSERT_NE(from, 0u);
+  ASSERT_GT(to, from);
+  std::vector<uint32_t> only;
+  for (uint32_t n = from; n <= to; ++n) only.push_back(n);
+  test::CrashLoop loop;
+  loop.root = dir_.path();
+  loop.session = RunOnce;
+  loop.next = UpdateToEnd;
+  loop.compared = {"A/ACCESS.KV0", "A/DOC.KV0", "A/TERM.KV0", "A/INV.KV0", "KV1.BAT"};
+  loop.samples = 16;
+  const auto result = test::RunCrashLoop(loop, &only);
+  test::ReportCrashLoop("update, commit of the run's texts", result);
+  EXPECT_EQ(result.failures, std::vector<std::string>{});
 }
 
 TEST_F(UpdateCrashTest, FirstRunOfTheChain) {
