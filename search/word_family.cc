@@ -238,7 +238,12 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
     }
   }
   const size_t cut = stemmer_.StemLength(word);
-  const size_t kept = KeepDerivation(word, cut);
+  size_t kept = KeepDerivation(word, cut);
+  // A verb in -ieren keeps the -ier- in all its forms (KOPIER-EN, KOPIER-T):
+  // it is no ending, and KOPIE is another word.
+  if (const size_t at = word.find("IER"); at != std::string::npos && at < kept && kept < at + 3) {
+    kept = at + 3;
+  }
   std::string stem = word.substr(0, kept);
   // A verb in -t or -et: the infinitive's stem (so VERLIERT has VERLIEREN's
   // stem, which the stemmer cuts further). A stem in -st is left (BEST,

@@ -79,6 +79,10 @@ std::vector<IndexWord> GermanIndex() {
       W("K\216LTER"),
       W("K\216LTESTE"),
       W("ESSEN"),
+      W("KOPIE"),
+      W("KOPIEN"),
+      W("KOPIEREN"),
+      W("KOPIERT"),
       W("ABEND"),
       W("ABENDESSEN"),
       W("ADRESS"),
@@ -151,6 +155,9 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
       // An umlauted superlative is a comparison beside its comparative only.
       {"F KALT~", "   KALT (1), K\216LTER (1), K\216LTESTE (1)\r\n"},
       {"F NACH~", "   NACH (1)\r\n"},
+      // A verb in -ieren keeps its -ier-: KOPIE is another word.
+      {"F KOPIEREN~", "   KOPIEREN (1), KOPIERT (1)\r\n"},
+      {"F KOPIE~", "   KOPIE (1), KOPIEN (1)\r\n"},
       // Compound parts: a front part or a rest of at least 3 letters.
       {"F *VERTRAG~",
        "   MIETVERTRAG (1), MIETVERTR\216GE (1), VERTRAG (1), VERTRAGES (1)\r\n"
