@@ -37,7 +37,7 @@ constexpr size_t kMaxSpellings = 8;
 // A word is rare beside another with this many times its documents.
 constexpr unsigned kRareFactor = 20;
 // The letters a member before the rest of a compound has at least.
-constexpr size_t kCompoundHeadMin = 4;
+constexpr size_t kCompoundHeadMin = 3;
 // ... and a member that is no word of the index.
 constexpr size_t kCompoundStemMin = 5;
 
@@ -447,10 +447,9 @@ bool WordFamilies::RestPart(std::string_view rest) const {
 
 bool WordFamilies::MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
                                     const std::vector<std::string>& keys) {
-  // The member before the rest is a word of the index of at least 4
-  // letters or a stem of at least 5 (SPRACH-KURS): a short bare stem would
-  // be found inside too many words (ESS in MESSGERÄT). A short member
-  // stands between lexical parts.
+  // The member before the rest is a word of the index or a stem of at least
+  // 5 letters (SPRACH-KURS); a short one stands between lexical parts (BAU
+  // before ART, not ESS in MESSGERÄT).
   for (size_t end = from + std::max(min_member, kCompoundHeadMin);
        end + kCompoundPartMin <= f.size(); ++end) {
     const std::string_view head = f.substr(from, end - from);

@@ -79,6 +79,9 @@ std::vector<IndexWord> GermanIndex() {
       W("K\216LTER"),
       W("K\216LTESTE"),
       W("ESSEN"),
+      W("ART"),
+      W("BAUART"),
+      W("BAUXIT"),
       W("KOPIE"),
       W("KOPIEN"),
       W("KOPIEREN"),
@@ -173,6 +176,7 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
       // ADRESS, and HAUS before TÜR. A longer one follows any front part
       // (FLI-ESSEN, STR-AßEN).
       {"F *ESSEN~", "   ABENDESSEN (1), ESSEN (1), FLIESSEN (1), STRA\341EN (1)\r\n"},
+      {"F BAU~*", "   BAU (1), BAUART (1), BAUES (1)\r\n"},
       {"F HAUS~*", "   HAUS (1), HAUSES (1), HAUST\232R (1), H\216USER (1)\r\n"},
   };
   for (const auto& c : cases) {
