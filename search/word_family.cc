@@ -255,8 +255,8 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
       if (drop == 1 && stem[stem.size() - 2] == 'T') continue;  // BETT is no form of BETEN
       const std::string base = stem.substr(0, stem.size() - drop);
       std::string infinitive = Infinitive(base);
-      // The participle: GE-FRAG-T of FRAGEN.
-      if (infinitive.empty() && drop == 1 && base.starts_with("GE")) {
+      // The participle: GE-FRAG-T of FRAGEN, GE-BILD-ET of BILDEN.
+      if (infinitive.empty() && base.starts_with("GE")) {
         infinitive = Infinitive(base.substr(2));
       }
       if (!infinitive.empty()) {

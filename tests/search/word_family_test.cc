@@ -79,6 +79,8 @@ std::vector<IndexWord> GermanIndex() {
       W("K\216LTER"),
       W("K\216LTESTE"),
       W("ESSEN"),
+      W("ARBEITEN"),
+      W("GEARBEITET"),
       W("ART"),
       W("BAUART"),
       W("BAUXIT"),
@@ -154,6 +156,7 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
        "   FOLGEN (1), FOLGEND (1), FOLGENDE (1), FOLGT (1), GEFOLGT (1)\r\n"
        "   GEFOLGTEN (1)\r\n"},
       {"F DENKEN~", "   DENKEN (1), DENKT (1)\r\n"},
+      {"F ARBEITEN~", "   ARBEITEN (1), GEARBEITET (1)\r\n"},
       {"F GEHEN~", "   GEGANGEN (1), GEGANGENE (1), GEHEN (1)\r\n"},
       // An umlauted superlative is a comparison beside its comparative only.
       {"F KALT~", "   KALT (1), K\216LTER (1), K\216LTESTE (1)\r\n"},
