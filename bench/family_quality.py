@@ -13,8 +13,8 @@ with the compounds: every index word that holds a relevant form after a front
 part of at least 3 letters or before a rest of at least 3 letters (the
 compound rule of the search, applied to the hand-written forms, not to the
 system's stems). A form of at most 4 letters is found inside many words that
-are no compounds of it (NEU in NEUROSE, LEG in BELEGUNG, ASS, the spelling of
-Aß, in PASSWORD), so for such a form the front part and the rest must be
+are no compounds of it (LEG in AUSLEGUNG, ASS, the spelling of Aß, in
+PASSWORD; NEU and ROSE in NEUROSE fool the rule), so for such a form the front part and the rest must be
 lexical parts: index words (a front part also without its -E or -EN), joined
 by the links -S-, -ES-, -N-, -EN-, -ER-, -E-, the rest not beginning with a
 derivational suffix (-UNG, -HEIT, ...). The figure against every word that
