@@ -229,7 +229,7 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
   for (std::string_view ending : kDeclension) {
     if (!word.ends_with("ND" + std::string(ending))) continue;
     const std::string infinitive = word.substr(0, word.size() - ending.size() - 1);
-    if (infinitive.size() >= kParticipleVerbMin && infinitive.ends_with('N') &&
+    if (infinitive.size() >= kParticipleVerbMin &&
         (infinitive.ends_with("EN") || infinitive.ends_with("ELN") ||
          infinitive.ends_with("ERN")) &&
         vocabulary_.ContainsFolded(infinitive)) {
