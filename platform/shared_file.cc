@@ -119,6 +119,19 @@ void ReleasePageBuffer(std::unique_ptr<uint8_t[]> buffer) {
   if (buffer && PagePool().size() < kPoolLimit) PagePool().push_back(std::move(buffer));
 }
 
+// The room a file holds at its open: the blocks the host counts for it, and
+// at least the blocks of the old bytes a file created over another keeps
+// until its end is cut. The host's count of a file that is still being
+// written out may fall a block short for a moment; the old bytes' blocks are
+// the file's all the same, so that the room, and with it the calls that
+// take more, do not depend on that moment.
+uint64_t OldRoom(const struct stat& st, uint64_t old_bytes) {
+  const uint64_t counted = static_cast<uint64_t>(st.st_blocks) * 512;
+  if (old_bytes == 0) return counted;
+  const uint64_t block = st.st_blksize > 0 ? static_cast<uint64_t>(st.st_blksize) : 4096;
+  return std::max(counted, (old_bytes + block - 1) / block * block);
+}
+
 }  // namespace
 
 uint64_t SharedFile::NextDirtyOrder() { return ++g_dirty_clock; }
@@ -169,7 +182,7 @@ std::shared_ptr<SharedFile> SharedFile::Register(const std::string& path, int fd
         existing->old_end_ = old_bytes;
         existing->write_behind_ = false;
         existing->behind_from_ = existing->behind_to_ = 0;
-        existing->room_ = old_bytes > 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
+        existing->room_ = old_bytes > 0 ? OldRoom(st, old_bytes) : 0;
         existing->dirty_order_ = 0;
         existing->hold_ = false;
         existing->DropPages();
@@ -193,7 +206,7 @@ std::shared_ptr<SharedFile> SharedFile::Register(const std::string& path, int fd
   file->host_size_ = file->size_;
   file->old_end_ = old_bytes;
   // Blocks the file holds (preallocated ones included) are its room.
-  file->room_ = std::max<uint64_t>(file->size_, static_cast<uint64_t>(st.st_blocks) * 512);
+  file->room_ = std::max(file->size_, OldRoom(st, old_bytes));
   registry[key] = file;
   return file;
 }
