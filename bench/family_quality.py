@@ -12,11 +12,14 @@ has. WORT~ is judged against them. *WORT~* is judged against them together
 with the compounds: every index word that holds a relevant form after a front
 part of at least 3 letters or before a rest of at least 3 letters (the
 compound rule of the search, applied to the hand-written forms, not to the
-system's stems); the rule finds a form of three letters inside many words
-that are no compounds of it (BAU in ACHSBAUFORM is one, NEU in NEUROSE,
-LEG in BELEGUNG, the spelling ASS of Aẞ in ABGASSTRANG are not), so the
-figure is given a second time with the forms of at least 4 letters as
-compound parts. Prints recall and precision pooled over all words (micro)
+system's stems). A form of at most 4 letters is found inside many words that
+are no compounds of it (LEG in AUSLEGUNG, ASS, the spelling of Aß, in
+PASSWORD; NEU and ROSE in NEUROSE fool the rule), so for such a form the front part and the rest must be
+lexical parts: index words (a front part also without its -E or -EN), joined
+by the links -S-, -ES-, -N-, -EN-, -ER-, -E-, the rest not beginning with a
+derivational suffix (-UNG, -HEIT, ...). The figure against every word that
+holds a form, as the reference was first made, is printed beside it.
+Prints recall and precision pooled over all words (micro)
 and averaged per word (macro), per corpus and for both together, the figures
 of today's plain word (the word alone) beside them, and the words that lose
 the most.
@@ -27,6 +30,9 @@ import sys
 JUDGEMENTS = __file__.rsplit("/", 1)[0] + "/family_judgements.txt"
 SPELLED = {"Ä": "AE", "Ö": "OE", "Ü": "UE", "ß": "SS"}
 PART_MIN = 3
+DECLENSION = ("E", "EN", "ER", "ES", "EM")
+# Forms of at most this many letters are found inside many words by chance.
+SHORT_FORM = 4
 
 
 def spellings(form):
@@ -44,6 +50,14 @@ def spellings(form):
     return out
 
 
+def declined(form):
+    """A form marked with + (a participle) and its declension as an adjective."""
+    if not form.endswith("+"):
+        return [form]
+    form = form[:-1]
+    return [form] + [form + ending for ending in DECLENSION]
+
+
 def judgements():
     table = {}
     for line in open(JUDGEMENTS, encoding="utf-8"):
@@ -51,7 +65,7 @@ def judgements():
             continue
         head, _, forms = line.partition(":")
         corpus, word = head.split()
-        table.setdefault(corpus, []).append((word, forms.split()))
+        table.setdefault(corpus, []).append((word, [d for f in forms.split() for d in declined(f)]))
     return table
 
 
@@ -70,17 +84,87 @@ def expansions(bench, progdir, form, words):
     return result
 
 
-def compound_parts(vocabulary, forms, shortest=1):
+# The links between the parts of a compound.
+LINKS = ("", "S", "ES", "N", "EN", "ER", "E")
+# Derivational suffixes: a word in which one follows a form is a derivation
+# (AUSLEG-UNG, NEU-HEIT), not a compound, even where the index has the
+# suffix as a word of its own.
+SUFFIXES = ("UNG", "HEIT", "KEIT", "SCHAFT", "LICH", "ISCH", "NIS", "SAM", "BAR", "LING", "CHEN",
+            "LEIN", "TUM", "IG", "IN", "IST", "ER", "EL", "EI", "IEREN", "IERT", "ABEL", "ANZ",
+            "ENZ", "AT", "ION", "ITÄT", "ISMUS")
+
+
+class Lexicon:
+    """Whether a stretch of an index word is made of lexical parts.
+
+    A part is an index word of at least PART_MIN letters, or in a front part
+    also such a word without its -E or -EN (MIET of MIETE, LEHR of LEHREN);
+    the parts may be joined by a link (-S-, -ES-, -N-, -EN-, -ER-, -E-).
+    """
+
+    def __init__(self, vocabulary):
+        self.words = vocabulary
+        self.memo = {}
+
+    def part(self, s, stem):
+        if len(s) < PART_MIN:
+            return False
+        return s in self.words or (stem and (s + "E" in self.words or s + "EN" in self.words))
+
+    def parts(self, s, stem):
+        # s is a sequence of parts with links between them (and, in a front
+        # part, a link at its end).
+        key = (s, stem)
+        if key not in self.memo:
+            self.memo[key] = False
+            ok = False
+            for end in range(PART_MIN, len(s) + 1):
+                if not self.part(s[:end], stem):
+                    continue
+                tail = s[end:]
+                for link in LINKS:
+                    if not tail.startswith(link):
+                        continue
+                    rest = tail[len(link):]
+                    if (not rest and (stem or not link)) or (rest and self.parts(rest, stem)):
+                        ok = True
+                        break
+                if ok:
+                    break
+            self.memo[key] = ok
+        return self.memo[key]
+
+    def front(self, s):
+        return self.parts(s, True)
+
+    def rest(self, s):
+        for link in LINKS:
+            if s.startswith(link):
+                r = s[len(link):]
+                if r and not r.startswith(SUFFIXES) and self.parts(r, False):
+                    return True
+        return False
+
+
+def compound_parts(vocabulary, forms, shortest=1, lexicon=None):
+    """The index words that hold a form after a front part or before a rest
+    of at least PART_MIN letters; with a lexicon, only where the front part
+    and the rest are lexical parts (a compound, not a word that merely
+    contains the letters: not PASSWORD for ASS, nor PROZESSEN for ESSEN)."""
     out = set()
     forms = [f for f in forms if len(f) >= shortest]
     for v in vocabulary:
         for f in forms:
             at = v.find(f)
             while at != -1:
-                rest = len(v) - at - len(f)
+                end = at + len(f)
+                rest = len(v) - end
                 if (at == 0 or at >= PART_MIN) and (rest == 0 or rest >= PART_MIN):
-                    out.add(v)
-                    break
+                    if (lexicon is None or len(f) > SHORT_FORM or
+                            ((at == 0 or lexicon.front(v[:at])) and
+                             (rest == 0 or lexicon.rest(v[end:])))):
+                        out.add(v)
+                        break
                 at = v.find(f, at + 1)
     return out
 
@@ -116,6 +200,7 @@ def main(argv):
     for corpus, progdir in corpora.items():
         entries = table.get(corpus, [])
         vocabulary = {l.split("\t")[0] for l in run(bench, "vocabulary", progdir).splitlines()}
+        lexicon = Lexicon(vocabulary)
         words = [w for w, _ in entries]
         family = expansions(bench, progdir, "family", words)
         inside = expansions(bench, progdir, "inside", words)
@@ -123,8 +208,8 @@ def main(argv):
         for word, forms in entries:
             spelled = set().union(*(spellings(f) for f in forms))
             relevant = spelled & vocabulary
-            relevant_inside = relevant | compound_parts(vocabulary, spelled)
-            relevant_inside4 = relevant | compound_parts(vocabulary, spelled, 4)
+            relevant_inside = relevant | compound_parts(vocabulary, spelled, lexicon=lexicon)
+            relevant_inside4 = relevant | compound_parts(vocabulary, spelled)
             plain = {word} & vocabulary
             for key, rel, taken in (("family", relevant, family[word]),
                                     ("inside", relevant_inside, inside[word]),
@@ -138,13 +223,13 @@ def main(argv):
         print(f"{corpus}: {len(entries)} words, {len(vocabulary)} index words")
         print(f"  WORT~    {scores['family'].text()}")
         print(f"  *WORT~*  {scores['inside'].text()}")
-        print(f"  *WORT~*, parts of 4 letters or more: {scores['inside4'].text()}")
+        print(f"  *WORT~*, every word holding a form:  {scores['inside4'].text()}")
         print(f"  the word alone, against WORT~'s forms: {scores['plain'].text()}")
         print(f"  the word alone, against *WORT~*'s:     {scores['plain_inside'].text()}")
     print("both corpora:")
     print(f"  WORT~    {totals['family'].text()}")
     print(f"  *WORT~*  {totals['inside'].text()}")
-    print(f"  *WORT~*, parts of 4 letters or more: {totals['inside4'].text()}")
+    print(f"  *WORT~*, every word holding a form:  {totals['inside4'].text()}")
     print(f"  the word alone, against WORT~'s forms: {totals['plain'].text()}")
     print("the words that lose the most in WORT~ (missed | taken wrongly):")
     for _, corpus, word, missed, wrong in sorted(losses, reverse=True)[:int(__import__("os").environ.get("SHOW", "15"))]:

@@ -152,8 +152,8 @@ constexpr auto kLemmas = std::to_array<IrregularLemma>({
      "besser bessere besseren besserer besseres besserem beste besten bester bestes "
      "bestem"},
     {"hoch",
-     "hohe hohen hoher hohes hohem höher höhere höheren höherer höheres höchste "
-     "höchsten höchster höchstes"},
+     "hohe hohen hoher hohes hohem höher höhere höheren höherer höheres höherem höchste "
+     "höchsten höchster höchstes höchstem"},
     {"viel", "mehr meiste meisten"},
 });
 

@@ -13,6 +13,22 @@ constexpr char kUmlautA = '\216';  // Ä
 constexpr char kUmlautO = '\231';  // Ö
 constexpr char kUmlautU = '\232';  // Ü
 
+// The endings of an adjective's declension, and none.
+constexpr std::array<std::string_view, 6> kDeclension = {"", "E", "EN", "ER", "ES", "EM"};
+// The letters of a strong participle that is declined (GEGEBEN), and of an
+// infinitive whose present participle is (LEBEN).
+constexpr size_t kParticipleMin = 6;
+constexpr size_t kParticipleVerbMin = 5;
+// A member of a compound of at most this many letters is found inside many
+// words by chance (NEU in NEUROSE, ESS in ACCESS): it must stand between
+// lexical parts.
+constexpr size_t kShortMember = 4;
+// The links between the parts of a compound.
+constexpr std::array<std::string_view, 6> kLinks = {"S", "ES", "N", "EN", "ER", "E"};
+// Derivational suffixes, with which no part of a compound begins.
+constexpr std::array<std::string_view, 13> kSuffixes = {"UNG",  "HEIT", "KEIT", "SCHAFT", "LICH",
+                                                        "ISCH", "NIS",  "SAM",  "BAR",    "LING",
+                                                        "CHEN", "TUM",  "IG"};
 // The memos are dropped when they hold this many words.
 constexpr size_t kMemoLimit = 50000;
 // Words of a prefix range looked at for the plain stem.
@@ -21,7 +37,7 @@ constexpr size_t kMaxSpellings = 8;
 // A word is rare beside another with this many times its documents.
 constexpr unsigned kRareFactor = 20;
 // The letters a member before the rest of a compound has at least.
-constexpr size_t kCompoundHeadMin = 4;
+constexpr size_t kCompoundHeadMin = 3;
 // ... and a member that is no word of the index.
 constexpr size_t kCompoundStemMin = 5;
 
@@ -208,8 +224,26 @@ void WordFamilies::Forget() {
 const std::string& WordFamilies::Stem(std::string_view folded) {
   const std::string word(folded);
   if (auto it = stems_.find(word); it != stems_.end()) return it->second;
+  // A present participle, bare or declined as an adjective (FOLGEND,
+  // FOLGENDE, HANDELND): its verb's stem, when the index has the infinitive.
+  for (std::string_view ending : kDeclension) {
+    if (!word.ends_with("ND" + std::string(ending))) continue;
+    const std::string infinitive = word.substr(0, word.size() - ending.size() - 1);
+    if (infinitive.size() >= kParticipleVerbMin &&
+        (infinitive.ends_with("EN") || infinitive.ends_with("ELN") ||
+         infinitive.ends_with("ERN")) &&
+        vocabulary_.ContainsFolded(infinitive)) {
+      std::string stem = Stem(infinitive);
+      return stems_.emplace(word, std::move(stem)).first->second;
+    }
+  }
   const size_t cut = stemmer_.StemLength(word);
-  const size_t kept = KeepDerivation(word, cut);
+  size_t kept = KeepDerivation(word, cut);
+  // A verb in -ieren keeps the -ier- in all its forms (KOPIER-EN, KOPIER-T):
+  // it is no ending, and KOPIE is another word.
+  if (const size_t at = word.find("IER"); at != std::string::npos && at < kept && kept < at + 3) {
+    kept = at + 3;
+  }
   std::string stem = word.substr(0, kept);
   // A verb in -t or -et: the infinitive's stem (so VERLIERT has VERLIEREN's
   // stem, which the stemmer cuts further). A stem in -st is left (BEST,
@@ -221,8 +255,8 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
       if (drop == 1 && stem[stem.size() - 2] == 'T') continue;  // BETT is no form of BETEN
       const std::string base = stem.substr(0, stem.size() - drop);
       std::string infinitive = Infinitive(base);
-      // The participle: GE-FRAG-T of FRAGEN.
-      if (infinitive.empty() && drop == 1 && base.starts_with("GE")) {
+      // The participle: GE-FRAG-T of FRAGEN, GE-BILD-ET of BILDEN.
+      if (infinitive.empty() && base.starts_with("GE")) {
         infinitive = Infinitive(base.substr(2));
       }
       if (!infinitive.empty()) {
@@ -235,13 +269,21 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
 }
 
 bool WordFamilies::IsAdjective(const std::string& plain) const {
-  // The dative -em, or a superlative, which no noun or verb has.
-  std::vector<std::string> stems{plain};
-  if (std::optional<std::string> umlauted = UmlautedLastVowel(plain)) stems.push_back(*umlauted);
-  for (const std::string& stem : stems) {
-    for (std::string_view ending : {"EM", "STE", "STEN", "ESTE", "ESTEN"}) {
-      if (vocabulary_.ContainsFolded(stem + std::string(ending))) return true;
-    }
+  // The dative -em, or a superlative, which no noun or verb has. A
+  // superlative with an umlaut counts beside its comparative only (KÄLTER,
+  // KÄLTESTE): NÄCHSTE has no comparative NÄCHER and is no form of NACH.
+  const auto has = [this](const std::string& stem, std::string_view ending) {
+    return vocabulary_.ContainsFolded(stem + std::string(ending));
+  };
+  static constexpr std::array<std::string_view, 4> kSuperlative = {"STE", "STEN", "ESTE", "ESTEN"};
+  if (has(plain, "EM")) return true;
+  for (std::string_view ending : kSuperlative) {
+    if (has(plain, ending)) return true;
+  }
+  const std::optional<std::string> umlauted = UmlautedLastVowel(plain);
+  if (!umlauted || !(has(*umlauted, "ER") || has(*umlauted, "ERE"))) return false;
+  for (std::string_view ending : kSuperlative) {
+    if (has(*umlauted, ending)) return true;
   }
   return false;
 }
@@ -299,6 +341,29 @@ const std::string& WordFamilies::FamilyKey(std::string_view folded) {
   if (auto it = keys_.find(word); it != keys_.end()) return it->second;
   Forget();
   if (const std::string* key = IrregularKey(word)) return keys_.emplace(word, *key).first->second;
+  // A strong verb's past participle declined as an adjective (GEGANGENE,
+  // VERLORENEN, GEBRACHTER).
+  for (std::string_view ending : kDeclension) {
+    if (ending.empty() || !word.ends_with(ending)) continue;
+    const std::string participle = word.substr(0, word.size() - ending.size());
+    if (participle.size() < kParticipleMin ||
+        !(participle.ends_with("EN") || participle.ends_with('T'))) {
+      continue;
+    }
+    if (const std::string* key = IrregularKey(participle)) {
+      return keys_.emplace(word, *key).first->second;
+    }
+  }
+  // The genitive of an infinitive used as a noun (des Denkens, DENKENS) is
+  // a form of that noun, not of the verb: no verb has a form in -ns.
+  if (word.ends_with("NS") && word.size() > kParticipleVerbMin) {
+    const std::string infinitive = word.substr(0, word.size() - 1);
+    const size_t base = infinitive.ends_with("EN") ? 2 : 1;
+    const std::string verb = infinitive.substr(0, infinitive.size() - base);
+    if (Infinitive(verb) == infinitive && IsVerbStem(verb)) {
+      return keys_.emplace(word, word).first->second;
+    }
+  }
   const std::string stem = Stem(word);
   std::string key = stem;
   // A verb form that took its infinitive's stem is that verb's.
@@ -345,15 +410,52 @@ bool WordFamilies::IsMember(std::string_view folded, const std::vector<std::stri
   return Contains(keys, FamilyKey(folded));
 }
 
+bool WordFamilies::FrontPart(std::string_view front) const {
+  // An index word, also with a link (BETRIEB-S) or without the -E, -EN of
+  // its word (MIET of MIETE, LEHR of LEHREN).
+  if (front.size() < kCompoundPartMin) return false;
+  const std::string part(front);
+  if (vocabulary_.ContainsFolded(part) || vocabulary_.ContainsFolded(part + "E") ||
+      vocabulary_.ContainsFolded(part + "EN")) {
+    return true;
+  }
+  for (std::string_view link : kLinks) {
+    if (front.size() >= link.size() + kCompoundPartMin && front.ends_with(link) &&
+        vocabulary_.ContainsFolded(front.substr(0, front.size() - link.size()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WordFamilies::RestPart(std::string_view rest) const {
+  // An index word, also after a link (VERTRAG-S-STRAFE), that does not
+  // begin with a derivational suffix (AUSLEG-UNG is no compound).
+  const auto word = [this](std::string_view r) {
+    if (r.size() < kCompoundPartMin) return false;
+    for (std::string_view suffix : kSuffixes) {
+      if (r.starts_with(suffix)) return false;
+    }
+    return vocabulary_.ContainsFolded(r);
+  };
+  if (word(rest)) return true;
+  for (std::string_view link : kLinks) {
+    if (rest.starts_with(link) && word(rest.substr(link.size()))) return true;
+  }
+  return false;
+}
+
 bool WordFamilies::MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
                                     const std::vector<std::string>& keys) {
-  // The member before the rest is a word of the index of at least 4
-  // letters or a stem of at least 5 (SPRACH-KURS): a short bare stem would
-  // be found inside too many words (ESS in MESSGERÄT).
+  // The member before the rest is a word of the index or a stem of at least
+  // 5 letters (SPRACH-KURS); a short one stands between lexical parts (BAU
+  // before ART, not ESS in MESSGERÄT).
   for (size_t end = from + std::max(min_member, kCompoundHeadMin);
        end + kCompoundPartMin <= f.size(); ++end) {
     const std::string_view head = f.substr(from, end - from);
     if ((head.size() >= kCompoundStemMin || vocabulary_.ContainsFolded(head)) &&
+        (head.size() > kShortMember ||
+         (RestPart(f.substr(end)) && (from == 0 || FrontPart(f.substr(0, from))))) &&
         IsMember(head, keys)) {
       return true;
     }
@@ -376,6 +478,8 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
         if (!Contains(prefixes, *umlauted)) prefixes.push_back(*umlauted);
       }
     }
+    // The weak past participle: GE-SAG-T.
+    if (!Contains(prefixes, "GE" + key)) prefixes.push_back("GE" + key);
     // The stem of a verb in -eln, -ern keeps the n its forms lack (HANDELN:
     // HANDELT).
     if ((key.ends_with("ELN") || key.ends_with("ERN")) &&
@@ -411,8 +515,12 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
       for (const std::string& p : prefixes) {
         for (size_t at = f.find(p, kCompoundPartMin); at != std::string_view::npos && !taken[w];
              at = f.find(p, at + 1)) {
-          taken[w] = IsMember(f.substr(at), keys) || (argument.form == FamilyForm::kInside &&
-                                                      MemberBeforeRest(f, at, shortest, keys));
+          // A short member at the end follows a lexical front part (not
+          // ESS in ACCESS).
+          taken[w] =
+              ((f.size() - at > kShortMember || FrontPart(f.substr(0, at))) &&
+               IsMember(f.substr(at), keys)) ||
+              (argument.form == FamilyForm::kInside && MemberBeforeRest(f, at, shortest, keys));
         }
         if (taken[w]) break;
       }

@@ -30,8 +30,18 @@
 // A compound part is a family member after a front part or before a rest of
 // at least 3 letters. A joint -s-, -n-, -en- or -es- goes with the member
 // (VERTRAGS is a member) or with the rest. A member before a rest is a word
-// of the index of at least 4 letters (VERTRAG, VERTRAGS, HAUS) or a stem of
-// at least 5 (SPRACH in SPRACHKURS).
+// of the index (VERTRAG, VERTRAGS, BAU) or a stem of at least 5 letters
+// (SPRACH in SPRACHKURS). A member of at most 4 letters is found inside many
+// words that are no compounds of it (NEU in NEUROSE, ESS in ADRESS), so it
+// stands between lexical parts: the front part is an index word (also with
+// a link, or without the -E, -EN of its word: MIET of MIETE), and so is the
+// rest (also after a link), which does not begin with a derivational suffix
+// (AUSLEG-UNG is a derivation, no compound).
+//
+// Participles, bare or declined as adjectives, are forms of their verb
+// (FOLGEND, FOLGENDE, GEFOLGTEN, GEGANGENE); the genitive of an infinitive
+// used as a noun (DENKENS) is not, and a verb in -ieren keeps its -ier-
+// (KOPIEREN is not KOPIE's).
 #ifndef KV_SEARCH_WORD_FAMILY_H_
 #define KV_SEARCH_WORD_FAMILY_H_
 
@@ -102,6 +112,10 @@ class WordFamilies {
   bool MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
                         const std::vector<std::string>& keys);
   bool IsMember(std::string_view folded, const std::vector<std::string>& keys);
+  // True when the stretch before or after a member is a lexical part of a
+  // compound.
+  bool FrontPart(std::string_view front) const;
+  bool RestPart(std::string_view rest) const;
   void Forget();  // keeps the memos bounded
 
   const Vocabulary& vocabulary_;

@@ -206,25 +206,20 @@ std::span<const uint8_t> OldIndexReader::WholeEntriesBelow(const MergeKey& limit
   const std::span<const uint8_t> data = BlockData(block_);
   const size_t end = start + std::min(room, used - std::min(used, start));
   size_t at = start;
-  // Each entry is taken only when DecodeLeafEntryAt() would take it as a
-  // document entry of one portion (LINK 0) whose COUNT is its number of
-  // documents, at least one: any other goes the way of single entries.
-  while (at < end) {
-    const size_t key_length = data[at];
-    if (key_length < kMinKeyLength || key_length > kMaxKeyLength) break;
-    const size_t after = at + 1 + key_length;
-    if (after + kLeafPayloadAfterKey > end) break;
-    const size_t nbytes = DecodeBE16(data, after + kLeafNbytesAfterKey);
-    const size_t next = after + kLeafPayloadAfterKey + nbytes;
-    if (data[after + kLeafTypeAfterKey] != kEntryDocuments ||
-        DecodeBE16(data, after + kLeafLinkAfterKey) != kLinkLast || next > end || nbytes == 0 ||
-        nbytes % kPostingSize != 0 ||
-        DecodeBE16(data, after + kLeafCountAfterKey) != nbytes / kPostingSize) {
+  // Each entry is taken only when it is a document entry of one portion
+  // (LINK 0) whose COUNT is its number of documents, at least one: any other
+  // goes the way of single entries.
+  LeafEntry e;
+  while (at < end && DecodeLeafEntryAt(block_, at, end, e)) {
+    const size_t documents = e.payload.size() / kPostingSize;
+    if (e.type != kEntryDocuments || e.link != kLinkLast || documents == 0 ||
+        e.count != documents) {
       break;
     }
-    if (CompareWord(data.subspan(at + 1), key_length, limit) >= 0) break;
-    if (!AllBelowEnd(data, after + kLeafPayloadAfterKey, next)) break;
-    at = next;
+    if (CompareWord(e.key, e.key.size(), limit) >= 0) break;
+    const size_t payload_at = at + e.size - e.payload.size();
+    if (!AllBelowEnd(data, payload_at, at + e.size)) break;
+    at += e.size;
   }
   return data.subspan(start, at - start);
 }

@@ -13,6 +13,10 @@ belmora=$build/bin/belmora
 export LC_ALL=C.UTF-8
 tmp=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
+# A scratch place of this test's own: the queries of other tests running at
+# the same time make and remove their scratch directories in the shared one.
+export TMPDIR="$tmp/scratch"
+mkdir "$TMPDIR"
 failures=0
 fail() {
   echo "FAIL: $*" >&2

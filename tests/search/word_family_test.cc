@@ -59,6 +59,38 @@ std::vector<IndexWord> GermanIndex() {
       W("RATHAUS"),
       W("ZUHAUSE"),
       W("HAUST\232R"),
+      W("T\232R"),
+      W("RAT"),
+      W("FOLGEN"),
+      W("FOLGT"),
+      W("FOLGEND"),
+      W("FOLGENDE"),
+      W("GEFOLGT"),
+      W("GEFOLGTEN"),
+      W("DENKEN"),
+      W("DENKT"),
+      W("DENKENS"),
+      W("GEHEN"),
+      W("GEGANGEN"),
+      W("GEGANGENE"),
+      W("NACH"),
+      W("N\216CHSTE"),
+      W("KALT"),
+      W("K\216LTER"),
+      W("K\216LTESTE"),
+      W("ESSEN"),
+      W("ARBEITEN"),
+      W("GEARBEITET"),
+      W("ART"),
+      W("BAUART"),
+      W("BAUXIT"),
+      W("KOPIE"),
+      W("KOPIEN"),
+      W("KOPIEREN"),
+      W("KOPIERT"),
+      W("ABEND"),
+      W("ABENDESSEN"),
+      W("ADRESS"),
       W("STRA\341E"),
       W("STRA\341EN"),
       W("TRASSE"),
@@ -118,6 +150,20 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
       {"F DRUCKEN~", "   DRUCK (1), DRUCKEN (1)\r\n"},
       {"F DR\232CKEN~", "   DR\232CKEN (1)\r\n"},
       {"F FLIESSEN~", "   FLIESSEN (1), FLIE\341T (1)\r\n"},
+      // Participles, bare or declined, are their verb's; the genitive of the
+      // infinitive as a noun is not.
+      {"F FOLGEN~",
+       "   FOLGEN (1), FOLGEND (1), FOLGENDE (1), FOLGT (1), GEFOLGT (1)\r\n"
+       "   GEFOLGTEN (1)\r\n"},
+      {"F DENKEN~", "   DENKEN (1), DENKT (1)\r\n"},
+      {"F ARBEITEN~", "   ARBEITEN (1), GEARBEITET (1)\r\n"},
+      {"F GEHEN~", "   GEGANGEN (1), GEGANGENE (1), GEHEN (1)\r\n"},
+      // An umlauted superlative is a comparison beside its comparative only.
+      {"F KALT~", "   KALT (1), K\216LTER (1), K\216LTESTE (1)\r\n"},
+      {"F NACH~", "   NACH (1)\r\n"},
+      // A verb in -ieren keeps its -ier-: KOPIE is another word.
+      {"F KOPIEREN~", "   KOPIEREN (1), KOPIERT (1)\r\n"},
+      {"F KOPIE~", "   KOPIE (1), KOPIEN (1)\r\n"},
       // Compound parts: a front part or a rest of at least 3 letters.
       {"F *VERTRAG~",
        "   MIETVERTRAG (1), MIETVERTR\216GE (1), VERTRAG (1), VERTRAGES (1)\r\n"
@@ -129,6 +175,11 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
        "   MIETVERTRAG (1), MIETVERTRAGSENTWURF (1), MIETVERTR\216GE (1), VERTRAG (1)\r\n"
        "   VERTRAGES (1), VERTRAGSENTWURF (1), VERTRAGSSTRAFE (1), VERTR\216GE (1)\r\n"},
       {"F *HAUS~", "   HAUS (1), HAUSES (1), H\216USER (1), RATHAUS (1)\r\n"},
+      // A member of up to 4 letters stands between lexical parts: not ESS in
+      // ADRESS, and HAUS before TÜR. A longer one follows any front part
+      // (FLI-ESSEN, STR-AßEN).
+      {"F *ESSEN~", "   ABENDESSEN (1), ESSEN (1), FLIESSEN (1), STRA\341EN (1)\r\n"},
+      {"F BAU~*", "   BAU (1), BAUART (1), BAUES (1)\r\n"},
       {"F HAUS~*", "   HAUS (1), HAUSES (1), HAUST\232R (1), H\216USER (1)\r\n"},
   };
   for (const auto& c : cases) {
