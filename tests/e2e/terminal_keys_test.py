@@ -136,12 +136,18 @@ def every_byte_at_both_prompts(kv, home, locale):
         fail(f"{what}: kv ended with status {status}:\n{s.out[-2000:]!r}")
 
 
-# Types Ctrl-C and Ctrl-\ for `seconds`, one pair every few milliseconds.
+# Types Ctrl-C and Ctrl-\ for `seconds`, one pair every few milliseconds,
+# then gives the programs a second to take the last of them: a Ctrl-C still
+# pending when the next command is typed clears that command's line, which is
+# what Ctrl-C is for, not a fault (seen on a loaded machine).
 def hammer(session, seconds):
     end = time.time() + seconds
     while time.time() < end:
         session.type(b"\x03\x1c")
         session.pump(0.004)
+    settle = time.time() + 1.0
+    while time.time() < settle:
+        session.pump(0.05)
 
 
 def interrupts_across_program_starts(kv, home, locale):
