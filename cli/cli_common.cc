@@ -5,7 +5,9 @@
 
 #include "common/command.h"
 #include "common/config.h"
+#include "db/database.h"
 #include "platform/codepage.h"
+#include "platform/record_file.h"
 
 namespace kv::cli {
 
@@ -77,6 +79,16 @@ int OpenDataDisk(SessionGuard& guard, ScreenCapture& screen, char drive) {
 std::string NotPreparedLine(char drive) {
   return std::string("Datenplatte ") + drive +
          " nicht vorbereitet: zuerst belmora prepare --drive " + drive + " TITEL";
+}
+
+std::optional<uint16_t> PendingCount() {
+  RecordFile access;
+  db::AccessRecord header{};
+  if (access.OpenReadOnly(DbName(db::kAccessFile), db::kAccessRecordSize) != kOk ||
+      access.Read(0, header) != kOk) {
+    return std::nullopt;
+  }
+  return db::PendingCount(header);
 }
 
 }  // namespace kv::cli

@@ -3,6 +3,7 @@
 #ifndef KV_CLI_CLI_COMMON_H_
 #define KV_CLI_CLI_COMMON_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,11 @@ int OpenDataDisk(SessionGuard& guard, ScreenCapture& screen, char drive);
 
 // The hint for a disk without a database.
 std::string NotPreparedLine(char drive);
+
+// The number of documents waiting for the update on the selected disk, read
+// from its ACCESS.KV0 (opened for reading only); nullopt when it cannot be
+// read.
+std::optional<uint16_t> PendingCount();
 
 }  // namespace kv::cli
 

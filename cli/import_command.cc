@@ -125,16 +125,6 @@ bool NewNumbers(uint16_t from, std::vector<uint16_t>& out) {
   return true;
 }
 
-std::optional<uint16_t> PendingNow() {
-  RecordFile access;
-  db::AccessRecord header{};
-  if (access.OpenReadOnly(DbName(db::kAccessFile), db::kAccessRecordSize) != kOk ||
-      access.Read(0, header) != kOk) {
-    return std::nullopt;
-  }
-  return db::PendingCount(header);
-}
-
 // The import itself, through a scratch program directory whose own drive
 // shows each file's folder in turn. The exit status; `numbers` gets the new
 // documents.
@@ -158,7 +148,7 @@ int Import(const Options& o, ScreenCapture& screen, std::vector<uint16_t>& numbe
   }
   if (o.separator) Config().SetString(kSeparatorAt, kSeparatorMax, *o.separator);
 
-  const std::optional<uint16_t> before = PendingNow();
+  const std::optional<uint16_t> before = PendingCount();
   if (!before) {
     Say("kann " + DbName(db::kAccessFile) + " nicht lesen");
     return kExitFailed;

@@ -18,16 +18,6 @@
 namespace kv::cli {
 namespace {
 
-std::optional<uint16_t> PendingCount() {
-  RecordFile access;
-  db::AccessRecord header{};
-  if (access.OpenReadOnly(DbName(db::kAccessFile), db::kAccessRecordSize) != kOk ||
-      access.Read(0, header) != kOk) {
-    return std::nullopt;
-  }
-  return db::PendingCount(header);
-}
-
 // The lines of a failed run that say what went wrong: its phase headings,
 // progress dashes and the error pause's request left out.
 std::vector<std::string> ErrorLines(std::vector<std::string> lines) {
