@@ -16,6 +16,8 @@ inline constexpr std::string_view kEnterCommand = "Befehl eingeben: ";
 inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
 inline constexpr std::string_view kArgumentRequired = "Zus\204tzliche Angabe erforderlich";
 inline constexpr std::string_view kUnknownValue = "Unbekannter Wert";
+// The question of the search's paged lists.
+inline constexpr std::string_view kEnoughSeen = "Genug gesehen? ";
 inline constexpr std::string_view kAmbiguous = "";
 inline constexpr std::string_view kDataDisk = "Datenplatte: ";
 inline constexpr std::string_view kPromptSeparator = ". ";

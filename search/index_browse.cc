@@ -5,6 +5,7 @@
 #include <span>
 
 #include "common/command.h"
+#include "common/messages.h"
 #include "common/screen.h"
 #include "db/index_format.h"
 #include "search/family_search.h"
@@ -15,7 +16,6 @@ namespace kv {
 namespace {
 
 constexpr int kWordsPerPage = 23;
-constexpr std::string_view kEnoughSeen = "Genug gesehen? ";
 constexpr std::string_view kNoMoreWords = "Ende. Keine Worte mehr";
 
 void WriteKey(std::span<const uint8_t> key) {
@@ -26,7 +26,7 @@ void WriteKey(std::span<const uint8_t> key) {
 
 bool IndexPager::Next(SearchSession& session, db::IndexPosition& pos) {
   if (started_ && lines_ == kWordsPerPage) {
-    Write(kEnoughSeen);
+    Write(msg::kEnoughSeen);
     if (AskYesNo() || Cancelled()) return false;
     started_ = false;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/command.h"
+#include "common/messages.h"
 #include "common/screen.h"
 #include "platform/console.h"
 #include "platform/standout.h"
@@ -11,7 +12,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::string_view kEnoughSeen = "Genug gesehen? ";
 constexpr std::string_view kAnswerPrompt = "Antworten Sie dann mit J ";
 constexpr std::string_view kNoFurtherHit = "Kein weiterer Treffer";
 constexpr std::string_view kLineEnd = "\r\n";
@@ -43,7 +43,7 @@ void Pager::SetStandout(bool on) {
 
 bool Pager::Ask() {
   SetStandout(false);
-  Write(kEnoughSeen);
+  Write(msg::kEnoughSeen);
   Write(kAnswerPrompt);
   const std::string reply = ReadCommand();
   if ((!reply.empty() && reply[0] == 'J') || Cancelled()) return false;

@@ -24,7 +24,6 @@ constexpr std::string_view kNothingFound =
     "Kein Dokument erf\201llte alle Bedingungen. Befehl ignoriert";
 constexpr std::string_view kDocumentsFound = " Dokument(e) erf\201llt(en) alle Bedingungen";
 constexpr unsigned kWrapColumn = 79;
-constexpr std::string_view kEnoughSeen = "Genug gesehen? ";
 constexpr unsigned kLinesPerPage = 22;
 constexpr unsigned kAfterMissingMain = 80;
 
@@ -83,7 +82,7 @@ bool WordList::NextLine() {
   if (!paged_) return true;
   if (lines_ == kLinesPerPage) {
     lines_ = 0;
-    Write(kEnoughSeen);
+    Write(msg::kEnoughSeen);
     if (AskYesNo() || Cancelled()) {
       ended_ = true;
       line_open_ = false;
