@@ -13,9 +13,9 @@
 
 #include "check/database_check.h"
 #include "common/config.h"
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "db/index_format.h"
-#include "platform/record_file.h"
 
 namespace kv::check {
 
@@ -26,14 +26,15 @@ class Checker {
 
  private:
   // ---- database_check.cc: files and reports ----
-  std::string Name(std::string_view file) const;
-  void Report(std::string_view file, uint32_t record, std::string text);
-  void ReportFile(std::string_view file, std::string text);
-  // Reads every record of `file` into `out`; false (failure set) when it
-  // cannot be read. A file cut in the middle of a record is reported and its
-  // last, partial record left out.
+  // The name file `f` is opened with ("A:DOC.KV0").
+  std::string Name(db::DiskFile f) const { return disk_.NameOf(f); }
+  void Report(db::DiskFile f, uint32_t record, std::string text);
+  void ReportFile(db::DiskFile f, std::string text);
+  // Reads every record of the open file `f` into `out`; false (failure set)
+  // when it cannot be read. A file cut in the middle of a record is reported
+  // and its last, partial record left out.
   template <typename Record>
-  bool ReadAll(RecordFile& handle, std::string_view file, std::vector<Record>& out);
+  bool ReadAll(db::DiskFile f, std::vector<Record>& out);
   bool Fail(std::string text);
 
   // ---- access_check.cc ----
@@ -63,19 +64,22 @@ class Checker {
   const db::Block& Doc(uint32_t record) const { return doc_[record]; }
   bool IsDocument(uint32_t record) const { return record < head_.size() && head_[record]; }
 
-  char drive_;
+  // The ACCESS header as read.
+  const db::AccessRecord& access_header() { return disk_.access_header(); }
+
   CheckOptions options_;
   std::vector<Problem> problems_;
   std::string failure_;
+  // The disk's files, opened for reading only; TERM.KV0 stays open for the
+  // chains of pending texts (not open when missing), DOC.KV0 for the texts.
+  db::DataDisk disk_;
 
   // ACCESS.KV0
-  db::AccessRecord access_header_{};
   std::vector<db::AccessRecord> access_;   // every record, the header first
   std::vector<db::PendingEntry> pending_;  // entries 1..count that exist
   // DOC.KV0
   std::vector<db::Block> doc_;
-  // TERM.KV0: open for the chains of pending texts (not open when missing).
-  RecordFile term_;
+  // TERM.KV0
   uint32_t term_records_ = 0;
   // INV.KV0
   bool have_index_ = false;

@@ -43,18 +43,14 @@ std::string Quoted(std::span<const uint8_t> word) {
 
 std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
 
-Checker::Checker(char drive, const CheckOptions& options) : drive_(drive), options_(options) {}
+Checker::Checker(char drive, const CheckOptions& options) : options_(options), disk_(drive) {}
 
-std::string Checker::Name(std::string_view file) const {
-  return std::string(1, drive_) + ":" + std::string(file);
+void Checker::Report(db::DiskFile f, uint32_t record, std::string text) {
+  problems_.push_back(Problem{Name(f), record, std::move(text)});
 }
 
-void Checker::Report(std::string_view file, uint32_t record, std::string text) {
-  problems_.push_back(Problem{Name(file), record, std::move(text)});
-}
-
-void Checker::ReportFile(std::string_view file, std::string text) {
-  problems_.push_back(Problem{Name(file), std::nullopt, std::move(text)});
+void Checker::ReportFile(db::DiskFile f, std::string text) {
+  problems_.push_back(Problem{Name(f), std::nullopt, std::move(text)});
 }
 
 bool Checker::Fail(std::string text) {
@@ -63,63 +59,66 @@ bool Checker::Fail(std::string text) {
 }
 
 template <typename Record>
-bool Checker::ReadAll(RecordFile& handle, std::string_view file, std::vector<Record>& out) {
+bool Checker::ReadAll(db::DiskFile f, std::vector<Record>& out) {
+  RecordFile& file = disk_.file(f);
   const uint32_t size = static_cast<uint32_t>(Record().size());
-  const uint64_t bytes = handle.SizeInBytes().value_or(0);
+  const uint64_t bytes = file.SizeInBytes().value_or(0);
   const uint64_t whole = bytes / size;
-  if (whole > 0x10000) return Fail(Name(file) + ": mehr als 65536 S\204tze");
+  if (whole > 0x10000) return Fail(Name(f) + ": mehr als 65536 S\204tze");
   if (bytes % size != 0) {
-    Report(file, static_cast<uint32_t>(whole),
+    Report(f, static_cast<uint32_t>(whole),
            "die Datei endet mitten im Satz (" + std::to_string(bytes) + " Bytes)");
   }
   out.resize(static_cast<size_t>(whole));
   for (uint32_t r = 0; r < whole; ++r) {
-    if (handle.Read(r, out[r]) != kOk) {
-      return Fail(Name(file) + " Satz " + std::to_string(r) + ": kann nicht gelesen werden");
+    if (file.Read(r, out[r]) != kOk) {
+      return Fail(Name(f) + " Satz " + std::to_string(r) + ": kann nicht gelesen werden");
     }
   }
   return true;
 }
 
 CheckReport Checker::Run() {
+  using db::DiskFile;
+  using Mode = db::DataDisk::Mode;
   CheckReport report;
-  RecordFile access;
-  RecordFile doc;
-  const bool have_access = access.OpenReadOnly(Name(db::kAccessFile), db::kAccessRecordSize) == kOk;
-  const bool have_doc = doc.OpenReadOnly(Name(db::kDocFile), db::kBlockSize) == kOk;
+  const bool have_access = disk_.Open(DiskFile::kAccess, Mode::kReadOnly).ok();
+  const bool have_doc = disk_.Open(DiskFile::kDoc, Mode::kReadOnly).ok();
   bool go_on = true;
   if (!have_access && !have_doc) {
-    go_on = Fail(std::string("Keine Datenbank auf Laufwerk ") + drive_);
+    go_on = Fail(std::string("Keine Datenbank auf Laufwerk ") + disk_.drive());
   } else if (!have_access) {
-    go_on = Fail(Name(db::kAccessFile) + " kann nicht ge\224ffnet werden");
+    go_on = Fail(Name(DiskFile::kAccess) + " kann nicht ge\224ffnet werden");
   } else if (!have_doc) {
-    go_on = Fail(Name(db::kDocFile) + " kann nicht ge\224ffnet werden");
+    go_on = Fail(Name(DiskFile::kDoc) + " kann nicht ge\224ffnet werden");
   }
-  if (go_on) go_on = ReadAll(access, db::kAccessFile, access_) && ReadAll(doc, db::kDocFile, doc_);
+  if (go_on) go_on = ReadAll(DiskFile::kAccess, access_) && ReadAll(DiskFile::kDoc, doc_);
   if (go_on && access_.empty()) {
-    ReportFile(db::kAccessFile, "die Datei ist leer");
+    ReportFile(DiskFile::kAccess, "die Datei ist leer");
     go_on = false;
   }
   if (go_on && doc_.size() <= db::kDirectoryRecord) {
-    ReportFile(db::kDocFile, "die Datei hat nur " + std::to_string(doc_.size()) +
-                                 " S\204tze, die Verwaltungss\204tze 0 bis 4 fehlen");
+    ReportFile(DiskFile::kDoc, "die Datei hat nur " + std::to_string(doc_.size()) +
+                                   " S\204tze, die Verwaltungss\204tze 0 bis 4 fehlen");
     go_on = false;
   }
+  if (go_on && !disk_.ReadAccessHeader().ok()) {
+    go_on = Fail(Name(DiskFile::kAccess) + " Satz 0: kann nicht gelesen werden");
+  }
   if (go_on) {
-    access_header_ = access_[0];
-    if (term_.OpenReadOnly(Name(db::kTermFile), db::kBlockSize) == kOk) {
-      const uint64_t bytes = term_.SizeInBytes().value_or(0);
+    if (disk_.Open(DiskFile::kTerm, Mode::kReadOnly).ok()) {
+      const uint64_t bytes = disk_.term().SizeInBytes().value_or(0);
       term_records_ = static_cast<uint32_t>(std::min<uint64_t>(bytes / db::kBlockSize, 0x10000));
       if (bytes % db::kBlockSize != 0) {
-        Report(db::kTermFile, term_records_, "die Datei endet mitten im Satz");
+        Report(DiskFile::kTerm, term_records_, "die Datei endet mitten im Satz");
       }
     } else {
-      ReportFile(db::kTermFile, "die Datei fehlt");
+      ReportFile(DiskFile::kTerm, "die Datei fehlt");
     }
-    RecordFile index;
-    if (index.OpenReadOnly(Name(db::kIndexFile), kIndexBlockSize) == kOk) {
+    if (disk_.Open(DiskFile::kIndex, Mode::kReadOnly).ok()) {
       have_index_ = true;
-      go_on = ReadAll(index, db::kIndexFile, index_);
+      go_on = ReadAll(DiskFile::kIndex, index_);
+      disk_.Close(DiskFile::kIndex);
     }
   }
   if (go_on) {

@@ -54,17 +54,18 @@ void Checker::WalkChains() {
       if (next == 0) break;
       sound = false;
       if (next < db::kFirstDataRecord || next >= size) {
-        Report(db::kDocFile, record,
+        Report(db::DiskFile::kDoc, record,
                of + ": n\204chster Block " + Number(next) + " liegt au\341erhalb von 5 bis " +
                    Number(size - 1));
         break;
       }
       if (chain_of_[next] == doc) {
-        Report(db::kDocFile, next, of + " l\204uft im Kreis (von Satz " + Number(record) + ")");
+        Report(db::DiskFile::kDoc, next,
+               of + " l\204uft im Kreis (von Satz " + Number(record) + ")");
         break;
       }
       if (chain_of_[next] != 0) {
-        Report(db::kDocFile, next,
+        Report(db::DiskFile::kDoc, next,
                "liegt in den Ketten von Dokument " + Number(chain_of_[next]) + " und Dokument " +
                    Number(d));
         break;
@@ -72,7 +73,7 @@ void Checker::WalkChains() {
       const db::BlockHeader h = db::DecodeBlockHeader(doc_[next]);
       ++sequence;
       if (h.type != db::kTypeText) {
-        Report(db::kDocFile, next,
+        Report(db::DiskFile::kDoc, next,
                of + ": Block vom Typ \"" + std::string(1, char(h.type)) + "\" statt Textblock");
         break;
       }
@@ -82,7 +83,7 @@ void Checker::WalkChains() {
       }
       chain_of_[next] = doc;
       if (h.sequence != sequence) {
-        Report(db::kDocFile, next,
+        Report(db::DiskFile::kDoc, next,
                of + ": Folgenummer " + Number(h.sequence) + " statt " + Number(sequence));
         break;
       }
@@ -94,11 +95,11 @@ void Checker::WalkChains() {
   for (const Foreign& f : foreign) {
     const uint16_t owner = db::DecodeBlockHeader(doc_[f.record]).owner;
     if (chain_of_[f.record] != 0) {
-      Report(db::kDocFile, f.record,
+      Report(db::DiskFile::kDoc, f.record,
              "liegt in den Ketten von Dokument " + Number(chain_of_[f.record]) + " und Dokument " +
                  Number(f.document));
     } else {
-      Report(db::kDocFile, f.record,
+      Report(db::DiskFile::kDoc, f.record,
              "Block von Dokument " + Number(owner) + " in der Kette von Dokument " +
                  Number(f.document));
       chain_of_[f.record] = f.document;
@@ -110,8 +111,10 @@ void Checker::CheckDocHeader() {
   const db::Block& header = doc_[db::kHeaderRecord];
   const uint8_t marker = db::ProgressMarker(header);
   const uint8_t flag = db::RemainingFlag(header);
-  const uint16_t waiting = db::RemainingEntries(access_header_);
-  auto report = [&](const std::string& text) { Report(db::kDocFile, db::kHeaderRecord, text); };
+  const uint16_t waiting = db::RemainingEntries(access_header());
+  auto report = [&](const std::string& text) {
+    Report(db::DiskFile::kDoc, db::kHeaderRecord, text);
+  };
   if (options_.agreement) CheckDocHeaderAgreement();
   if (marker > 4) {
     report("Fortschrittsmarke " + Number(marker) + " (erlaubt 0 bis 4)");
@@ -130,8 +133,10 @@ void Checker::CheckDocHeader() {
 void Checker::CheckDocHeaderAgreement() {
   const db::Block& header = doc_[db::kHeaderRecord];
   const uint16_t indexed_max = db::IndexedMax(header);
-  const uint16_t doc_last = db::DocLast(access_header_);
-  auto report = [&](const std::string& text) { Report(db::kDocFile, db::kHeaderRecord, text); };
+  const uint16_t doc_last = db::DocLast(access_header());
+  auto report = [&](const std::string& text) {
+    Report(db::DiskFile::kDoc, db::kHeaderRecord, text);
+  };
   if (db::SearchableCount(header) != documents_) {
     report("Anzahl der Dokumente " + Number(db::SearchableCount(header)) + ", " +
            Number(documents_) + " Dokumente haben einen Text");
@@ -163,7 +168,7 @@ void Checker::CheckDirectory() {
   map_block_.assign(doc_.size(), false);
   group_map_.assign(db::kGroups + 1, nullptr);
   if (directory[db::kTypeAt] != db::kTypeMap) {
-    Report(db::kDocFile, db::kDirectoryRecord,
+    Report(db::DiskFile::kDoc, db::kDirectoryRecord,
            "das Verzeichnis der freien S\204tze hat nicht den Typ \"M\"");
     return;
   }
@@ -172,25 +177,26 @@ void Checker::CheckDirectory() {
     const db::GroupEntry entry = db::GetGroupEntry(directory, g);
     const std::string group = "Gruppe " + Number(g) + ": ";
     if (entry.flag > 1) {
-      Report(db::kDocFile, db::kDirectoryRecord, group + "Merker " + Number(entry.flag));
+      Report(db::DiskFile::kDoc, db::kDirectoryRecord, group + "Merker " + Number(entry.flag));
     }
     if (entry.map_record == 0) {
       if (entry.flag != 0) {
-        Report(db::kDocFile, db::kDirectoryRecord,
+        Report(db::DiskFile::kDoc, db::kDirectoryRecord,
                group + "freie S\204tze gemeldet, aber keine Karte");
       }
       continue;
     }
     const uint32_t m = entry.map_record;
     if (m < db::kFirstDataRecord || m >= size || db::GroupOf(m) != g) {
-      Report(db::kDocFile, db::kDirectoryRecord,
+      Report(db::DiskFile::kDoc, db::kDirectoryRecord,
              group + "Kartenblock " + Number(m) +
                  " liegt nicht in der Gruppe oder au\341erhalb der Datei");
       continue;
     }
     const db::Block& map = doc_[m];
     if (map[db::kTypeAt] != db::kTypeMap) {
-      Report(db::kDocFile, m, "Kartenblock der Gruppe " + Number(g) + " hat nicht den Typ \"M\"");
+      Report(db::DiskFile::kDoc, m,
+             "Kartenblock der Gruppe " + Number(g) + " hat nicht den Typ \"M\"");
       continue;
     }
     if (map_block_[m]) continue;  // impossible: a record lies in one group
@@ -202,19 +208,19 @@ void Checker::CheckDirectory() {
       ++clear;
       const uint32_t r = db::RecordOf(g, i);
       if (r < db::kFirstDataRecord || r >= size) {
-        Report(db::kDocFile, m,
+        Report(db::DiskFile::kDoc, m,
                "Satz " + Number(r) + " ist als frei markiert, liegt aber au\341erhalb von 5 bis " +
                    Number(size - 1));
       }
     }
     if (clear != db::MapFreeCount(map)) {
-      Report(db::kDocFile, m,
+      Report(db::DiskFile::kDoc, m,
              "Kartenblock der Gruppe " + Number(g) + " z\204hlt " + Number(db::MapFreeCount(map)) +
                  " freie S\204tze, " + Number(clear) + " Bits sind frei");
     }
     if ((entry.flag == 1) != (clear > 0)) {
       Report(
-          db::kDocFile, db::kDirectoryRecord,
+          db::DiskFile::kDoc, db::kDirectoryRecord,
           group + "Merker " + Number(entry.flag) + " bei " + Number(clear) + " freien S\204tzen");
     }
   }
@@ -227,11 +233,11 @@ void Checker::CheckDirectory() {
 // them.
 void Checker::CheckPlacement() {
   const uint32_t size = static_cast<uint32_t>(doc_.size());
-  const uint32_t doc_last = db::DocLast(access_header_);
+  const uint32_t doc_last = db::DocLast(access_header());
   for (uint32_t r = db::kFirstDataRecord; r < size; ++r) {
     if (r > doc_last) {
       if (chain_of_[r] != 0) {
-        Report(db::kDocFile, r,
+        Report(db::DiskFile::kDoc, r,
                "Block von Dokument " + Number(chain_of_[r]) + " hinter dem letzten DOC-Satz " +
                    Number(doc_last));
       }
@@ -245,27 +251,29 @@ void Checker::CheckPlacement() {
     const db::BlockHeader h = db::DecodeBlockHeader(doc_[r]);
     if (chain_of_[r] != 0) {
       if (!in_use) {
-        Report(db::kDocFile, r,
+        Report(db::DiskFile::kDoc, r,
                "Block von Dokument " + Number(chain_of_[r]) + " ist als frei markiert");
       }
     } else if (map_block_[r]) {
-      if (!in_use) Report(db::kDocFile, r, "Kartenblock ist als frei markiert");
+      if (!in_use) Report(db::DiskFile::kDoc, r, "Kartenblock ist als frei markiert");
     } else if (reserved_[r]) {
       if (!in_use) {
-        Report(db::kDocFile, r, "Satz des neuen Dokuments " + Number(r) + " ist als frei markiert");
+        Report(db::DiskFile::kDoc, r,
+               "Satz des neuen Dokuments " + Number(r) + " ist als frei markiert");
       }
     } else if (!in_use) {
       if (h.owner != 0 || h.type != db::kTypeText) {
-        Report(db::kDocFile, r,
+        Report(db::DiskFile::kDoc, r,
                h.owner != 0 ? "als frei markiert, enth\204lt aber einen Block von Dokument " +
                                   Number(h.owner)
                             : "als frei markiert, enth\204lt aber einen Kartenblock");
       }
     } else if (h.owner != 0) {
-      Report(db::kDocFile, r,
+      Report(db::DiskFile::kDoc, r,
              "Block von Dokument " + Number(h.owner) + ", den keine Kette erreicht");
     } else {
-      Report(db::kDocFile, r, "belegt, aber in keiner Kette, keiner Karte und keinem Eintrag");
+      Report(db::DiskFile::kDoc, r,
+             "belegt, aber in keiner Kette, keiner Karte und keinem Eintrag");
     }
   }
 }

@@ -22,7 +22,7 @@ void Checker::CheckIndex() {
   words_of_.assign(doc_.size(), {});
   if (!have_index_) {
     if (documents_ > 0 && options_.agreement) {
-      ReportFile(db::kIndexFile,
+      ReportFile(db::DiskFile::kIndex,
                  "die Datei fehlt, aber " + Number(documents_) + " Dokumente haben einen Text");
     }
     index_sound_ = documents_ == 0;
@@ -30,44 +30,44 @@ void Checker::CheckIndex() {
   }
   const uint32_t n = static_cast<uint32_t>(index_.size());
   if (n < 2) {
-    ReportFile(db::kIndexFile,
+    ReportFile(db::DiskFile::kIndex,
                "die Datei hat " + Number(n) +
                    " S\204tze, mindestens die Wurzel und ihre Kopie geh\224ren hinein");
     return;
   }
   const IndexBlock& copy = index_[0];
   if (BlockType(copy) == kBlockUnfinished) {
-    Report(db::kIndexFile, 0, "der Suchindex ist nicht fertig (Typ 4)");
+    Report(db::DiskFile::kIndex, 0, "der Suchindex ist nicht fertig (Typ 4)");
     return;
   }
   const uint32_t root = n - 1;
   if (BlockOwnRecord(copy) != root) {
-    Report(db::kIndexFile, 0,
+    Report(db::DiskFile::kIndex, 0,
            "nennt Satz " + Number(BlockOwnRecord(copy)) + " als Wurzel, der letzte Satz ist " +
                Number(root));
   }
   if (copy != index_[root]) {
-    Report(db::kIndexFile, 0, "ist nicht gleich der Wurzel in Satz " + Number(root));
+    Report(db::DiskFile::kIndex, 0, "ist nicht gleich der Wurzel in Satz " + Number(root));
   }
   valid_.assign(n, false);
   for (uint32_t r = 1; r < n; ++r) {
     const IndexBlock& b = index_[r];
     if (!BlockHeaderValid(b) || BlockType(b) == kBlockUnfinished) {
-      Report(db::kIndexFile, r,
+      Report(db::DiskFile::kIndex, r,
              "ung\201ltiger Blockkopf: Typ " + Number(BlockType(b)) + ", Stufe " +
                  Number(BlockLevel(b)) + ", L\204nge " + Number(BlockUsedLength(b)));
       continue;
     }
     valid_[r] = true;
     if (BlockOwnRecord(b) != r) {
-      Report(db::kIndexFile, r, "tr\204gt die Satznummer " + Number(BlockOwnRecord(b)));
+      Report(db::DiskFile::kIndex, r, "tr\204gt die Satznummer " + Number(BlockOwnRecord(b)));
     }
     if (r == root && BlockType(b) != kBlockRoot) {
-      Report(db::kIndexFile, r,
+      Report(db::DiskFile::kIndex, r,
              "der letzte Satz ist keine Wurzel (Typ " + Number(BlockType(b)) + ")");
       valid_[r] = false;
     } else if (r != root && BlockType(b) == kBlockRoot) {
-      Report(db::kIndexFile, r, "Wurzel vor dem letzten Satz");
+      Report(db::DiskFile::kIndex, r, "Wurzel vor dem letzten Satz");
       valid_[r] = false;
     }
   }
@@ -96,18 +96,19 @@ void Checker::CheckSubtree(uint32_t record, unsigned level, std::vector<uint8_t>
     // Two children may begin with the same key: a word's document entry that
     // fills continuation blocks, then its synonym entry in the next leaf.
     if (!first && CompareKeys(previous, e.key) > 0) {
-      Report(db::kIndexFile, record, entry + "steht nicht nach " + Quoted(previous));
+      Report(db::DiskFile::kIndex, record, entry + "steht nicht nach " + Quoted(previous));
     }
     first = false;
     previous.assign(e.key.begin(), e.key.end());
     const uint32_t child = e.child;
     if (child == 0 || child >= n - 1) {
-      Report(db::kIndexFile, record,
+      Report(db::DiskFile::kIndex, record,
              entry + "verweist auf Satz " + Number(child) + " au\341erhalb der Datei");
       continue;
     }
     if (reached_[child]) {
-      Report(db::kIndexFile, record, entry + "Satz " + Number(child) + " wird zweimal erreicht");
+      Report(db::DiskFile::kIndex, record,
+             entry + "Satz " + Number(child) + " wird zweimal erreicht");
       continue;
     }
     reached_[child] = true;
@@ -116,7 +117,7 @@ void Checker::CheckSubtree(uint32_t record, unsigned level, std::vector<uint8_t>
     std::vector<uint8_t> child_first;
     if (level == 1) {
       if (BlockType(cb) != kBlockLeaf) {
-        Report(db::kIndexFile, record,
+        Report(db::DiskFile::kIndex, record,
                entry + "verweist auf Satz " + Number(child) + " vom Typ " + Number(BlockType(cb)) +
                    " statt auf ein Blatt");
         continue;
@@ -126,7 +127,7 @@ void Checker::CheckSubtree(uint32_t record, unsigned level, std::vector<uint8_t>
       child_first.assign(lc.entry().key.begin(), lc.entry().key.end());
     } else {
       if (BlockType(cb) != kBlockIndex || BlockLevel(cb) != level - 1) {
-        Report(db::kIndexFile, record,
+        Report(db::DiskFile::kIndex, record,
                entry + "verweist auf Satz " + Number(child) + " (Typ " + Number(BlockType(cb)) +
                    ", Stufe " + Number(BlockLevel(cb)) + ") statt auf einen Indexblock der Stufe " +
                    Number(level - 1));
@@ -135,13 +136,14 @@ void Checker::CheckSubtree(uint32_t record, unsigned level, std::vector<uint8_t>
       CheckSubtree(child, level - 1, &child_first);
     }
     if (CompareKeys(child_first, e.key) != 0 && !child_first.empty()) {
-      Report(db::kIndexFile, record,
+      Report(db::DiskFile::kIndex, record,
              entry + "der erste Schl\201ssel von Satz " + Number(child) + " ist " +
                  Quoted(child_first));
     }
   }
   if (c.damaged()) {
-    Report(db::kIndexFile, record, "Indexeintrag nach " + Quoted(previous) + " ist besch\204digt");
+    Report(db::DiskFile::kIndex, record,
+           "Indexeintrag nach " + Quoted(previous) + " ist besch\204digt");
   }
 }
 
@@ -164,16 +166,17 @@ void Checker::ScanLeaves() {
     }
     const uint8_t type = BlockType(b);
     if (type == kBlockIndex) {
-      if (!reached_[r]) Report(db::kIndexFile, r, "Indexblock wird von der Wurzel nicht erreicht");
+      if (!reached_[r])
+        Report(db::DiskFile::kIndex, r, "Indexblock wird von der Wurzel nicht erreicht");
       ++r;
       continue;
     }
     if (type == kBlockContinuation) {
-      Report(db::kIndexFile, r, "Folgeblock ohne fortgesetzten Eintrag davor");
+      Report(db::DiskFile::kIndex, r, "Folgeblock ohne fortgesetzten Eintrag davor");
       ++r;
       continue;
     }
-    if (!reached_[r]) Report(db::kIndexFile, r, "Blatt wird von der Wurzel nicht erreicht");
+    if (!reached_[r]) Report(db::DiskFile::kIndex, r, "Blatt wird von der Wurzel nicht erreicht");
     uint32_t next = r + 1;
     LeafEntryCursor c(b);
     bool any = false;
@@ -186,7 +189,7 @@ void Checker::ScanLeaves() {
         const int order = CompareKeys(previous, e.key);
         if (order > 0 ||
             (order == 0 && !(previous_type == kEntryDocuments && e.type != kEntryDocuments))) {
-          Report(db::kIndexFile, r, entry + "steht nicht nach " + Quoted(previous));
+          Report(db::DiskFile::kIndex, r, entry + "steht nicht nach " + Quoted(previous));
         }
       }
       have_previous = true;
@@ -206,7 +209,7 @@ void Checker::ScanLeaves() {
           for (uint32_t i = 0; i < items; ++i) {
             const uint16_t d = PostingAt(e.payload, i);
             if ((d <= last_document || d > kMaxPostedDocument) && !order_reported) {
-              Report(db::kIndexFile, at,
+              Report(db::DiskFile::kIndex, at,
                      entry + "Dokument " + Number(d) +
                          (d > kMaxPostedDocument ? " liegt \201ber 32766"
                                                  : " steht nicht nach " + Number(last_document)));
@@ -221,40 +224,43 @@ void Checker::ScanLeaves() {
             ++items;
             words.push_back(KeyText(w.word()));
           }
-          if (w.damaged()) Report(db::kIndexFile, at, entry + "Synonymw\224rter besch\204digt");
+          if (w.damaged())
+            Report(db::DiskFile::kIndex, at, entry + "Synonymw\224rter besch\204digt");
         }
-        if (items == 0) Report(db::kIndexFile, at, entry + "ein Teil ohne Inhalt");
+        if (items == 0) Report(db::DiskFile::kIndex, at, entry + "ein Teil ohne Inhalt");
         total += items;
         if (e.count != total) {
-          Report(db::kIndexFile, at,
+          Report(db::DiskFile::kIndex, at,
                  entry + "COUNT " + Number(e.count) + ", bis hier " + Number(total) +
                      (entry_type == kEntryDocuments ? " Dokumente" : " W\224rter"));
         }
         if (e.link != kLinkContinues) break;
         const IndexBlock& holder = index_[at];
         if (e.offset + e.size != BlockUsedLength(holder)) {
-          Report(db::kIndexFile, at, entry + "fortgesetzt (LINK), aber nicht der letzte im Block");
+          Report(db::DiskFile::kIndex, at,
+                 entry + "fortgesetzt (LINK), aber nicht der letzte im Block");
         }
         if (next >= root || !valid_[next] || BlockType(index_[next]) != kBlockContinuation) {
-          Report(db::kIndexFile, at,
+          Report(db::DiskFile::kIndex, at,
                  entry + "fortgesetzt (LINK), aber Satz " + Number(next) + " ist kein Folgeblock");
           break;
         }
         const std::optional<LeafEntry> ce = DecodeLeafEntry(index_[next], 0);
         at = next++;
         if (!ce) {
-          Report(db::kIndexFile, at, "Folgeblock von " + Quoted(key) + ": Eintrag besch\204digt");
+          Report(db::DiskFile::kIndex, at,
+                 "Folgeblock von " + Quoted(key) + ": Eintrag besch\204digt");
           index_sound_ = false;
           break;
         }
         if (ce->size != BlockUsedLength(index_[at])) {
-          Report(db::kIndexFile, at,
+          Report(db::DiskFile::kIndex, at,
                  "Folgeblock von " + Quoted(key) + ": L\204nge " +
                      Number(BlockUsedLength(index_[at])) + ", der Teil belegt " +
                      Number(static_cast<uint32_t>(ce->size)));
         }
         if (CompareKeys(ce->key, e.key) != 0 || ce->type != entry_type) {
-          Report(db::kIndexFile, at,
+          Report(db::DiskFile::kIndex, at,
                  "Folgeblock von " + Quoted(key) + " enth\204lt " + Quoted(ce->key) + " (Typ " +
                      Number(ce->type) + ")");
           index_sound_ = false;
@@ -270,7 +276,7 @@ void Checker::ScanLeaves() {
           if (d < doc_.size() && head_[d]) {
             if (words_of_[d].empty() || words_of_[d].back() != id) words_of_[d].push_back(id);
           } else if (options_.agreement) {
-            Report(db::kIndexFile, r,
+            Report(db::DiskFile::kIndex, r,
                    entry + "nennt Dokument " + Number(d) + ", das keinen Text hat");
           }
         }
@@ -279,12 +285,12 @@ void Checker::ScanLeaves() {
       }
     }
     if (c.damaged()) {
-      Report(db::kIndexFile, r,
+      Report(db::DiskFile::kIndex, r,
              have_previous && any ? "Eintrag nach " + Quoted(previous) + " ist besch\204digt"
                                   : "erster Eintrag ist besch\204digt");
       index_sound_ = false;
     } else if (!any) {
-      Report(db::kIndexFile, r, "leeres Blatt");
+      Report(db::DiskFile::kIndex, r, "leeres Blatt");
     }
     r = next;
   }
@@ -299,14 +305,14 @@ void Checker::CheckSynonyms() {
         const auto it = synonyms_.find(member);
         if (it == synonyms_.end() || it->second.type != kEntryMember ||
             it->second.words != std::vector<std::string>{key}) {
-          Report(db::kIndexFile, entry.record,
+          Report(db::DiskFile::kIndex, entry.record,
                  "Synonym " + Quoted(key) + " nennt " + Quoted(member) +
                      ", dessen Eintrag nicht auf " + Quoted(key) + " verweist");
         }
       }
     } else {
       if (entry.words.size() != 1) {
-        Report(db::kIndexFile, entry.record,
+        Report(db::DiskFile::kIndex, entry.record,
                "Synonym " + Quoted(key) + " nennt " +
                    Number(static_cast<uint32_t>(entry.words.size())) +
                    " Hauptw\224rter statt einem");
@@ -318,7 +324,7 @@ void Checker::CheckSynonyms() {
         for (const std::string& w : it->second.words) listed = listed || w == key;
       }
       if (!listed) {
-        Report(db::kIndexFile, entry.record,
+        Report(db::DiskFile::kIndex, entry.record,
                "Synonym " + Quoted(key) + " nennt das Hauptwort " + Quoted(entry.words[0]) +
                    ", dessen Eintrag es nicht auff\201hrt");
       }

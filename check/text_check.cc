@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/checker.h"
+#include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "db/stop_words.h"
@@ -63,7 +64,7 @@ void Checker::CheckTexts() {
     }
   }
   StopWordTable stop_words;
-  const std::string stop_name = Name("STOPWORD." + config.WorkExtension());
+  const std::string stop_name = DriveName(disk_.drive(), "STOPWORD." + config.WorkExtension());
   if (FileExists(stop_name)) {
     TextReader probe;
     if (probe.Open(stop_name) != kOk) {
@@ -76,12 +77,8 @@ void Checker::CheckTexts() {
       return;
     }
   }
-  RecordFile doc;
-  const std::string doc_name = Name(db::kDocFile);
-  if (doc.OpenReadOnly(doc_name, db::kBlockSize) != kOk) {
-    Fail(doc_name + " kann nicht ge\224ffnet werden");
-    return;
-  }
+  RecordFile& doc = disk_.doc();
+  const std::string& doc_name = doc.name();
   std::unordered_map<std::string, uint32_t> key_ids;
   key_ids.reserve(keys_.size());
   for (uint32_t id = 0; id < keys_.size(); ++id) key_ids.emplace(keys_[id], id);
@@ -139,14 +136,14 @@ void Checker::CheckTexts() {
         ++i;
       } else if (i == found.size() || indexed[j] < found[i].first) {
         const uint32_t id = indexed[j++];
-        Report(db::kIndexFile, key_record_[id],
+        Report(db::DiskFile::kIndex, key_record_[id],
                "Eintrag " + Quoted(keys_[id]) + " nennt Dokument " + std::to_string(d) +
                    ", dessen Text das Wort nicht enth\204lt");
       } else {
         // A posting of a word that is a stop word now: the text was indexed
         // before it became one.
         if (as_indexed && !found[i].second) {
-          Report(db::kIndexFile, key_record_[indexed[j]],
+          Report(db::DiskFile::kIndex, key_record_[indexed[j]],
                  "Eintrag " + Quoted(keys_[indexed[j]]) + " nennt Dokument " + std::to_string(d) +
                      ", aber das Wort ist ein Leerwort");
         }
@@ -166,7 +163,7 @@ void Checker::CheckTexts() {
     }
     std::sort(missing.begin(), missing.end());
     for (const std::string& w : missing) {
-      Report(db::kDocFile, d, "Wort " + Quoted(w) + " des Textes fehlt im Index");
+      Report(db::DiskFile::kDoc, d, "Wort " + Quoted(w) + " des Textes fehlt im Index");
     }
   }
 }
