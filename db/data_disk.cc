@@ -68,6 +68,9 @@ DiskStatus DataDisk::Open(DiskFile f, Mode mode) {
       }
     }
   }
+  // The pending list's records point at nothing in ACCESS.KV0; its header
+  // counts them.
+  if (f == DiskFile::kAccess) file.CountedByHead();
   Link();
   return DiskStatus::Ok();
 }
@@ -132,7 +135,7 @@ DiskStatus DataDisk::WriteOut(bool durable) {
       return DiskStatus::Of(Step::kReadWrite, *f, 0, r);
     }
   }
-  if (access().IsOpen()) {
+  if (access().Undurable()) {
     if (const Result r = access().Sync(); r != kOk) {
       return DiskStatus::Of(Step::kReadWrite, access(), 0, r);
     }

@@ -120,7 +120,8 @@ class DataDisk {
   // The commit point of an entry dialog or a copy: the texts (TERM.KV0,
   // DUMMY1.KV0) and the map (DOC.KV0) written to the host, made durable
   // when `durable` (DUMMY1.KV0 only then; a file only read is left as it
-  // is), and the entries (ACCESS.KV0) made durable after them.
+  // is), and the entries (ACCESS.KV0) made durable after them: its list
+  // records, then its header (nothing when all of it is durable already).
   DiskStatus WriteOut(bool durable);
 
   // Flushes and closes `f` when it is open.

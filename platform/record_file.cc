@@ -160,6 +160,10 @@ Result RecordFile::Sync() {
   return file_->Sync() ? kOk : kWriteFailed;
 }
 
+void RecordFile::CountedByHead() {
+  if (file_) file_->CountedByHead();
+}
+
 bool RecordFile::Undurable() const { return file_ && file_->Undurable(); }
 
 std::optional<uint32_t> RecordFile::SizeInRecords() const {

@@ -85,6 +85,12 @@ class RecordFile {
   // `data` holds written is made durable before any write of this file
   // reaches the host, for as long as both are open.
   void PointsInto(const RecordFile& data);
+  // No record of this file points at another record of it: only the header
+  // at its start (the first 512 bytes) counts and points at them (a list
+  // whose header counts its entries). A flush then writes what extends the
+  // file and what is rewritten in place with no barrier between the two,
+  // and makes both durable before the head. For as long as the file is open.
+  void CountedByHead();
 
   // Size of the file in records, a partial last record counted as one.
   std::optional<uint32_t> SizeInRecords() const;

@@ -546,7 +546,10 @@ bool SharedFile::Flush() {
     straddling->dirty_hi = straddling_end;
     in_place.emplace_back(straddling_index, straddling);
   }
-  if (barriers && !appended.empty() && !in_place.empty() && !failed_ && !SyncHost()) {
+  // (Records that link to nothing among themselves need no order between
+  // the two parts: only the head that counts them waits for both.)
+  if (barriers && !counted_by_head_ && !appended.empty() && !in_place.empty() && !failed_ &&
+      !SyncHost()) {
     failed_ = true;
   }
   WriteBack(in_place, true);

@@ -109,8 +109,9 @@ class SharedFile {
   // are made durable first. Within the file, what extends it, then what is
   // rewritten in place, then the head (kHeadBytes, which counts and points
   // at the records after it) go out in turn, with the file made durable
-  // between two of them that both hold bytes to write: so that no power cut
-  // keeps a record that points at bytes it does not keep.
+  // between two of them that both hold bytes to write (a file counted by its
+  // head: only before the head): so that no power cut keeps a record that
+  // points at bytes it does not keep.
   bool Flush();
   // True when written bytes wait in the buffer or on the host's way to the disk.
   bool Undurable() const { return dirty_order_ != 0 || unsynced_; }
@@ -127,6 +128,9 @@ class SharedFile {
   // This file's records point at records of `data`: before any of this
   // file's bytes reach the host, what `data` holds written is made durable.
   void PointsInto(const std::shared_ptr<SharedFile>& data);
+  // No record of this file points at another record of it; only its head
+  // counts them: see RecordFile::CountedByHead.
+  void CountedByHead() { counted_by_head_ = true; }
 
   // Flushes every open file that holds written bytes, in the order the
   // program first wrote to them since their last flush.
@@ -204,9 +208,10 @@ class SharedFile {
   int fd_ = -1;
   bool writable_ = false;
   bool failed_ = false;
-  bool unsynced_ = false;  // bytes written to the host since its last fdatasync
-  bool hold_ = false;      // HoldWrites: the next flush goes through a redo file
-  std::string path_;       // the host path the file was opened by
+  bool unsynced_ = false;         // bytes written to the host since its last fdatasync
+  bool hold_ = false;             // HoldWrites: the next flush goes through a redo file
+  bool counted_by_head_ = false;  // CountedByHead: no barrier before what is rewritten in place
+  std::string path_;              // the host path the file was opened by
   std::vector<std::weak_ptr<SharedFile>> points_into_;
   dev_t dev_ = 0;
   ino_t ino_ = 0;

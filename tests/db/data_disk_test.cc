@@ -1,5 +1,8 @@
 #include "db/data_disk.h"
 
+#include <string>
+#include <vector>
+
 #include "common/error_flag.h"
 #include "db/database.h"
 #include "platform/fault.h"
@@ -93,6 +96,41 @@ TEST_F(DataDiskTest, WalksThePendingListItsHeaderCounts) {
   EXPECT_EQ(e.document, 6);
   EXPECT_FALSE(walk.Next(e));
   EXPECT_EQ(walk.left(), 1);
+}
+
+// The commit point: the texts and the map written and made durable, then the
+// pending list's records (one rewritten in place, one past the end, with no
+// barrier between them: no list record points at another), then the header
+// that counts them; a second write-out with nothing new changes nothing.
+TEST_F(DataDiskTest, AWriteOutMakesTheTextsDurableThenTheEntriesThenTheirHeader) {
+  WriteRecord("ACCESS.KV0", db::kAccessRecordSize, 1, db::AccessRecord{});
+  WriteRecord("DOC.KV0", db::kBlockSize, 4, db::EmptyDirectory());
+  DataDisk disk('A');
+  ASSERT_TRUE(disk.Open(DiskFile::kDoc, DataDisk::Mode::kReadWrite).ok());
+  ASSERT_TRUE(disk.Open(DiskFile::kTerm, DataDisk::Mode::kOpenOrCreate).ok());
+  ASSERT_TRUE(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite).ok());
+  ASSERT_TRUE(disk.WriteOut(true).ok());
+  db::AccessRecord list{};
+  list.fill('e');
+  ASSERT_EQ(disk.term().Write(5, db::Block{}), kOk);
+  ASSERT_EQ(disk.doc().Write(4, db::EmptyDirectory()), kOk);
+  ASSERT_TRUE(disk.WriteListRecord(1, list).ok());
+  ASSERT_TRUE(disk.WriteListRecord(2, list).ok());
+  db::SetPendingCount(disk.access_header(), 128);
+  ASSERT_TRUE(disk.WriteAccessHeader().ok());
+  ClearFaults();
+  LogHostChanges(true);
+  ASSERT_TRUE(disk.WriteOut(false).ok());
+  const std::vector<std::string> first = HostChangeLog();
+  ClearFaults();
+  ASSERT_TRUE(disk.WriteOut(true).ok());
+  const std::vector<std::string> second = HostChangeLog();
+  LogHostChanges(false);
+  EXPECT_EQ(first,
+            (std::vector<std::string>{"write TERM.KV0", "write DOC.KV0", "fsync TERM.KV0",
+                                      "fsync DOC.KV0", "write ACCESS.KV0", "write ACCESS.KV0",
+                                      "fsync ACCESS.KV0", "write ACCESS.KV0", "fsync ACCESS.KV0"}));
+  EXPECT_EQ(second, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -171,6 +171,56 @@ TEST_F(CrashSeamTest, AHeaderRewrittenInPlaceReachesTheFileAfterTheRecordsItCoun
   }
 }
 
+// A list counted by its header (records that link to nothing among
+// themselves): what extends the file and what is rewritten in place go out
+// with no barrier between them, both durable before the header; a file whose
+// records may link keeps the barrier. No power cut keeps the header without
+// both records it counts.
+TEST_F(CrashSeamTest, AListCountedByItsHeaderWaitsForOneBarrierBeforeIt) {
+  const std::string old_bytes(80004, '.');
+  for (const bool counted : {false, true}) {
+    SCOPED_TRACE(counted);
+    auto session = [counted] {
+      RecordFile f;
+      f.Open("A:X.KV0", 4);
+      if (counted) f.CountedByHead();
+      f.Write(0, Rec('h'));      // the header: the count
+      f.Write(20000, Rec('i'));  // an entry within the file
+      f.Write(30000, Rec('a'));  // an entry past its end
+      f.Close();
+    };
+    test::WriteFileBytes(dir_.Path("A/X.KV0"), old_bytes);
+    ASSERT_EQ(test::RunInChild([&] {
+                LogHostChanges(true);
+                session();
+                std::string log;
+                for (const std::string& line : HostChangeLog()) log += line + "\n";
+                test::WriteFileBytes("A/LOG", log);
+              }),
+              0);
+    EXPECT_EQ(Bytes("A/LOG"), counted ? "write X.KV0\nwrite X.KV0\nfsync X.KV0\nwrite X.KV0\n"
+                                      : "write X.KV0\nfsync X.KV0\nwrite X.KV0\nfsync X.KV0\n"
+                                        "write X.KV0\n");
+    const uint32_t steps = counted ? 4 : 5;
+    for (uint32_t n = 1; n <= steps; ++n) {
+      for (uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(n * 100 + seed);
+        test::WriteFileBytes(dir_.Path("A/X.KV0"), old_bytes);
+        EXPECT_EQ(test::RunInChild([&] {
+                    ArmCrash(CrashKind::kPartialPowerCut, n, seed);
+                    session();
+                  }),
+                  kCrashExitStatus);
+        const std::string bytes = Bytes("A/X.KV0");
+        if (bytes.substr(0, 4) != "hhhh") continue;
+        EXPECT_EQ(bytes.substr(80000, 4), "iiii");
+        ASSERT_GE(bytes.size(), 120004u);
+        EXPECT_EQ(bytes.substr(120000, 4), "aaaa");
+      }
+    }
+  }
+}
+
 // A partial power cut: each 4096-byte page written since the last fsync
 // holds its old or its new bytes, one page (the one being written) may mix
 // them sector by sector, the size is the synced one or the later one, and
