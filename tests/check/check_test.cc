@@ -249,6 +249,21 @@ TEST_F(CheckTest, BlocksPastTheLastRecordAreFreeUnlessAChainReachesThem) {
   dir_.ExpectDatabaseProblems({"hinter dem letzten DOC-Satz", "in der Kette von Dokument"});
 }
 
+// A pending list cut within a record: the entries are not read from what
+// is left of it (with the fill a cut record reads with), the walk ends there.
+TEST_F(CheckTest, APendingListCutWithinARecordEndsTheWalkAtTheCut) {
+  AddDocument("neu");
+  const std::string bytes = SystemFileBytes("A:ACCESS.KV0");
+  ASSERT_EQ(bytes.size(), 2 * db::kAccessRecordSize);
+  WriteSystemFile("A:ACCESS.KV0", bytes.substr(0, db::kAccessRecordSize + 4));
+  dir_.SkipDatabaseCheck("damaged on purpose; the report is asserted here");
+  const CheckReport report = CheckDatabase('A', check::CheckOptions{.texts = false});
+  EXPECT_TRUE(Reported(report, "A:ACCESS.KV0", 1, "endet mitten im Satz")) << Lines(report);
+  EXPECT_TRUE(Reported(report, "A:ACCESS.KV0", 0, "1 Eintr\204ge in der Liste")) << Lines(report);
+  for (const check::Problem& p : report.problems)
+    EXPECT_NE(p.text.rfind("Eintrag ", 0), 0u) << p.Line();
+}
+
 struct Damage {
   const char* name;
   // Damages the database; returns the file, record and text expected.
