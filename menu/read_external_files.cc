@@ -277,8 +277,14 @@ void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
       SetBeforeOutput({});
       WriteOut(files);
     }
+    // After a reported failure the documents registered before it are
+    // written out all the same, silently, before lines confirm them.
     static void WriteOut(EntryFiles& files) {
-      if (!ErrorFlag()) files.WriteOut(false);
+      if (ErrorFlag()) {
+        files.disk.WriteOut(false);
+      } else {
+        files.WriteOut(false);
+      }
     }
     EntryFiles& files;
   } write_out_before_output(files);

@@ -360,6 +360,36 @@ TEST_F(EntryDialogTest, LeseWritesItsFilesOutBeforeTheScreenShowsWhatTheyHold) {
   EXPECT_LT(std::count(log.begin(), log.end(), "write ACCESS.KV0"), 150 / 4);
 }
 
+// A LESE that a full disk stops: no line reaches the screen for a document
+// that the files do not register, also from lines held when the failure came.
+TEST_F(EntryDialogTest, LeseStoppedByAFullDiskShowsOnlyWhatItsFilesRegister) {
+  MakePreparedDisk();
+  std::string file;
+  for (int i = 0; i < 150; ++i) file += (i ? "%%%%%dok " : "dok ") + std::to_string(i);
+  WriteExternal("X.TXT", file);
+  const std::string session = "E\nL X.TXT\nN\n\nB\nB\n";
+  const kv::test::FileTree start = kv::test::TakeTree(dir_.path());
+  ClearFaults();
+  RunMenu(session);
+  const uint32_t writes = StepCount(FileStep::kWrite);
+  for (const uint32_t at : {writes / 3, writes / 2, writes * 2 / 3}) {
+    SCOPED_TRACE(at);
+    kv::test::PutTree(dir_.path(), start);
+    HoldingConsole holding(Host("ACCESS.KV0"), session);
+    ResetRunState();
+    SetConsole(&holding);
+    ClearFaults();
+    ArmDiskFull(at);
+    RunMenuProgram();
+    holding.Flush();
+    ClearFaults();
+    SetConsole(&console_);
+    EXPECT_NE(holding.shown().find("Der Datentr\204ger ist voll"), std::string::npos);
+    EXPECT_EQ(holding.unregistered(), 0);
+    EXPECT_EQ(db::PendingCount(Access(0)), holding.confirmed());
+  }
+}
+
 // Files from a Linux host: UTF-8 becomes code page 437 (characters without a
 // form there transliterated), LF line ends become CR LF; code page 437 text,
 // ASCII with CR LF and files that are not valid UTF-8 stay byte for byte. The
