@@ -46,7 +46,6 @@ bool EntryFiles::WriteRegistration() {
 }
 
 bool EntryFiles::WriteOut(bool durable) {
-  unwritten_documents = 0;
   // The entries are durable before a line confirms them, the texts and the
   // map they point at before them.
   return db::Report(disk.WriteOut(durable));

@@ -55,9 +55,6 @@ struct EntryFiles {
   // DOC.KV0 records left for new texts after the waiting ones: counted at
   // the dialog's first registration, lowered by every document registered.
   std::optional<int64_t> room;
-  // LESE: documents read in since the files were last written out (WriteOut
-  // sets it back to 0).
-  int unwritten_documents = 0;
 };
 
 }  // namespace kv::menu

@@ -27,9 +27,6 @@ constexpr uint8_t kSummaryLine = 21;
 constexpr uint8_t kLastLine = 24;
 constexpr size_t kTitleMax = 70;
 constexpr size_t kLineMax = 79;
-// Documents read in at most before their bytes are written to the files
-// (they are written sooner whenever the screen is about to show lines).
-constexpr int kDocumentsPerWriteOut = 512;
 
 // What one LESE command has read, for the lines after it.
 struct LeseReport {
@@ -90,8 +87,7 @@ bool ReadDocument(EntryFiles& files, ExternalReader& reader, const std::string& 
   } while (!reader.end_of_document());
   if (!writer.Finish([&] { return files.WriteRegistration(); })) return false;
   // What the line confirms is in the files before the line reaches the
-  // screen (see ReadExternalFiles; durable at the end of the dialog).
-  if (++files.unwritten_documents >= kDocumentsPerWriteOut && !files.WriteOut(false)) return false;
+  // screen (see ReadExternalFiles).
   report.numbers.push_back(doc.number);
 
   ClearLine(kProgressLine);
@@ -135,12 +131,24 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
   if (!files.OpenDoc() || !files.OpenTermAndDummy()) return false;
   const std::string title_line =
       file_name_title ? Config().LinePrefix() + FileNameTitle(name14) + "\r\n" : std::string();
+  // The file's documents are one batch: their lines wait in the console
+  // until all are read in, and the write-out before the lines show makes
+  // the batch durable at once, the texts and the map, then the entries.
+  struct HeldLines {
+    HeldLines() { TheConsole().Hold(true); }
+    ~HeldLines() { Show(); }
+    void Show() {
+      TheConsole().Hold(false);
+      TheConsole().Flush();
+    }
+  } held_lines;
   bool go_on = true;
   while (go_on && !text.blank && !reader.end_of_file() && !Cancelled()) {
     go_on = ReadDocument(files, reader, title_line, report);
   }
   ClearLine(kProgressLine);
   CloseChecked(files.source);
+  held_lines.Show();
   return go_on && !ErrorFlag();
 }
 
@@ -265,10 +273,11 @@ std::string FileNameTitle(const std::string& name14) {
 }
 
 void ReadExternalFiles(EntryFiles& files, std::string_view pattern) {
-  // Each document's line confirms it: before lines reach the screen, the
-  // documents read in so far are written to the files, texts before the
-  // entries that register them; and once more at the end, for the lines
-  // still held, which are shown later.
+  // Each document's line confirms it: before lines reach the screen (at the
+  // end of each file, or sooner when the console lets them go), the
+  // documents read in so far are written to the files and made durable,
+  // texts before the entries that register them; and once more at the end,
+  // for the lines still held, which are shown later.
   struct WriteOutBeforeOutput {
     explicit WriteOutBeforeOutput(EntryFiles& files) : files(files) {
       SetBeforeOutput([&files] { WriteOut(files); });

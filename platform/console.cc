@@ -103,7 +103,7 @@ class StdConsole : public Console {
     } else {
       out_.append(bytes);
     }
-    if (out_.size() >= 8192) Flush();
+    if (!held_ && out_.size() >= 8192) Flush();
   }
 
   std::string EditLine(size_t max_chars, LineUse use) {
@@ -186,6 +186,7 @@ class StdConsole : public Console {
  public:
   bool AtEndOfInput() const override { return at_end_; }
   bool IsTerminal() const override { return stdin_is_tty_ && stdout_is_tty_; }
+  void Hold(bool on) override { held_ = on; }
 
   void Flush() override {
     if (out_.empty()) return;
@@ -204,6 +205,7 @@ class StdConsole : public Console {
   bool stdin_is_tty_;
   bool stdout_is_tty_;
   bool at_end_ = false;
+  bool held_ = false;
   std::string out_;
   std::string line_text_;  // the text on the current screen line so far
   bool editor_tried_ = false;
@@ -254,6 +256,7 @@ std::string Console::ReadLine(size_t max_chars, LineUse use) {
 }
 
 std::string StringConsole::ReadConsoleLine(size_t max_chars, LineUse use) {
+  Flush();
   for (;;) {
     std::string line = NextLine();
     if (line.size() == 1 && line[0] == kCtrlC) {

@@ -45,6 +45,10 @@ class Console {
   std::string ReadLine(size_t max_chars, LineUse use = LineUse::kAnswer);
   virtual bool AtEndOfInput() const = 0;
   virtual void Flush() = 0;
+  // While held, what is written waits in the console, however much it is,
+  // until the next Flush() or line read: a program shows the lines of a
+  // batch of work once the batch is in its files (see SetBeforeOutput).
+  virtual void Hold(bool on) { (void)on; }
   // True when a person reads and types at it (stdin and stdout a terminal).
   // The lines that only help a person along (next steps, what a command has
   // done, the pages of a long list) are shown only then; a session whose
@@ -77,11 +81,22 @@ class StringConsole : public Console {
   explicit StringConsole(std::string input = {}, bool echo = true)
       : input_(std::move(input)), echo_(echo) {}
   void Write(std::string_view bytes) override {
-    RunBeforeOutput();
+    if (held_) {
+      waiting_ = true;
+    } else {
+      RunBeforeOutput();
+    }
     output_.append(bytes);
   }
   bool AtEndOfInput() const override { return at_end_; }
-  void Flush() override {}
+  // (What is written while held is in output() at once; the work before
+  // output runs for it at the flush.)
+  void Flush() override {
+    if (!waiting_) return;
+    waiting_ = false;
+    RunBeforeOutput();
+  }
+  void Hold(bool on) override { held_ = on; }
 
   const std::string& output() const { return output_; }
   void ClearOutput() { output_.clear(); }
@@ -106,6 +121,8 @@ class StringConsole : public Console {
   bool echo_;
   bool at_end_ = false;
   bool terminal_ = false;
+  bool held_ = false;
+  bool waiting_ = false;  // written while held, the work before output not yet run
   std::string output_;
 };
 

@@ -156,8 +156,8 @@ TEST_F(MenuCrashTest, ReadingExternalFiles) {
   Expect("LESE", loop);
 }
 
-// LESE on a pending list grown past the first page of ACCESS.KV0: each
-// document's entry reaches the file before the header that counts it (the
+// LESE on a pending list grown past the first page of ACCESS.KV0: the
+// file's entries reach the file before the header that counts them (the
 // header once went first, and a kill between the two left a count ahead of
 // the entries: every update then stopped on a damaged ACCESS.KV0).
 TEST_F(MenuCrashTest, ReadingOnAPendingListPastItsHeadersPage) {
@@ -183,7 +183,7 @@ TEST_F(MenuCrashTest, ReadingOnAPendingListPastItsHeadersPage) {
        n = test::FindChange(log, "write ACCESS.KV0", n + 1)) {
     only.push_back(n);
   }
-  ASSERT_GE(only.size(), 4u);
+  ASSERT_GE(only.size(), 2u);  // the list record, then the header
   const test::CrashLoopResult result = test::RunCrashLoop(loop, &only);
   test::ReportCrashLoop("LESE past the header's page", result);
   EXPECT_EQ(result.failures, std::vector<std::string>{});

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "common/bytes.h"
 #include "common/error_flag.h"
@@ -328,10 +330,11 @@ class HoldingConsole : public Console {
   int confirmed_ = 0, unregistered_ = 0;
 };
 
-// LESE writes its files out when the screen is to show lines (and every 512
-// documents), not after every document: whenever lines reach the screen, the
-// files register every document they confirm, and the screen and the files
-// end as with a console that shows every line at once.
+// LESE writes its files out when the screen is to show lines (at the end of
+// each file, or sooner when the console lets lines go), not after every
+// document: whenever lines reach the screen, the files register every
+// document they confirm, and the screen and the files end as with a console
+// that shows every line at once.
 TEST_F(EntryDialogTest, LeseWritesItsFilesOutBeforeTheScreenShowsWhatTheyHold) {
   MakePreparedDisk();
   std::string file;
@@ -358,6 +361,29 @@ TEST_F(EntryDialogTest, LeseWritesItsFilesOutBeforeTheScreenShowsWhatTheyHold) {
   EXPECT_EQ(holding.unregistered(), 0);
   const auto& log = HostChangeLog();
   EXPECT_LT(std::count(log.begin(), log.end(), "write ACCESS.KV0"), 150 / 4);
+}
+
+// Each file LESE reads is one batch: its texts and the map made durable
+// once, then its entries and the header that counts them, whatever the
+// number of its documents; the end of the dialog adds DUMMY1.KV0.
+TEST_F(EntryDialogTest, LeseMakesEachFileDurableAsOneBatch) {
+  MakePreparedDisk();
+  for (const char* name : {"X1.TXT", "X2.TXT"}) {
+    std::string file;
+    for (int i = 0; i < 300; ++i) file += (i ? "%%%%%dok " : "dok ") + std::to_string(i);
+    WriteExternal(name, file);
+  }
+  ClearFaults();
+  LogHostChanges(true);
+  RunMenu("E\nL X*.TXT\nN\nB\nB\n");
+  LogHostChanges(false);
+  std::map<std::string, int> syncs;
+  for (const std::string& change : HostChangeLog()) {
+    if (change.starts_with("fsync ")) ++syncs[change.substr(6)];
+  }
+  EXPECT_EQ(syncs, (std::map<std::string, int>{
+                       {"TERM.KV0", 2}, {"DOC.KV0", 2}, {"ACCESS.KV0", 4}, {"DUMMY1.KV0", 1}}));
+  EXPECT_EQ(db::PendingCount(Access(0)), 600);
 }
 
 // A LESE that a full disk stops: no line reaches the screen for a document
