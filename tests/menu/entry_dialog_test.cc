@@ -283,6 +283,14 @@ TEST_F(EntryDialogTest, LeseWithSeveralFilesAndSeparators) {
   EXPECT_EQ(Batch(), "");
 }
 
+// An external file of `n` short documents ("dok 0" ...), separated as LESE
+// expects.
+std::string ShortDocuments(int n) {
+  std::string file;
+  for (int i = 0; i < n; ++i) file += (i ? "%%%%%dok " : "dok ") + std::to_string(i);
+  return file;
+}
+
 // A console that holds what is written, as the terminal's does, until 1000
 // bytes wait or a line is read. Each time it lets bytes go it notes whether
 // ACCESS.KV0 on the disk already registers every document that the lines
@@ -337,9 +345,7 @@ class HoldingConsole : public Console {
 // that shows every line at once.
 TEST_F(EntryDialogTest, LeseWritesItsFilesOutBeforeTheScreenShowsWhatTheyHold) {
   MakePreparedDisk();
-  std::string file;
-  for (int i = 0; i < 150; ++i) file += (i ? "%%%%%dok " : "dok ") + std::to_string(i);
-  WriteExternal("X.TXT", file);
+  WriteExternal("X.TXT", ShortDocuments(150));
   const std::string session = "E\nL X.TXT\nN\nB\nB\n";
   const kv::test::FileTree start = kv::test::TakeTree(dir_.path());
   const std::string at_once = RunMenu(session);
@@ -368,11 +374,7 @@ TEST_F(EntryDialogTest, LeseWritesItsFilesOutBeforeTheScreenShowsWhatTheyHold) {
 // number of its documents; the end of the dialog adds DUMMY1.KV0.
 TEST_F(EntryDialogTest, LeseMakesEachFileDurableAsOneBatch) {
   MakePreparedDisk();
-  for (const char* name : {"X1.TXT", "X2.TXT"}) {
-    std::string file;
-    for (int i = 0; i < 300; ++i) file += (i ? "%%%%%dok " : "dok ") + std::to_string(i);
-    WriteExternal(name, file);
-  }
+  for (const char* name : {"X1.TXT", "X2.TXT"}) WriteExternal(name, ShortDocuments(300));
   ClearFaults();
   LogHostChanges(true);
   RunMenu("E\nL X*.TXT\nN\nB\nB\n");
@@ -390,9 +392,7 @@ TEST_F(EntryDialogTest, LeseMakesEachFileDurableAsOneBatch) {
 // that the files do not register, also from lines held when the failure came.
 TEST_F(EntryDialogTest, LeseStoppedByAFullDiskShowsOnlyWhatItsFilesRegister) {
   MakePreparedDisk();
-  std::string file;
-  for (int i = 0; i < 150; ++i) file += (i ? "%%%%%dok " : "dok ") + std::to_string(i);
-  WriteExternal("X.TXT", file);
+  WriteExternal("X.TXT", ShortDocuments(150));
   const std::string session = "E\nL X.TXT\nN\n\nB\nB\n";
   const kv::test::FileTree start = kv::test::TakeTree(dir_.path());
   ClearFaults();

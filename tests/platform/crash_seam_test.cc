@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@ class CrashSeamTest : public test::ProgramDirTest {
  protected:
   std::string Bytes(const std::string& name) { return test::ReadFileBytes(dir_.Path(name)); }
   bool Exists(const std::string& name) { return test::FileExistsOnHost(dir_.Path(name)); }
+  // The host changes of `session` run in a child, one a line.
+  std::string HostChangesOf(const std::function<void()>& session) {
+    EXPECT_EQ(test::RunInChild([&] {
+                LogHostChanges(true);
+                session();
+                std::string log;
+                for (const std::string& line : HostChangeLog()) log += line + "\n";
+                test::WriteFileBytes("A/LOG", log);
+              }),
+              0);
+    return Bytes("A/LOG");
+  }
 };
 
 std::array<uint8_t, 4> Rec(char c) { return {uint8_t(c), uint8_t(c), uint8_t(c), uint8_t(c)}; }
@@ -190,17 +203,10 @@ TEST_F(CrashSeamTest, AListCountedByItsHeaderWaitsForOneBarrierBeforeIt) {
       f.Close();
     };
     test::WriteFileBytes(dir_.Path("A/X.KV0"), old_bytes);
-    ASSERT_EQ(test::RunInChild([&] {
-                LogHostChanges(true);
-                session();
-                std::string log;
-                for (const std::string& line : HostChangeLog()) log += line + "\n";
-                test::WriteFileBytes("A/LOG", log);
-              }),
-              0);
-    EXPECT_EQ(Bytes("A/LOG"), counted ? "write X.KV0\nwrite X.KV0\nfsync X.KV0\nwrite X.KV0\n"
-                                      : "write X.KV0\nfsync X.KV0\nwrite X.KV0\nfsync X.KV0\n"
-                                        "write X.KV0\n");
+    EXPECT_EQ(HostChangesOf(session), counted
+                                          ? "write X.KV0\nwrite X.KV0\nfsync X.KV0\nwrite X.KV0\n"
+                                          : "write X.KV0\nfsync X.KV0\nwrite X.KV0\nfsync X.KV0\n"
+                                            "write X.KV0\n");
     const uint32_t steps = counted ? 4 : 5;
     for (uint32_t n = 1; n <= steps; ++n) {
       for (uint64_t seed = 1; seed <= 8; ++seed) {
@@ -297,15 +303,7 @@ TEST_F(CrashSeamTest, HeldWritesReachTheFileAsOneThroughTheRedoFile) {
   };
   const std::string old_bytes = "aaaabbbbccccdddd";
   test::WriteFileBytes(dir_.Path("A/X.KV0"), old_bytes);
-  ASSERT_EQ(test::RunInChild([&] {
-              LogHostChanges(true);
-              session();
-              std::string log;
-              for (const std::string& line : HostChangeLog()) log += line + "\n";
-              test::WriteFileBytes("A/LOG", log);
-            }),
-            0);
-  const std::string log = Bytes("A/LOG");
+  const std::string log = HostChangesOf(session);
   EXPECT_EQ(log,
             "create .X.KV0.redo\nwrite .X.KV0.redo\nfsync .X.KV0.redo\ndirsync A\n"
             "write X.KV0\nfsync X.KV0\ndelete .X.KV0.redo\ndirsync A\n");
