@@ -134,8 +134,12 @@ bool ReadFile(EntryFiles& files, const std::string& name14, bool file_name_title
   // The file's documents are one batch: their lines wait in the console
   // until all are read in, and the write-out before the lines show makes
   // the batch durable at once, the texts and the map, then the entries.
+  // The file's name shows before (the batch before it is durable already).
   struct HeldLines {
-    HeldLines() { TheConsole().Hold(true); }
+    HeldLines() {
+      TheConsole().Flush();
+      TheConsole().Hold(true);
+    }
     ~HeldLines() { Show(); }
     void Show() {
       TheConsole().Hold(false);
