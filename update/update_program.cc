@@ -73,19 +73,16 @@ uint8_t MarkerAtEnd(const UpdateRun& run) {
 }  // namespace
 
 void EndRun(UpdateRun& run) {
-  db::Report(run.disk.Close(db::DiskFile::kAccess));
-  const std::string doc_name = run.Name(db::kDocFile);
-  RecordFile doc;
-  OpenRead256(doc, doc_name);
-  if (doc.IsOpen()) {
-    db::Block header{};
-    if (CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) {
-      db::SetProgressMarker(header, MarkerAtEnd(run));
-      if (CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header))) {
-        CheckReadWrite(doc, doc.Sync());
-      }
+  using db::DiskFile;
+  db::DataDisk& disk = run.disk;
+  db::Report(disk.Close(DiskFile::kAccess));
+  db::Report(disk.Open(DiskFile::kDoc, db::DataDisk::Mode::kReadWrite));
+  if (disk.IsOpen(DiskFile::kDoc)) {
+    if (db::Report(disk.ReadDocHeader())) {
+      db::SetProgressMarker(disk.doc_header(), MarkerAtEnd(run));
+      if (db::Report(disk.WriteDocHeader())) db::Report(disk.Sync(DiskFile::kDoc));
     }
-    CloseChecked(doc);
+    db::Report(disk.Close(DiskFile::kDoc));
   }
   if (run.all_done) {
     WriteReturnBatch(kUpdateBackToMenu);

@@ -74,6 +74,25 @@ TEST_F(DataDiskTest, FailuresAreValuesThatReportAsTheProgramsShowThem) {
   EXPECT_EQ(disk.access_header(), header);
 }
 
+// A rename that failed names the file without a code; a failure met after
+// another by the same step (a close after a failed sync) is shown after it.
+TEST_F(DataDiskTest, ARenameFailureAndTheFailuresAfterItReportInTheirOrder) {
+  db::DiskStatus status{Step::kRename, "A:NEWINV.KV0", 0, kFailed, {}};
+  status = db::DiskStatus::Then(std::move(status), db::DiskStatus::Ok());
+  status = db::DiskStatus::Then(std::move(status), {Step::kClose, "A:INV.KV0", 0, kFailed, {}});
+  EXPECT_EQ(db::DiskStatus::Then(db::DiskStatus::Ok(), status).file, "A:NEWINV.KV0");
+  console_.AddInput("\r\n");
+  console_.AddInput("\r\n");
+  EXPECT_FALSE(db::Report(status));
+  EXPECT_TRUE(ErrorFlag());
+  const std::string out = console_.output();
+  const size_t rename = out.find("Fehler beim \231ffnen der Datei: A:NEWINV.KV0\r\nNotieren Sie");
+  const size_t close = out.find("Fehler bei Dateiabschluss: A:INV.KV0 255\r\n");
+  EXPECT_EQ(rename, 0u) << out;
+  EXPECT_NE(close, std::string::npos) << out;
+  EXPECT_LT(rename, close);
+}
+
 // The pending list the header counts, appended and walked through the handle.
 TEST_F(DataDiskTest, WalksThePendingListItsHeaderCounts) {
   WriteRecord("ACCESS.KV0", 512, 0, db::PreparedAccessHeader());
