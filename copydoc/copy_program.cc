@@ -71,9 +71,8 @@ bool TextFits(CopyRun& run, const db::AccessRecord& header, const db::StationRow
   bool fits = false;
   uint64_t fitting = 0;
   db::DataDisk& disk = run.disk;
-  if (!db::TextFits(db::RoomFiles{disk.doc(), disk.doc().name(), disk.term(), disk.term().name(),
-                                  disk.access(), disk.access().name()},
-                    header, row.document, *bytes, fits, fitting)) {
+  if (!db::TextFits(db::RoomFiles{disk.doc(), disk.term(), disk.access()}, header, row.document,
+                    *bytes, fits, fitting)) {
     return false;
   }
   if (fits) return true;

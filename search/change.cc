@@ -101,9 +101,7 @@ bool ChangedTextFits(SearchSession& session, uint16_t document) {
   if (ErrorFlag()) return false;
   bool fits = false;
   uint64_t fitting = 0;
-  if (!db::TextFits(db::RoomFiles{session.disk.doc(), session.disk.doc().name(),
-                                  session.disk.term(), session.disk.term().name(),
-                                  session.disk.access(), session.disk.access().name()},
+  if (!db::TextFits(db::RoomFiles{session.disk.doc(), session.disk.term(), session.disk.access()},
                     session.disk.access_header(), document, bytes, fits, fitting)) {
     return false;
   }

@@ -106,9 +106,7 @@ bool RunTextsFit(UpdateRun& run) {
   RecordFile& doc = run.disk.doc();
   RecordFile& term = run.disk.term();
   uint32_t missing = 0;
-  if (!db::RunRecordsMissing(db::RoomFiles{doc, doc.name(), term, term.name(), run.disk.access(),
-                                           run.disk.access().name()},
-                             run.disk.access_header(),
+  if (!db::RunRecordsMissing(db::RoomFiles{doc, term, run.disk.access()}, run.disk.access_header(),
                              std::span(run.entries.data(), run.entry_count), missing)) {
     return false;
   }
