@@ -21,9 +21,8 @@ void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, uint16_t first) {
   if (!CheckReadWrite(files.term, files.term.Read(first, title_block))) return;
 
   WorkFileReader reader(work);
-  db::TermChainWriter chain(
-      db::TermFiles{files.term, files.term.name(), files.dummy, files.dummy.name(), files.header},
-      first, title_block, db::DummyCopy::kEveryBlock, true);
+  db::TermChainWriter chain(db::TermFiles{files.term, files.dummy, files.header}, first,
+                            title_block, db::DummyCopy::kEveryBlock, true);
 
   // Header bytes of the word processor's file: none written when the file
   // ends among them.

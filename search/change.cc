@@ -220,10 +220,9 @@ void CopyBackWorkFile(SearchSession& session) {
     ok = false;
   }
   if (ok) {
-    db::TermChainWriter writer(
-        db::TermFiles{session.disk.term(), session.disk.term().name(), session.disk.dummy1(),
-                      session.disk.dummy1().name(), header},
-        *first, NewTextBlock(1, row.document), db::DummyCopy::kLastBlock, false);
+    db::TermChainWriter writer(db::TermFiles{session.disk.term(), session.disk.dummy1(), header},
+                               *first, NewTextBlock(1, row.document), db::DummyCopy::kLastBlock,
+                               false);
     for (;;) {
       uint8_t byte = 0;
       const Result r = work.Next(byte);

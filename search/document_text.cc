@@ -11,8 +11,8 @@ constexpr uint32_t kNoEntry = 0x10000;
 
 DocumentTexts::DocumentTexts(SearchSession& session)
     : session_(session),
-      doc_words_(session.disk.doc(), session.disk.doc().name()),
-      term_words_(session.disk.term(), session.disk.term().name()),
+      doc_words_(session.disk.doc()),
+      term_words_(session.disk.term()),
       current_(&doc_words_) {
   const uint16_t count = db::PendingCount(session.disk.access_header());
   db::AccessRecord record{};

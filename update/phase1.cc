@@ -167,8 +167,8 @@ class WordSink {
 };
 
 void ProcessEntries(UpdateRun& run, const StopWordTable& stop_words, WordFile& words) {
-  Tokenizer term_text(run.disk.term(), run.disk.term().name());
-  Tokenizer doc_text(run.disk.doc(), run.disk.doc().name());
+  Tokenizer term_text(run.disk.term());
+  Tokenizer doc_text(run.disk.doc());
   WordTree tree;
   WordSink sink(stop_words, tree, words);
   for (size_t i = 0; i < run.entry_count && !ErrorFlag(); ++i) {
