@@ -94,8 +94,7 @@ void CopyDocument(CopyRun& run, db::AccessRecord& header, const db::StationRow& 
   if (!CheckOpen(run.work, run.work.Open(work_name, db::kWorkRecordSize))) return;
   if (!TextFits(run, header, row)) return;
   const uint16_t first = row.term_record;
-  copydoc::CopyFiles files{run.disk.term(), run.disk.dummy1(), run.disk.access(), header};
-  copydoc::CopyWorkFileToChain(files, run.work, first);
+  copydoc::CopyWorkFileToChain(run.disk, header, run.work, first);
 }
 
 }  // namespace
