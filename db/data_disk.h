@@ -1,7 +1,8 @@
 // One data disk's database files (ACCESS.KV0, DOC.KV0, TERM.KV0, DUMMY1.KV0,
-// INV.KV0; layouts in db/database.h and db/index_format.h), the two headers
-// read from them, the pending list, and the order in which what a program
-// writes to them reaches the disk.
+// INV.KV0, and the update's NEWINV.KV0, DUMMY2.KV0 and NEWACC.KV0; layouts in
+// db/database.h and db/index_format.h), the two headers read from them, the
+// pending list, and the order in which what a program writes to them
+// reaches the disk.
 //
 // The order: data is durable before anything that points to it is written.
 // The index update's order lives here too: its new index durable before it
@@ -9,7 +10,7 @@
 // redo file) durable before the ACCESS header takes the run's entries off
 // the pending list, that header before the database header, and the texts
 // emptied last (InstallNewIndex, OpenHeldDoc, CommitUpdate; the update
-// empties the texts after it).
+// empties the texts after it, as a caller that knows none refers to them).
 //
 // ACCESS.KV0 points into TERM.KV0 (the waiting texts) and DOC.KV0 (the
 // records the free-record map gave them); Link() declares that, and from then
