@@ -258,4 +258,24 @@ DiskStatus DataDisk::CommitUpdate(uint16_t searchable, bool afresh) {
   return WriteAccessHeader();
 }
 
+DiskStatus DataDisk::FinishUpdateCommit() {
+  const std::optional<uint16_t> count = CountToCommit(access_header_);
+  if (!count) return DiskStatus::Ok();
+  const bool was_open = doc().IsOpen();
+  if (DiskStatus s = Open(DiskFile::kDoc, Mode::kReadWrite); !s.ok()) return s;
+  DiskStatus s = ReadDocHeader();
+  if (s.ok()) {
+    SetSearchableCount(doc_header_, *count);
+    SetIndexedMax(doc_header_, DocLast(access_header_));
+    SetIndexedMaxCopy(doc_header_, IndexedMax(doc_header_));
+    SetUpdateFieldCopy(doc_header_, UpdateField(doc_header_));
+    s = WriteDocHeader();
+    if (s.ok()) s = Sync(DiskFile::kDoc);
+  }
+  if (!was_open) s = DiskStatus::Then(std::move(s), Close(DiskFile::kDoc));
+  if (!s.ok()) return s;
+  SetCountToCommit(access_header_, std::nullopt);
+  return WriteAccessHeader();
+}
+
 }  // namespace kv::db

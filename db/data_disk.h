@@ -188,6 +188,14 @@ class DataDisk {
   // write be lost, the next start writes the count into the database header
   // once more: FinishUpdateCommit).
   DiskStatus CommitUpdate(uint16_t searchable, bool afresh);
+  // The end of an update's commit that a kill or a power cut cut off, as
+  // whatever program starts next on the disk finishes it: when the ACCESS
+  // header (open and read) holds a count to commit, that count and the index
+  // fields of the end of an update go into the database header (read into
+  // doc_header(); DOC.KV0 is opened for it and closed again unless it was
+  // open), which is made durable; then the count to commit is cleared and
+  // the ACCESS header written. No file step at all otherwise.
+  DiskStatus FinishUpdateCommit();
 
  private:
   DiskStatus StartAccessAfresh();

@@ -9,7 +9,6 @@
 #include "common/screen.h"
 #include "db/damage.h"
 #include "db/database.h"
-#include "db/update_commit.h"
 #include "platform/console.h"
 #include "platform/session_lock.h"
 #include "update/phase1.h"
@@ -38,7 +37,7 @@ bool StartRun(UpdateRun& run, char drive) {
   if (disk.IsOpen(db::DiskFile::kAccess) &&
       db::Report(disk.CheckWholeRecords(db::DiskFile::kAccess)) &&
       db::Report(disk.ReadAccessHeader())) {
-    db::FinishUpdateCommit(disk.drive(), disk.access(), disk.access_header());
+    db::Report(disk.FinishUpdateCommit());
   }
   return true;
 }
