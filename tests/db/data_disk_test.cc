@@ -93,6 +93,43 @@ TEST_F(DataDiskTest, ARenameFailureAndTheFailuresAfterItReportInTheirOrder) {
   EXPECT_LT(rename, close);
 }
 
+// A commit cut off after its ACCESS step: the next program's handle puts the
+// count into the database header and clears it, and leaves DOC.KV0 as open
+// or closed as it found it (the search keeps it open).
+TEST_F(DataDiskTest, FinishesACommitThatWasCutOffAndLeavesDocAsItWas) {
+  for (const bool doc_open : {false, true}) {
+    db::AccessRecord access = db::PreparedAccessHeader();
+    db::SetDocLast(access, 9);
+    db::SetCountToCommit(access, 3);
+    WriteRecord("ACCESS.KV0", 512, 0, access);
+    db::Block header{};
+    db::SetUpdateField(header, 7);
+    WriteRecord("DOC.KV0", 256, db::kHeaderRecord, header);
+    DataDisk disk('A');
+    ASSERT_TRUE(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite).ok());
+    if (doc_open) {
+      ASSERT_TRUE(disk.Open(DiskFile::kDoc, DataDisk::Mode::kReadWrite).ok());
+    }
+    ASSERT_TRUE(disk.ReadAccessHeader().ok());
+    ASSERT_TRUE(disk.FinishUpdateCommit().ok());
+    EXPECT_EQ(disk.IsOpen(DiskFile::kDoc), doc_open);
+    ASSERT_TRUE(disk.Close(DiskFile::kAccess).ok());
+    ASSERT_TRUE(disk.Close(DiskFile::kDoc).ok());
+    const db::Block done = HostBlock("DOC.KV0", db::kHeaderRecord);
+    EXPECT_EQ(db::SearchableCount(done), 3);
+    EXPECT_EQ(db::IndexedMax(done), 9);
+    EXPECT_EQ(db::IndexedMaxCopy(done), 9);
+    EXPECT_EQ(db::UpdateFieldCopy(done), 7);
+    EXPECT_EQ(db::CountToCommit(Access(0)), std::nullopt);
+    // Nothing left to finish: no file step at all.
+    ASSERT_TRUE(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite).ok());
+    ASSERT_TRUE(disk.ReadAccessHeader().ok());
+    ASSERT_TRUE(disk.FinishUpdateCommit().ok());
+    EXPECT_FALSE(disk.IsOpen(DiskFile::kDoc));
+  }
+  EXPECT_EQ(console_.output(), "");
+}
+
 // The pending list the header counts, appended and walked through the handle.
 TEST_F(DataDiskTest, WalksThePendingListItsHeaderCounts) {
   WriteRecord("ACCESS.KV0", 512, 0, db::PreparedAccessHeader());
