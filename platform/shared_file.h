@@ -205,8 +205,12 @@ class SharedFile {
   bool writable_ = false;
   bool failed_ = false;
   bool unsynced_ = false;  // bytes written to the host since its last fdatasync
-  bool hold_ = false;      // HoldWrites: the next flush goes through a redo file
-  std::string path_;       // the host path the file was opened by
+  // This handle has made the host file durable at least once: from then on
+  // `unsynced_` tells all that a sync would add. (Before, the file may hold
+  // bytes that an earlier handle or program wrote and did not sync.)
+  bool synced_once_ = false;
+  bool hold_ = false;  // HoldWrites: the next flush goes through a redo file
+  std::string path_;   // the host path the file was opened by
   std::vector<std::weak_ptr<SharedFile>> points_into_;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
