@@ -8,8 +8,10 @@
 //  - ß is written SS (the stemmer does the same); a word typed with AE, OE,
 //    UE for Ä, Ö, Ü, or the other way round, is looked up in both spellings;
 //  - a verb form in -t or -et (FLIEßT, MACHT, ARBEITET) takes the stem of
-//    the infinitive when the index has the infinitive, and so does a past
-//    participle in ge-...-t (GEFRAGT);
+//    the infinitive when the index has the infinitive and a form of the
+//    stem that only a verb has (a preterite, a second person, a participle;
+//    LEICHT is not LEICHEN's), and so does a past participle in ge-...-t
+//    (GEFRAGT);
 //  - the forms of the strong and irregular verbs and of the irregular
 //    comparison (search/german_irregular.h) take their lemma's stem;
 //  - the derivations in -ung, -heit, -keit, -lich, -isch, -ig, -ik that the
@@ -38,6 +40,18 @@
 // rest (also after a link), which does not begin with a derivational suffix
 // (AUSLEG-UNG is a derivation, no compound).
 //
+// A noun or adjective and a verb of one stem (KRIEG, KRIEGT; ANTWORT,
+// ANTWORTET) are told apart by forms that only one of them has. A form only
+// a verb has is a finite form in -t, -st, -te, -et, ..., a participle
+// GE-...-T or in -end, or a strong verb's form, of a stem of which the index
+// holds the infinitive and a form no noun shares (a preterite, a second
+// person, a participle GE-...-T); a form no verb has is a genitive in -s,
+// -es, or the bare stem where it can be no imperative (a stem in -t, -d) or
+// where the index has the genitive or the stem is an adjective's. A word typed
+// in a verb-only form leaves out the forms no verb has, and a word typed in
+// a form no verb has leaves out the forms only a verb has; a word that reads
+// either way (KRIEGE, KRIEGEN) takes both.
+//
 // Participles, bare or declined as adjectives, are forms of their verb
 // (FOLGEND, FOLGENDE, GEFOLGTEN, GEGANGENE); the genitive of an infinitive
 // used as a noun (DENKENS) is not, and a verb in -ieren keeps its -ier-
@@ -50,6 +64,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "search/german_stemmer.h"
@@ -93,6 +108,13 @@ class WordFamilies {
   std::vector<uint32_t> Expand(const FamilyArgument& argument);
 
  private:
+  // How a typed word reads as to verbs (see above), and the stem of its verb
+  // when it reads as a verb's form.
+  enum class Reading : uint8_t { kEither, kVerb, kNoVerb };
+  struct WordReading {
+    Reading reading = Reading::kEither;
+    std::string base;
+  };
   // The stem with the verb correction (memo).
   const std::string& Stem(std::string_view folded);
   // The lemma's stem of an irregular form; nullptr for any other word.
@@ -110,8 +132,20 @@ class WordFamilies {
   // True when the folded word `f` has, from `from` on, a family member of
   // `keys` followed by a rest of at least 3 letters.
   bool MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
-                        const std::vector<std::string>& keys);
-  bool IsMember(std::string_view folded, const std::vector<std::string>& keys);
+                        const std::vector<std::string>& keys, const WordReading& typed);
+  WordReading ReadingOf(const std::string& folded);
+  // The verb stem of a form that only a verb has (SAG of GESAGT, SAGTE),
+  // otherwise empty.
+  std::string VerbOnlyBase(std::string_view folded);
+  // True when the index has a form of the verb stem that no noun or
+  // adjective shares.
+  bool VerbEvidence(const std::string& base);
+  // True when the word of the key is a form no verb has.
+  bool NoVerbForm(const std::string& folded, const std::string& key);
+  // True when a member of the family fits the typed word's reading.
+  bool FitsReading(std::string_view folded, const WordReading& typed);
+  bool IsMember(std::string_view folded, const std::vector<std::string>& keys,
+                const WordReading& typed);
   // True when the stretch before or after a member is a lexical part of a
   // compound.
   bool FrontPart(std::string_view front) const;
@@ -126,6 +160,8 @@ class WordFamilies {
   // such stem; made at the first use.
   std::unordered_map<std::string, std::string> irregular_;
   std::unordered_map<std::string, std::vector<std::string>> irregular_forms_;
+  // The irregular forms of adjectives (BESSER), not of verbs.
+  std::unordered_set<std::string> irregular_comparison_;
   bool irregular_made_ = false;
 };
 

@@ -106,6 +106,19 @@ std::vector<IndexWord> GermanIndex() {
       W("DR\232CKEN"),
       W("FLIESSEN"),
       W("FLIE\341T"),
+      W("KRIEG"),
+      W("KRIEGES"),
+      W("KRIEGEN"),
+      W("KRIEGT"),
+      W("GEKRIEGT"),
+      W("ANTWORT"),
+      W("ANTWORTEN"),
+      W("ANTWORTET"),
+      W("GEANTWORTET"),
+      W("LEICHT"),
+      W("LEICHTE"),
+      W("LEICHTESTE"),
+      W("LEICHEN"),
       Docs("GEB\216UDE", {140, 141}),
       Member("GEB\216UDE", "BAU"),
       Docs("BAU", {142}),
@@ -158,6 +171,17 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
       {"F DENKEN~", "   DENKEN (1), DENKT (1)\r\n"},
       {"F ARBEITEN~", "   ARBEITEN (1), GEARBEITET (1)\r\n"},
       {"F GEHEN~", "   GEGANGEN (1), GEGANGENE (1), GEHEN (1)\r\n"},
+      // A noun and a verb of one stem: a form only the verb has leaves out
+      // the genitive, a genitive or a bare stem in -t leaves out the verb's
+      // forms, a form of both takes both. The bare stem in -g may be the
+      // imperative. LEICHTE is no preterite of LEICHEN: LEICHT is an
+      // adjective.
+      {"F KRIEGT~", "   GEKRIEGT (1), KRIEG (1), KRIEGEN (1), KRIEGT (1)\r\n"},
+      {"F KRIEG~", "   KRIEG (1), KRIEGEN (1), KRIEGES (1)\r\n"},
+      {"F KRIEGEN~", "   GEKRIEGT (1), KRIEG (1), KRIEGEN (1), KRIEGES (1), KRIEGT (1)\r\n"},
+      {"F ANTWORT~", "   ANTWORT (1), ANTWORTEN (1)\r\n"},
+      {"F ANTWORTET~", "   ANTWORTEN (1), ANTWORTET (1), GEANTWORTET (1)\r\n"},
+      {"F LEICHEN~", "   LEICHEN (1)\r\n"},
       // An umlauted superlative is a comparison beside its comparative only.
       {"F KALT~", "   KALT (1), K\216LTER (1), K\216LTESTE (1)\r\n"},
       {"F NACH~", "   NACH (1)\r\n"},
