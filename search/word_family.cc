@@ -553,10 +553,12 @@ const std::string& WordFamilies::FamilyKey(std::string_view folded) {
         vocabulary_.FoldedCount(stem) * kRareFactor >= vocabulary_.FoldedCount(plain)) {
       alternates = false;
     }
-    // The endings -e and -en of an umlauted stem beside the plain stem's:
-    // the plain stem is an adjective or a verb, whose forms keep the vowel.
+    // The endings -e and -en of an umlauted stem beside the plain stem's,
+    // where the plain stem is an adjective or a verb, whose forms keep the
+    // vowel (not a noun's dative, TRAUME beside TRÄUME).
     if (alternates && (rest == "E" || rest == "EN") &&
-        vocabulary_.ContainsFolded(plain + std::string(rest))) {
+        vocabulary_.ContainsFolded(plain + std::string(rest)) &&
+        (IsAdjective(plain) || VerbEvidence(plain))) {
       alternates = false;
     }
     alternates = alternates && PlainStemInIndex(plain);

@@ -25,9 +25,10 @@
 //    when the index also has the plain stem. The umlaut stays its own word
 //    when the umlauted stem is itself an index word (SCHÖN, so SCHÖNE is not
 //    SCHON's), and in the endings -e and -en when the index has the plain
-//    word with the same ending (STARKE against STÄRKE, DRUCKEN against
-//    DRÜCKEN): the plain stem then is an adjective or a verb, whose forms
-//    keep the vowel.
+//    word with the same ending and the plain stem is an adjective or a verb
+//    by its forms, which keep the vowel (STARKE against STÄRKE beside
+//    STARKEM, DRUCKEN against DRÜCKEN beside GEDRUCKT; but TRÄUME beside
+//    TRAUME is TRAUM's).
 //
 // A compound part is a family member after a front part or before a rest of
 // at least 3 letters. A joint -s-, -n-, -en- or -es- goes with the member

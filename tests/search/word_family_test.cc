@@ -99,10 +99,19 @@ std::vector<IndexWord> GermanIndex() {
       W("SCHON"),
       W("STARK"),
       W("STARKE"),
+      W("STARKEM"),
       W("ST\216RKER"),
       W("ST\216RKE"),
       W("DRUCKEN"),
       W("DRUCK"),
+      W("GEDRUCKT"),
+      W("TRAUM"),
+      W("TRAUME"),
+      W("TRAUMES"),
+      W("TR\216UME"),
+      W("TR\216UMEN"),
+      W("TR\216UMT"),
+      W("GETR\216UMT"),
       W("DR\232CKEN"),
       W("FLIESSEN"),
       W("FLIE\341T"),
@@ -158,10 +167,15 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
       // The umlaut alternates only where inflection alternates it.
       {"F SCHON~", "   SCHON (1)\r\n"},
       {"F SCH\231N~", "   SCH\231N (1), SCH\231NE (1)\r\n"},
-      {"F STARK~", "   STARK (1), STARKE (1), ST\216RKER (1)\r\n"},
+      {"F STARK~", "   STARK (1), STARKE (1), STARKEM (1), ST\216RKER (1)\r\n"},
       {"F ST\216RKE~", "   ST\216RKE (1)\r\n"},
-      {"F DRUCKEN~", "   DRUCK (1), DRUCKEN (1)\r\n"},
+      {"F DRUCKEN~", "   DRUCK (1), DRUCKEN (1), GEDRUCKT (1)\r\n"},
       {"F DR\232CKEN~", "   DR\232CKEN (1)\r\n"},
+      // The umlauted -e, -en stay apart from the plain stem's where that is
+      // an adjective's (STARKEM) or a verb's (GEDRUCKT), not beside a noun's
+      // dative (TRAUME, TRÄUME).
+      {"F TR\204UME~", "   TRAUM (1), TRAUME (1), TRAUMES (1), TR\216UME (1), TR\216UMEN (1)\r\n"},
+      {"F TR\204UMT~", "   GETR\216UMT (1), TR\216UMT (1)\r\n"},
       {"F FLIESSEN~", "   FLIESSEN (1), FLIE\341T (1)\r\n"},
       // Participles, bare or declined, are their verb's; the genitive of the
       // infinitive as a noun is not.
