@@ -328,7 +328,15 @@ bool WordFamilies::IsVerbStem(const std::string& stem) {
     if (vocabulary_.ContainsFolded(stem + std::string(ending))) return true;
   }
   IrregularKey(stem);  // makes the table
-  return irregular_forms_.contains(stem);
+  if (irregular_forms_.contains(stem)) return true;
+  // A verb with a separable prefix (AN-GEB of ANGEBEN).
+  for (std::string_view prefix : kSeparable) {
+    if (stem.size() >= prefix.size() + kCompoundPartMin && stem.starts_with(prefix) &&
+        IsVerbStem(stem.substr(prefix.size()))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool WordFamilies::VerbEvidence(const std::string& base) {
@@ -387,6 +395,10 @@ std::string WordFamilies::VerbOnlyBase(std::string_view folded) {
         if ((t == "ET" || !TakesLinkingE(base)) && !Infinitive(base).empty()) return base;
       }
     }
+  }
+  // The participle of a verb with a separable prefix (ABGEBILDET).
+  if (const std::string verb = SeparableInfinitive(word); !verb.empty()) {
+    return verb.substr(0, verb.size() - (verb.ends_with("EN") ? 2 : 1));
   }
   // A strong verb's form, also its participle declined (GEWONNENE).
   for (std::string_view ending : kDeclension) {
@@ -500,11 +512,46 @@ const std::string* WordFamilies::IrregularKey(const std::string& folded) {
   return it == irregular_.end() ? nullptr : &it->second;
 }
 
+std::string WordFamilies::SeparableInfinitive(const std::string& folded) {
+  for (std::string_view prefix : kSeparable) {
+    const size_t at = prefix.size() + 2;
+    if (folded.size() < at + kCompoundPartMin || !folded.starts_with(prefix) ||
+        folded.compare(prefix.size(), 2, "GE") != 0) {
+      continue;
+    }
+    const std::string front(prefix);
+    for (std::string_view ending : kDeclension) {
+      if (!folded.ends_with(ending) || folded.size() < at + kCompoundPartMin + ending.size()) {
+        continue;
+      }
+      const std::string participle = folded.substr(at, folded.size() - at - ending.size());
+      // A strong participle (AUS-GE-GEBEN, EIN-GE-BUNDEN; not AN-GE-NEHMEN,
+      // whose verb has GENOMMEN), a weak one (EIN-GE-RICHT-ET).
+      if (const std::string* key = IrregularKey("GE" + participle)) {
+        if (std::string verb = Infinitive(front + *key); !verb.empty()) return verb;
+      }
+      for (std::string_view t : {"T", "ET"}) {
+        if (!participle.ends_with(t)) continue;
+        if (std::string verb =
+                Infinitive(front + participle.substr(0, participle.size() - t.size()));
+            !verb.empty()) {
+          return verb;
+        }
+      }
+    }
+  }
+  return {};
+}
+
 const std::string& WordFamilies::FamilyKey(std::string_view folded) {
   const std::string word(folded);
   if (auto it = keys_.find(word); it != keys_.end()) return it->second;
   Forget();
   if (const std::string* key = IrregularKey(word)) return keys_.emplace(word, *key).first->second;
+  if (const std::string verb = SeparableInfinitive(word); !verb.empty()) {
+    std::string key = FamilyKey(verb);
+    return keys_.emplace(word, std::move(key)).first->second;
+  }
   // A strong verb's past participle declined as an adjective (GEGANGENE,
   // VERLORENEN, GEBRACHTER).
   for (std::string_view ending : kDeclension) {
@@ -649,6 +696,14 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
     }
     // The weak past participle: GE-SAG-T.
     if (!Contains(prefixes, "GE" + key)) prefixes.push_back("GE" + key);
+    // The participle of a verb with a separable prefix: AUS-GE-G(EBEN),
+    // EIN-GE-B(UNDEN); the verb after the prefix keeps its first letter.
+    for (std::string_view prefix : kSeparable) {
+      if (key.size() >= prefix.size() + kCompoundPartMin && key.starts_with(prefix)) {
+        const std::string participle = std::string(prefix) + "GE" + key[prefix.size()];
+        if (!Contains(prefixes, participle)) prefixes.push_back(participle);
+      }
+    }
     // The stem of a verb in -eln, -ern keeps the n its forms lack (HANDELN:
     // HANDELT).
     if ((key.ends_with("ELN") || key.ends_with("ERN")) &&

@@ -14,6 +14,9 @@
 //    (GEFRAGT);
 //  - the forms of the strong and irregular verbs and of the irregular
 //    comparison (search/german_irregular.h) take their lemma's stem;
+//  - the participle of a verb with a separable prefix has its ge- after the
+//    prefix (AUS-GE-GEBEN, EIN-GE-BUNDEN, EIN-GE-RICHT-ET) and takes that
+//    verb's stem when the index has the infinitive;
 //  - the derivations in -ung, -heit, -keit, -lich, -isch, -ig, -ik that the
 //    stemmer cuts stay in the stem (SICHERHEIT is not SICHER's), and so does
 //    the -er of a noun made from a verb (LESER is not LESEN's: the index has
@@ -123,6 +126,10 @@ class WordFamilies {
   // The infinitive of a verb stem (BASE-EN, BASE-N after -el, -er) when the
   // index has it, otherwise empty.
   std::string Infinitive(const std::string& base) const;
+  // The infinitive of the participle of a verb with a separable prefix
+  // (AUSGEBEN of AUSGEGEBEN, AUSGEGEBENE) when the index has it, otherwise
+  // empty.
+  std::string SeparableInfinitive(const std::string& folded);
   // True when the index has forms of the plain stem that only adjectives
   // have.
   bool IsAdjective(const std::string& plain) const;

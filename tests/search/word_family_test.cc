@@ -115,6 +115,14 @@ std::vector<IndexWord> GermanIndex() {
       W("DR\232CKEN"),
       W("FLIESSEN"),
       W("FLIE\341T"),
+      W("AUSGEBEN"),
+      W("AUSGEGEBEN"),
+      W("AUSGEGEBENE"),
+      W("EINRICHTEN"),
+      W("EINGERICHTET"),
+      W("ANNEHMEN"),
+      W("ANGENOMMEN"),
+      W("ANGENEHMEN"),
       W("KRIEG"),
       W("KRIEGES"),
       W("KRIEGEN"),
@@ -196,6 +204,11 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
       {"F ANTWORT~", "   ANTWORT (1), ANTWORTEN (1)\r\n"},
       {"F ANTWORTET~", "   ANTWORTEN (1), ANTWORTET (1), GEANTWORTET (1)\r\n"},
       {"F LEICHEN~", "   LEICHEN (1)\r\n"},
+      // A separable verb's participle has the ge- after the prefix; a strong
+      // one is the verb's own (ANGENOMMEN, not ANGENEHMEN).
+      {"F AUSGEBEN~", "   AUSGEBEN (1), AUSGEGEBEN (1), AUSGEGEBENE (1)\r\n"},
+      {"F EINRICHTEN~", "   EINGERICHTET (1), EINRICHTEN (1)\r\n"},
+      {"F ANNEHMEN~", "   ANGENOMMEN (1), ANNEHMEN (1)\r\n"},
       // An umlauted superlative is a comparison beside its comparative only.
       {"F KALT~", "   KALT (1), K\216LTER (1), K\216LTESTE (1)\r\n"},
       {"F NACH~", "   NACH (1)\r\n"},
