@@ -247,14 +247,17 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
   const std::string word(folded);
   if (auto it = stems_.find(word); it != stems_.end()) return it->second;
   // A present participle, bare or declined as an adjective (FOLGEND,
-  // FOLGENDE, HANDELND): its verb's stem, when the index has the infinitive.
+  // FOLGENDE, HANDELND): its verb's stem, when the index has the infinitive
+  // and a form only a verb has (not VOLLEND beside the adjective's VOLLEN).
   for (std::string_view ending : kDeclension) {
     if (!word.ends_with("ND" + std::string(ending))) continue;
     const std::string infinitive = word.substr(0, word.size() - ending.size() - 1);
     if (infinitive.size() >= kParticipleVerbMin &&
         (infinitive.ends_with("EN") || infinitive.ends_with("ELN") ||
          infinitive.ends_with("ERN")) &&
-        vocabulary_.ContainsFolded(infinitive)) {
+        vocabulary_.ContainsFolded(infinitive) &&
+        VerbEvidence(
+            infinitive.substr(0, infinitive.size() - (infinitive.ends_with("EN") ? 2 : 1)))) {
       std::string stem = Stem(infinitive);
       return stems_.emplace(word, std::move(stem)).first->second;
     }
@@ -351,8 +354,8 @@ bool WordFamilies::VerbEvidence(const std::string& base) {
   const std::string_view t = linking_e ? "ET" : "T";
   const std::string participle_end(t);
   if (vocabulary_.ContainsFolded("GE" + base + participle_end)) return true;
-  // A verb with a separable prefix is conjugated as the verb after it
-  // (EIN-BIND, AB-GE-BILD-ET); one with an unstressed prefix, and one in
+  // A verb with a prefix is conjugated as the verb after it (EIN-BIND,
+  // AB-GE-BILD-ET, ER-HALT). One with an unstressed prefix, and one in
   // -ieren, has its participle without ge-, in the -t form (BE-STIMM-T,
   // GE-HÖR-T, KOPIER-T).
   if (base.ends_with("IER") && has(participle_end)) return true;
@@ -366,7 +369,7 @@ bool WordFamilies::VerbEvidence(const std::string& base) {
   }
   for (std::string_view prefix : kInseparable) {
     if (base.size() >= prefix.size() + kCompoundPartMin && base.starts_with(prefix) &&
-        has(participle_end)) {
+        (has(participle_end) || VerbEvidence(base.substr(prefix.size())))) {
       return true;
     }
   }
@@ -445,6 +448,8 @@ bool WordFamilies::NoVerbForm(const std::string& folded, const std::string& key)
   if (!folded.starts_with(key)) return false;
   const std::string_view rest = std::string_view(folded).substr(key.size());
   if (rest == "S" || rest == "ES") return true;
+  // A noun in -er, whose -er the stemmer takes, with its genitive (OPFERS).
+  if (rest == "ER") return vocabulary_.ContainsFolded(folded + "S");
   if (!rest.empty()) return false;
   return EndsInDental(key) || vocabulary_.ContainsFolded(key + "ES") ||
          vocabulary_.ContainsFolded(key + "S") || IsAdjective(key);

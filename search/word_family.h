@@ -48,18 +48,21 @@
 // ANTWORTET) are told apart by forms that only one of them has. A form only
 // a verb has is a finite form in -t, -st, -te, -et, ..., a participle
 // GE-...-T or in -end, or a strong verb's form, of a stem of which the index
-// holds the infinitive and a form no noun shares (a preterite, a second
-// person, a participle GE-...-T); a form no verb has is a genitive in -s,
-// -es, or the bare stem where it can be no imperative (a stem in -t, -d) or
-// where the index has the genitive or the stem is an adjective's. A word typed
-// in a verb-only form leaves out the forms no verb has, and a word typed in
-// a form no verb has leaves out the forms only a verb has; a word that reads
-// either way (KRIEGE, KRIEGEN) takes both.
+// holds the infinitive and a form no noun or adjective shares (a preterite,
+// a second person, a participle). A word typed in such a form leaves out
+// the genitives in -s, -es and the bare stem in -t, -d, which can be no
+// imperative (KRIEGT: not KRIEGES; ANTWORTET: not ANTWORT). A word typed in
+// a genitive, as a bare stem in -t, -d, as a bare stem whose genitive the
+// index has or an adjective's, or as a noun in -er beside its genitive
+// (OPFER, OPFERS), leaves out the forms only a verb has (KRIEG: not KRIEGT;
+// OPFER: not OPFERT). A word that reads either way (KRIEGE, KRIEGEN) takes
+// both.
 //
 // Participles, bare or declined as adjectives, are forms of their verb
-// (FOLGEND, FOLGENDE, GEFOLGTEN, GEGANGENE); the genitive of an infinitive
-// used as a noun (DENKENS) is not, and a verb in -ieren keeps its -ier-
-// (KOPIEREN is not KOPIE's).
+// (FOLGEND, FOLGENDE, GEFOLGTEN, GEGANGENE; a present participle only of a
+// stem with a form only a verb has, so VOLLEND is not VOLL's); the genitive
+// of an infinitive used as a noun (DENKENS) is not, and a verb in -ieren
+// keeps its -ier- (KOPIEREN is not KOPIE's).
 #ifndef KV_SEARCH_WORD_FAMILY_H_
 #define KV_SEARCH_WORD_FAMILY_H_
 

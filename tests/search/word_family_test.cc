@@ -123,6 +123,17 @@ std::vector<IndexWord> GermanIndex() {
       W("ANNEHMEN"),
       W("ANGENOMMEN"),
       W("ANGENEHMEN"),
+      W("OPFER"),
+      W("OPFERS"),
+      W("OPFERN"),
+      W("OPFERT"),
+      W("GEOPFERT"),
+      W("VOLL"),
+      W("VOLLEN"),
+      W("VOLLES"),
+      W("VOLLEND"),
+      W("ERHALTEN"),
+      W("ERHALTENDEN"),
       W("KRIEG"),
       W("KRIEGES"),
       W("KRIEGEN"),
@@ -204,6 +215,12 @@ TEST_F(WordFamilyTest, FormsTakeTheirWords) {
       {"F ANTWORT~", "   ANTWORT (1), ANTWORTEN (1)\r\n"},
       {"F ANTWORTET~", "   ANTWORTEN (1), ANTWORTET (1), GEANTWORTET (1)\r\n"},
       {"F LEICHEN~", "   LEICHEN (1)\r\n"},
+      // The same for a noun in -er with its genitive; VOLLEND is no present
+      // participle of VOLL, ERHALTENDEN one of ERHALTEN (a strong verb's,
+      // HALTEN's, with a prefix).
+      {"F OPFER~", "   OPFER (1), OPFERN (1), OPFERS (1)\r\n"},
+      {"F VOLL~", "   VOLL (1), VOLLEN (1), VOLLES (1)\r\n"},
+      {"F ERHALTEN~", "   ERHALTEN (1), ERHALTENDEN (1)\r\n"},
       // A separable verb's participle has the ge- after the prefix; a strong
       // one is the verb's own (ANGENOMMEN, not ANGENEHMEN).
       {"F AUSGEBEN~", "   AUSGEBEN (1), AUSGEGEBEN (1), AUSGEGEBENE (1)\r\n"},
