@@ -6,11 +6,12 @@
 #include "platform/session_note.h"
 
 namespace kv {
-namespace {
+namespace error_flag_internal {
 bool g_error = false;
-}  // namespace
+}  // namespace error_flag_internal
 
-bool ErrorFlag() { return g_error; }
+using error_flag_internal::g_error;
+
 void SetErrorFlag() { g_error = true; }
 void ClearErrorFlag() { g_error = false; }
 

@@ -6,7 +6,12 @@
 
 namespace kv {
 
-bool ErrorFlag();
+namespace error_flag_internal {
+extern bool g_error;
+}  // namespace error_flag_internal
+
+// Inline: the loops over records and entries test it at every step.
+inline bool ErrorFlag() { return error_flag_internal::g_error; }
 void SetErrorFlag();
 // Only where a program's own design clears it again.
 void ClearErrorFlag();

@@ -48,16 +48,22 @@ void PutIndexEntry(IndexBlock& b, size_t offset, std::span<const uint8_t> key, u
   EncodeBE16(data, offset + 1 + key.size(), child);
 }
 
+void PutLeafPortionFields(IndexBlock& b, size_t offset, size_t key_length, uint16_t count,
+                          uint16_t link, uint16_t nbytes) {
+  std::span<uint8_t> data = BlockData(b);
+  const size_t after = offset + 1 + key_length;
+  EncodeBE16(data, after + kLeafCountAfterKey, count);
+  EncodeBE16(data, after + kLeafLinkAfterKey, link);
+  EncodeBE16(data, after + kLeafNbytesAfterKey, nbytes);
+}
+
 void PutLeafHeader(IndexBlock& b, size_t offset, std::span<const uint8_t> key, uint8_t type,
                    uint16_t count, uint16_t link, uint16_t nbytes) {
   std::span<uint8_t> data = BlockData(b);
   data[offset] = static_cast<uint8_t>(key.size());
   std::copy(key.begin(), key.end(), data.begin() + static_cast<std::ptrdiff_t>(offset + 1));
-  const size_t after = offset + 1 + key.size();
-  data[after + kLeafTypeAfterKey] = type;
-  EncodeBE16(data, after + kLeafCountAfterKey, count);
-  EncodeBE16(data, after + kLeafLinkAfterKey, link);
-  EncodeBE16(data, after + kLeafNbytesAfterKey, nbytes);
+  data[offset + 1 + key.size() + kLeafTypeAfterKey] = type;
+  PutLeafPortionFields(b, offset, key.size(), count, link, nbytes);
 }
 
 namespace {

@@ -183,6 +183,12 @@ struct LeafEntry {
 // Size of a leaf entry header (everything before the payload).
 constexpr size_t LeafHeaderSize(size_t key_length) { return key_length + kLeafEntryFixedSize; }
 
+// Writes the COUNT, LINK and NBYTES fields of the leaf entry header at
+// data-area offset `offset`, whose key has `key_length` characters: what
+// changes in a header once its portion's payload is complete.
+void PutLeafPortionFields(IndexBlock& b, size_t offset, size_t key_length, uint16_t count,
+                          uint16_t link, uint16_t nbytes);
+
 // Writes a leaf entry header at data-area offset `offset`; the payload goes
 // at offset + LeafHeaderSize(key.size()). The caller has checked the fit.
 void PutLeafHeader(IndexBlock& b, size_t offset, std::span<const uint8_t> key, uint8_t type,

@@ -63,8 +63,7 @@ void BlockWriter::BeginEntry(uint8_t block_type, uint8_t entry_type, size_t need
 }
 
 void BlockWriter::StorePortionFields(uint16_t count, uint16_t link, size_t nbytes) {
-  PutLeafHeader(leaf_, entry_at_, std::span<const uint8_t>(key_.data(), key_length_), entry_type_,
-                count, link, static_cast<uint16_t>(nbytes));
+  PutLeafPortionFields(leaf_, entry_at_, key_length_, count, link, static_cast<uint16_t>(nbytes));
 }
 
 // Ends the current portion with LINK 0x7FFF, writes its block and begins the

@@ -35,6 +35,7 @@ int Compare(const MergeKey& a, const MergeKey& b) {
 // Compare() of the key that SetKey() makes of the `length` characters at
 // the start of `bytes` with `b`, without making it.
 int CompareWord(std::span<const uint8_t> bytes, size_t length, const MergeKey& b) {
+  size_t i = 0;
   // Keys mostly differ within their first 8 characters: those in one
   // big-endian step, the characters past the word made blanks, when 8
   // bytes can be read where the word stands.
@@ -51,8 +52,9 @@ int CompareWord(std::span<const uint8_t> bytes, size_t length, const MergeKey& b
       x = (x & kept) | (0x2020202020202020ull & ~kept);
     }
     if (x != y) return x < y ? -1 : 1;
+    i = 8;
   }
-  for (size_t i = 0; i < kMaxWordChars; ++i) {
+  for (; i < kMaxWordChars; ++i) {
     const uint8_t c = i < length ? bytes[i] : 0x20;
     if (c != b.chars[i]) return c < b.chars[i] ? -1 : 1;
   }
@@ -148,20 +150,19 @@ void OldIndexReader::NextPosting() {
 
 namespace {
 
-// True when one of the first `count` (1 to 4) big-endian document numbers
-// at `bytes` (8 bytes may be read) may be kEndOfPostings or more: a high byte
-// of 0x7F or above. The bytes are taken as one 64-bit number with the high
-// bytes of the four numbers in its even bytes; each such byte plus one
-// reaches bit 7 or 8 of its 16 bits exactly when it is 0x7F or above.
-bool MayEndPostings(const uint8_t* bytes, size_t count = 4) {
+// True when one of the four big-endian document numbers at `bytes` may be
+// kEndOfPostings or more: a high byte of 0x7F or above. The bytes are taken
+// as one 64-bit number with the high bytes of the four numbers in its even
+// bytes; each such byte plus one reaches bit 7 or 8 of its 16 bits exactly
+// when it is 0x7F or above.
+bool MayEndPostings(const uint8_t* bytes) {
   static_assert(kEndOfPostings >> 8 == 0x7F);
   const uint64_t n = uint64_t{bytes[0]} | (uint64_t{bytes[1]} << 8) | (uint64_t{bytes[2]} << 16) |
                      (uint64_t{bytes[3]} << 24) | (uint64_t{bytes[4]} << 32) |
                      (uint64_t{bytes[5]} << 40) | (uint64_t{bytes[6]} << 48) |
                      (uint64_t{bytes[7]} << 56);
-  const uint64_t lanes = count >= 4 ? ~uint64_t{0} : (uint64_t{1} << (16 * count)) - 1;
-  const uint64_t high = n & 0x00FF00FF00FF00FFull & lanes;
-  return ((high + (0x0001000100010001ull & lanes)) & 0x0180018001800180ull) != 0;
+  const uint64_t high = n & 0x00FF00FF00FF00FFull;
+  return ((high + 0x0001000100010001ull) & 0x0180018001800180ull) != 0;
 }
 
 }  // namespace
@@ -185,15 +186,19 @@ namespace {
 // True when no document number of the payload `data[from, to)` is
 // kEndOfPostings or more.
 bool AllBelowEnd(std::span<const uint8_t> data, size_t from, size_t to) {
-  size_t at = from;
-  while (at + 8 <= to && !MayEndPostings(data.data() + at)) at += 8;
-  // The last numbers (fewer than four) in one step where 8 bytes can be read.
-  if (at < to && at + 8 <= data.size() &&
-      !MayEndPostings(data.data() + at, (to - at) / kPostingSize)) {
-    return true;
+  // Four numbers at a time, the last four overlapping those before them
+  // when the count is not a multiple of four.
+  if (to - from >= 8) {
+    for (size_t at = from;; at += 8) {
+      if (at + 8 > to) at = to - 8;
+      if (MayEndPostings(data.data() + at)) break;
+      if (at + 8 == to) return true;
+    }
   }
-  while (at < to && DecodeBE16(data, at) < kEndOfPostings) at += kPostingSize;
-  return at >= to;
+  for (size_t at = from; at < to; at += kPostingSize) {
+    if (DecodeBE16(data, at) >= kEndOfPostings) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -216,7 +221,9 @@ std::span<const uint8_t> OldIndexReader::WholeEntriesBelow(const MergeKey& limit
         e.count != documents) {
       break;
     }
-    if (CompareWord(e.key, e.key.size(), limit) >= 0) break;
+    // The key is followed by at least the 7 bytes of the entry's fixed
+    // fields: its first 8 characters are read in one step.
+    if (CompareWord(data.subspan(at + 1), e.key.size(), limit) >= 0) break;
     const size_t payload_at = at + e.size - e.payload.size();
     if (!AllBelowEnd(data, payload_at, at + e.size)) break;
     at += e.size;

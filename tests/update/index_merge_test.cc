@@ -225,6 +225,20 @@ TEST_F(MergeTest, MergesWithTheOldIndex) {
   EXPECT_TRUE(test::FileExistsOnHost(dir_.Path("A/INV.KV0")));
 }
 
+TEST_F(MergeTest, OldEntriesGoOverInKeyOrderAroundNewWordsOfTheirPrefix) {
+  // Keys shorter and longer than eight characters, new words between old
+  // ones that share their first eight: blanks sort below letters.
+  BuildOldIndex(
+      {A("AB", 1), A("ABCDEFGH", 2), A("ABCDEFGHIK", 3), A("ABCDEFGHZZ", 4), A("ABD", 5)});
+  WriteWords({A("ABC", 6), A("ABCDEFGHIJ", 7), A("ABCDEFGHZ", 8), A("ABCDEFGHZZZ", 9)});
+  EXPECT_TRUE(Merge());
+  EXPECT_EQ(test::DumpIndex(NewIndex()),
+            (std::vector<DumpedEntry>{Docs("AB", {1}), Docs("ABC", {6}), Docs("ABCDEFGH", {2}),
+                                      Docs("ABCDEFGHIJ", {7}), Docs("ABCDEFGHIK", {3}),
+                                      Docs("ABCDEFGHZ", {8}), Docs("ABCDEFGHZZ", {4}),
+                                      Docs("ABCDEFGHZZZ", {9}), Docs("ABD", {5})}));
+}
+
 TEST_F(MergeTest, SynonymEntriesAreWrittenAnewEveryRun) {
   WriteSyntab({{"AUTO", "WAGEN", "KFZ"}});
   BuildOldIndex({A("AUTO", 5), M("AUTO", 1), S("KFZ", 1), A("WAGEN", 6), S("WAGEN", 1)});
