@@ -389,7 +389,7 @@ std::string WordFamilies::VerbOnlyBase(std::string_view folded) {
   // A weak participle, bare or declined: GE-SAG-T, GE-ANTWORT-ET-E.
   if (word.starts_with("GE")) {
     for (std::string_view ending : kDeclension) {
-      if (!word.ends_with(ending)) continue;
+      if (word.size() < 2 + ending.size() || !word.ends_with(ending)) continue;
       const std::string_view core =
           std::string_view(word).substr(2, word.size() - 2 - ending.size());
       for (std::string_view t : {"T", "ET"}) {
