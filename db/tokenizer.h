@@ -48,10 +48,15 @@ class Tokenizer {
  public:
   using Emit = std::function<void(std::span<const uint8_t> word)>;
 
-  // `file` is TERM.KV0 or DOC.KV0, open; `name` is shown in error reports.
-  // The characters go through the tables of `config` (the configuration
-  // loaded when the tokenizer is made, unless another is given).
-  Tokenizer(RecordFile& file, std::string_view name, const Configuration& config = Config());
+  // `file` is TERM.KV0 or DOC.KV0, open; the error reports show the name it
+  // was opened with. The characters go through the tables of `config` (the
+  // configuration loaded when the tokenizer is made, unless another is
+  // given).
+  explicit Tokenizer(RecordFile& file, const Configuration& config = Config());
+  // The same for a caller that still passes the name `file` was opened with
+  // beside it (the reports show the file's own name all the same).
+  Tokenizer(RecordFile& file, std::string_view /*opened_as*/, const Configuration& config)
+      : Tokenizer(file, config) {}
 
   // Calls `emit` for every word (1 to 20 characters) of the text whose first
   // block is record `first` (0 = no text). A failed read or a damaged chain
