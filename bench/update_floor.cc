@@ -4,7 +4,9 @@
 // no work between them: the new index written over the blocks of the one
 // before the last (as many bytes as the real run's new index, written out
 // behind in 256 KiB steps), made durable, renamed into place and the folder
-// synced; the run's bytes of DOC.KV0 written and synced; the ACCESS header
+// synced; the run's bytes of DOC.KV0 written first into a redo file beside
+// it (made durable, the folder synced), then into DOC.KV0 and synced, and the
+// redo file removed (the folder synced); the ACCESS header
 // written and synced; the database header written and synced; the ACCESS
 // header written once more; the progress marker written and synced; and
 // the batch file that starts the next run. KV_NOFSYNC=1 turns the syncs and
@@ -55,6 +57,12 @@ int Open(const char* name, int flags) {
   return fd;
 }
 
+void SyncFolder() {
+  const int folder = Open("A", O_RDONLY | O_DIRECTORY);
+  if (g_sync && fsync(folder) != 0) Fail("fsync");
+  close(folder);
+}
+
 // The new index over the blocks of DUMMY2.KV0, renamed into place.
 void WriteIndex(size_t size) {
   rename("A/DUMMY2.KV0", "A/NEWINV.KV0");
@@ -75,9 +83,7 @@ void WriteIndex(size_t size) {
   struct stat st;
   if (stat("A/INV.KV0", &st) == 0 && rename("A/INV.KV0", "A/DUMMY2.KV0") != 0) Fail("rename");
   if (rename("A/NEWINV.KV0", "A/INV.KV0") != 0) Fail("rename");
-  const int folder = Open("A", O_RDONLY | O_DIRECTORY);
-  if (g_sync && fsync(folder) != 0) Fail("fsync");
-  close(folder);
+  SyncFolder();
 }
 
 // The commit's steps on DOC.KV0 and ACCESS.KV0. The texts go to a place
@@ -90,12 +96,25 @@ void Commit(size_t doc_bytes, long run) {
   const size_t texts = doc_bytes > 3 * 256 ? doc_bytes - 3 * 256 : 0;
   const off_t room = st.st_size > 512 + static_cast<off_t>(texts) ? st.st_size - 512 - texts : 1;
   off_t at = 512 + static_cast<off_t>(static_cast<size_t>(run) * texts % static_cast<size_t>(room));
+  // The held texts go out as one: into the redo file first, with its
+  // 24-byte head, made durable with its name; then into DOC.KV0, made
+  // durable; then the redo file goes, and its removal is made durable.
+  const int redo = Open("A/.DOC.KV0.redo", O_RDWR | O_CREAT | O_TRUNC);
+  for (size_t done = 0; done < texts + 24; done += kChunk) {
+    const size_t n = texts + 24 - done < kChunk ? texts + 24 - done : kChunk;
+    Write(redo, g_block, n, static_cast<off_t>(done));
+  }
+  DataSync(redo);
+  close(redo);
+  SyncFolder();
   for (size_t done = 0; done < texts; done += kChunk) {
     const size_t n = texts - done < kChunk ? texts - done : kChunk;
     Write(doc, g_block, n, at);
     at += static_cast<off_t>(n);
   }
   DataSync(doc);
+  if (unlink("A/.DOC.KV0.redo") != 0) Fail("unlink");
+  SyncFolder();
   Write(access, g_block, 512, 0);
   DataSync(access);
   Write(doc, g_block, 256, 256);

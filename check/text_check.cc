@@ -92,7 +92,7 @@ void Checker::CheckTexts() {
   // missing word that no stop-word file can hold, are wrong under any.
   const bool as_indexed = options_.stop_words_as_indexed;
   const std::array<bool, 256> stop_chars = StopWordChars(config);
-  Tokenizer tokenizer(doc, doc_name, config);
+  Tokenizer tokenizer(doc, config);
   std::vector<std::string> words;
   // The keys of the text's words, each with whether today's stop words
   // index it.

@@ -5,6 +5,7 @@
 
 #include "common/command.h"
 #include "common/config.h"
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "platform/codepage.h"
 #include "platform/record_file.h"
@@ -82,13 +83,12 @@ std::string NotPreparedLine(char drive) {
 }
 
 std::optional<uint16_t> PendingCount() {
-  RecordFile access;
-  db::AccessRecord header{};
-  if (access.OpenReadOnly(DbName(db::kAccessFile), db::kAccessRecordSize) != kOk ||
-      access.Read(0, header) != kOk) {
+  db::DataDisk disk(Disk().drive);
+  if (!disk.Open(db::DiskFile::kAccess, db::DataDisk::Mode::kReadOnly).ok() ||
+      !disk.ReadAccessHeader().ok()) {
     return std::nullopt;
   }
-  return db::PendingCount(header);
+  return db::PendingCount(disk.access_header());
 }
 
 }  // namespace kv::cli

@@ -8,6 +8,7 @@
 #include "common/command.h"
 #include "common/config.h"
 #include "common/error_flag.h"
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "menu/entry_files.h"
 #include "menu/external_files.h"
@@ -111,18 +112,17 @@ bool StartsWith(const std::vector<std::string>& lines, std::string_view cp437) {
 
 // The document numbers of the pending entries from `from` (1-based) on.
 bool NewNumbers(uint16_t from, std::vector<uint16_t>& out) {
-  RecordFile access;
-  db::AccessRecord header{};
-  if (access.OpenReadOnly(DbName(db::kAccessFile), db::kAccessRecordSize) != kOk ||
-      access.Read(0, header) != kOk) {
+  db::DataDisk disk(Disk().drive);
+  if (!disk.Open(db::DiskFile::kAccess, db::DataDisk::Mode::kReadOnly).ok() ||
+      !disk.ReadAccessHeader().ok()) {
     return false;
   }
-  for (uint32_t k = from; k <= db::PendingCount(header); ++k) {
-    db::PendingEntry entry;
-    if (!db::ReadPendingEntry(access, static_cast<uint16_t>(k), entry)) return false;
-    out.push_back(entry.document);
+  db::PendingWalk walk = disk.Pending(db::PendingWalk::Order::kOldestFirst);
+  db::PendingEntry entry;
+  while (walk.Next(entry)) {
+    if (walk.k() >= from) out.push_back(entry.document);
   }
-  return true;
+  return walk.failure() == kOk;
 }
 
 // The import itself, through a scratch program directory whose own drive

@@ -10,20 +10,20 @@
 #include "db/text_chain.h"
 
 namespace kv::copydoc {
-void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, uint16_t first) {
+void CopyWorkFileToChain(db::DataDisk& disk, db::AccessRecord& header, RecordFile& work,
+                         uint16_t first) {
   // The title block lies behind the administration records and within the
   // part of TERM.KV0 in use.
-  if (first < db::kFirstDataRecord || first > db::TermLast(files.header)) {
-    db::ReportDamagedFile(files.access);
+  if (first < db::kFirstDataRecord || first > db::TermLast(header)) {
+    db::ReportDamagedFile(disk.access());
     return;
   }
   db::Block title_block{};
-  if (!CheckReadWrite(files.term, files.term.Read(first, title_block))) return;
+  if (!CheckReadWrite(disk.term(), disk.term().Read(first, title_block))) return;
 
   WorkFileReader reader(work);
-  db::TermChainWriter chain(
-      db::TermFiles{files.term, files.term.name(), files.dummy, files.dummy.name(), files.header},
-      first, title_block, db::DummyCopy::kEveryBlock, true);
+  db::TermChainWriter chain(db::TermFiles{disk.term(), disk.dummy1(), header}, first, title_block,
+                            db::DummyCopy::kEveryBlock, true);
 
   // Header bytes of the word processor's file: none written when the file
   // ends among them.
@@ -50,7 +50,7 @@ void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, uint16_t first) {
     if (!chain.Append(*c)) return;
   }
   if (ErrorFlag()) return;
-  chain.Finish([&] { return CheckReadWrite(files.access, files.access.Write(0, files.header)); });
+  chain.Finish([&] { return CheckReadWrite(disk.access(), disk.access().Write(0, header)); });
 }
 
 }  // namespace kv::copydoc

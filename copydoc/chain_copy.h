@@ -6,22 +6,19 @@
 
 #include <string>
 
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "platform/record_file.h"
 
 namespace kv::copydoc {
 
-struct CopyFiles {
-  RecordFile& term;
-  RecordFile& dummy;
-  RecordFile& access;
-  db::AccessRecord& header;  // in memory; written at the finish
-};
-
 // Copies header bytes, the stored title line and the body of `work` behind
-// TERM.KV0 record `first` (the title block). Stops at a reported error; a
-// work file that ends inside the header bytes writes nothing.
-void CopyWorkFileToChain(CopyFiles& files, RecordFile& work, uint16_t first);
+// TERM.KV0 record `first` (the title block) of `disk` (TERM.KV0, DUMMY1.KV0
+// and ACCESS.KV0 open); `header` is the ACCESS header in memory, written at
+// the finish. Stops at a reported error; a work file that ends inside the
+// header bytes writes nothing.
+void CopyWorkFileToChain(db::DataDisk& disk, db::AccessRecord& header, RecordFile& work,
+                         uint16_t first);
 
 }  // namespace kv::copydoc
 

@@ -71,9 +71,8 @@ bool TextFits(CopyRun& run, const db::AccessRecord& header, const db::StationRow
   bool fits = false;
   uint64_t fitting = 0;
   db::DataDisk& disk = run.disk;
-  if (!db::TextFits(db::RoomFiles{disk.doc(), disk.doc().name(), disk.term(), disk.term().name(),
-                                  disk.access(), disk.access().name()},
-                    header, row.document, *bytes, fits, fitting)) {
+  if (!db::TextFits(db::RoomFiles{disk.doc(), disk.term(), disk.access()}, header, row.document,
+                    *bytes, fits, fitting)) {
     return false;
   }
   if (fits) return true;
@@ -95,8 +94,7 @@ void CopyDocument(CopyRun& run, db::AccessRecord& header, const db::StationRow& 
   if (!CheckOpen(run.work, run.work.Open(work_name, db::kWorkRecordSize))) return;
   if (!TextFits(run, header, row)) return;
   const uint16_t first = row.term_record;
-  copydoc::CopyFiles files{run.disk.term(), run.disk.dummy1(), run.disk.access(), header};
-  copydoc::CopyWorkFileToChain(files, run.work, first);
+  copydoc::CopyWorkFileToChain(run.disk, header, run.work, first);
 }
 
 }  // namespace

@@ -73,38 +73,35 @@ void EncodePendingEntry(AccessRecord& r, size_t at, const PendingEntry& e) {
   r[at + 7] = e.marker;
 }
 
-bool ReadPendingEntry(RecordFile& access, std::string_view name, uint16_t k, PendingEntry& out) {
+bool ReadPendingEntry(RecordFile& access, uint16_t k, PendingEntry& out) {
   const PendingLocation loc = LocatePending(k);
   AccessRecord r{};
-  if (!CheckReadWrite(name, access.Read(loc.record, r))) return false;
+  if (!CheckReadWrite(access, access.Read(loc.record, r))) return false;
   out = DecodePendingEntry(r, loc.offset);
   return true;
 }
 
 namespace {
 
-bool StoreEntry(RecordFile& access, std::string_view name, uint16_t k, const PendingEntry& e,
-                bool fresh_record_allowed) {
+bool StoreEntry(RecordFile& access, uint16_t k, const PendingEntry& e, bool fresh_record_allowed) {
   const PendingLocation loc = LocatePending(k);
   AccessRecord r{};
-  if (fresh_record_allowed ? !LoadAppendRecord(access, name, k, r)
-                           : !CheckReadWrite(name, access.Read(loc.record, r))) {
+  if (fresh_record_allowed ? !LoadAppendRecord(access, k, r)
+                           : !CheckReadWrite(access, access.Read(loc.record, r))) {
     return false;
   }
   EncodePendingEntry(r, loc.offset, e);
-  return CheckReadWrite(name, access.Write(loc.record, r));
+  return CheckReadWrite(access, access.Write(loc.record, r));
 }
 
 }  // namespace
 
-bool AppendPendingEntry(RecordFile& access, std::string_view name, uint16_t k,
-                        const PendingEntry& entry) {
-  return StoreEntry(access, name, k, entry, true);
+bool AppendPendingEntry(RecordFile& access, uint16_t k, const PendingEntry& entry) {
+  return StoreEntry(access, k, entry, true);
 }
 
-bool RewritePendingEntry(RecordFile& access, std::string_view name, uint16_t k,
-                         const PendingEntry& entry) {
-  return StoreEntry(access, name, k, entry, false);
+bool RewritePendingEntry(RecordFile& access, uint16_t k, const PendingEntry& entry) {
+  return StoreEntry(access, k, entry, false);
 }
 
 // ---- DOC.KV0 administration records ---------------------------------------------

@@ -223,27 +223,15 @@ PendingLocation LocatePending(uint16_t k);
 PendingEntry DecodePendingEntry(const AccessRecord& record, size_t offset);
 void EncodePendingEntry(AccessRecord& record, size_t offset, const PendingEntry& entry);
 
-// Reads entry k from ACCESS.KV0 (`access` open, `name` shown in reports).
-// False after a reported error (error flag set).
-bool ReadPendingEntry(RecordFile& access, std::string_view name, uint16_t k, PendingEntry& out);
+// Reads entry k from ACCESS.KV0 (`access` open; the reports show the name it
+// was opened with). False after a reported error (error flag set).
+bool ReadPendingEntry(RecordFile& access, uint16_t k, PendingEntry& out);
 // Stores entry k as a new entry at the end of the list: when it is the first
 // entry of its record, the record is zero-filled first; otherwise the record
 // is read, changed and written back. Does not touch the count in the header.
-bool AppendPendingEntry(RecordFile& access, std::string_view name, uint16_t k,
-                        const PendingEntry& entry);
+bool AppendPendingEntry(RecordFile& access, uint16_t k, const PendingEntry& entry);
 // Rewrites the existing entry k in place (read, change, write back).
-bool RewritePendingEntry(RecordFile& access, std::string_view name, uint16_t k,
-                         const PendingEntry& entry);
-// The same, the reports showing the name `access` was opened with.
-inline bool ReadPendingEntry(RecordFile& access, uint16_t k, PendingEntry& out) {
-  return ReadPendingEntry(access, access.name(), k, out);
-}
-inline bool AppendPendingEntry(RecordFile& access, uint16_t k, const PendingEntry& entry) {
-  return AppendPendingEntry(access, access.name(), k, entry);
-}
-inline bool RewritePendingEntry(RecordFile& access, uint16_t k, const PendingEntry& entry) {
-  return RewritePendingEntry(access, access.name(), k, entry);
-}
+bool RewritePendingEntry(RecordFile& access, uint16_t k, const PendingEntry& entry);
 
 // ---- DOC.KV0 administration records ---------------------------------------------
 

@@ -14,14 +14,14 @@ bool PlausibleMapRecord(uint16_t r) { return r >= kFirstDataRecord && MapCovers(
 
 // Reads the map block of a group. A record that is not a map block is damage:
 // reported, false.
-bool ReadMapBlock(RecordFile& doc, std::string_view name, uint16_t record, Block& map) {
+bool ReadMapBlock(RecordFile& doc, uint16_t record, Block& map) {
   if (!PlausibleMapRecord(record)) {
-    ReportDamagedFile(name);
+    ReportDamagedFile(doc);
     return false;
   }
-  if (!CheckReadWrite(name, doc.Read(record, map))) return false;
+  if (!CheckReadWrite(doc, doc.Read(record, map))) return false;
   if (map[kTypeAt] != kTypeMap) {
-    ReportDamagedFile(name);
+    ReportDamagedFile(doc);
     return false;
   }
   return true;
@@ -29,20 +29,20 @@ bool ReadMapBlock(RecordFile& doc, std::string_view name, uint16_t record, Block
 
 }  // namespace
 
-MapStatus ReadDirectory(RecordFile& doc, std::string_view name, Block& directory) {
-  if (!CheckReadWrite(name, doc.Read(kDirectoryRecord, directory))) return MapStatus::kError;
+MapStatus ReadDirectory(RecordFile& doc, Block& directory) {
+  if (!CheckReadWrite(doc, doc.Read(kDirectoryRecord, directory))) return MapStatus::kError;
   if (directory[kTypeAt] != kTypeMap) {
     for (unsigned g = 1; g <= kGroups; ++g) SetGroupEntry(directory, g, GroupEntry{});
   }
   return MapStatus::kOk;
 }
 
-MapStatus WriteDirectory(RecordFile& doc, std::string_view name, const Block& directory) {
-  if (!CheckReadWrite(name, doc.Write(kDirectoryRecord, directory))) return MapStatus::kError;
+MapStatus WriteDirectory(RecordFile& doc, const Block& directory) {
+  if (!CheckReadWrite(doc, doc.Write(kDirectoryRecord, directory))) return MapStatus::kError;
   return MapStatus::kOk;
 }
 
-MapStatus FreeRecord(RecordFile& doc, std::string_view name, Block& directory, uint16_t n) {
+MapStatus FreeRecord(RecordFile& doc, Block& directory, uint16_t n) {
   if (n < kFirstDataRecord || !MapCovers(n)) return MapStatus::kNotCovered;
   const unsigned g = GroupOf(n);
   const unsigned i = IndexOf(n);
@@ -50,17 +50,17 @@ MapStatus FreeRecord(RecordFile& doc, std::string_view name, Block& directory, u
 
   // A damaged group entry is found before anything is written.
   Block map{};
-  if (entry.map_record != 0 && !ReadMapBlock(doc, name, entry.map_record, map)) {
+  if (entry.map_record != 0 && !ReadMapBlock(doc, entry.map_record, map)) {
     return MapStatus::kError;
   }
   if (entry.map_record == n) return MapStatus::kOk;  // the map block itself stays
 
-  if (!CheckReadWrite(name, doc.Write(n, FreeBlock()))) return MapStatus::kError;
+  if (!CheckReadWrite(doc, doc.Write(n, FreeBlock()))) return MapStatus::kError;
 
   if (entry.map_record == 0) {
     // The first record freed in a group becomes the group's map block.
     SetGroupEntry(directory, g, GroupEntry{n, 0});
-    if (!CheckReadWrite(name, doc.Write(n, NewMapBlock()))) return MapStatus::kError;
+    if (!CheckReadWrite(doc, doc.Write(n, NewMapBlock()))) return MapStatus::kError;
     return MapStatus::kOk;
   }
 
@@ -68,25 +68,25 @@ MapStatus FreeRecord(RecordFile& doc, std::string_view name, Block& directory, u
   if (MapBitInUse(map, i)) {
     SetMapBit(map, i, false);
     SetMapFreeCount(map, static_cast<uint16_t>(MapFreeCount(map) + 1));
-    if (!CheckReadWrite(name, doc.Write(entry.map_record, map))) return MapStatus::kError;
+    if (!CheckReadWrite(doc, doc.Write(entry.map_record, map))) return MapStatus::kError;
   }
   if (MapFreeCount(map) != 0) SetGroupEntry(directory, g, GroupEntry{entry.map_record, 1});
   return MapStatus::kOk;
 }
 
-bool MapBlocksSound(RecordFile& doc, std::string_view name) {
+bool MapBlocksSound(RecordFile& doc) {
   Block directory{};
-  if (ReadDirectory(doc, name, directory) != MapStatus::kOk) return false;
+  if (ReadDirectory(doc, directory) != MapStatus::kOk) return false;
   for (unsigned g = 1; g <= kGroups; ++g) {
     const GroupEntry entry = GetGroupEntry(directory, g);
     Block map{};
-    if (entry.map_record != 0 && !ReadMapBlock(doc, name, entry.map_record, map)) return false;
+    if (entry.map_record != 0 && !ReadMapBlock(doc, entry.map_record, map)) return false;
   }
   return true;
 }
 
-MapStatus TakeFreeRecord(RecordFile& doc, std::string_view name, Block& directory, uint16_t& n,
-                         uint16_t& last, uint16_t highest) {
+MapStatus TakeFreeRecord(RecordFile& doc, Block& directory, uint16_t& n, uint16_t& last,
+                         uint16_t highest) {
   highest = std::min(highest, kMapCoverage);
   // Groups that L reaches, at least one and at most the 32 of the directory.
   const unsigned reach = last == 0 ? 1 : std::min<unsigned>(GroupOf(last), kGroups);
@@ -100,7 +100,7 @@ MapStatus TakeFreeRecord(RecordFile& doc, std::string_view name, Block& director
       Block map{};
       // A group whose map record is not a map block is passed over.
       const bool plausible = PlausibleMapRecord(entry.map_record);
-      if (plausible && !CheckReadWrite(name, doc.Read(entry.map_record, map))) {
+      if (plausible && !CheckReadWrite(doc, doc.Read(entry.map_record, map))) {
         return MapStatus::kError;
       }
       if (plausible && map[kTypeAt] == kTypeMap) {
@@ -109,13 +109,13 @@ MapStatus TakeFreeRecord(RecordFile& doc, std::string_view name, Block& director
         const uint32_t candidate = RecordOf(g, j);
         if (j <= kGroupSize && candidate >= kFirstDataRecord && candidate <= highest) {
           Block block{};
-          if (!CheckReadWrite(name, doc.Read(candidate, block))) return MapStatus::kError;
+          if (!CheckReadWrite(doc, doc.Read(candidate, block))) return MapStatus::kError;
           const BlockHeader h = DecodeBlockHeader(block);
           if (h.owner == 0 && h.type == kTypeText) {
             SetMapBit(map, j, true);
             const uint16_t count = MapFreeCount(map);
             SetMapFreeCount(map, count == 0 ? 0 : static_cast<uint16_t>(count - 1));
-            if (!CheckReadWrite(name, doc.Write(entry.map_record, map))) return MapStatus::kError;
+            if (!CheckReadWrite(doc, doc.Write(entry.map_record, map))) return MapStatus::kError;
             if (MapFreeCount(map) == 0)
               SetGroupEntry(directory, g, GroupEntry{entry.map_record, 0});
             n = static_cast<uint16_t>(candidate);
@@ -132,7 +132,7 @@ MapStatus TakeFreeRecord(RecordFile& doc, std::string_view name, Block& director
   // records and never past what the map covers.
   const uint32_t grown = std::max<uint32_t>(last, kFirstDataRecord - 1) + 1;
   if (grown > highest) return MapStatus::kFull;
-  if (!CheckReadWrite(name, doc.Write(grown, FreeBlock()))) return MapStatus::kError;
+  if (!CheckReadWrite(doc, doc.Write(grown, FreeBlock()))) return MapStatus::kError;
   last = static_cast<uint16_t>(grown);
   n = last;
   return MapStatus::kOk;

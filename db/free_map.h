@@ -41,34 +41,19 @@ enum class MapStatus {
   kNotCovered,
 };
 
-MapStatus ReadDirectory(RecordFile& doc, std::string_view doc_name, Block& directory);
-MapStatus WriteDirectory(RecordFile& doc, std::string_view doc_name, const Block& directory);
-MapStatus FreeRecord(RecordFile& doc, std::string_view doc_name, Block& directory, uint16_t n);
-MapStatus TakeFreeRecord(RecordFile& doc, std::string_view doc_name, Block& directory, uint16_t& n,
-                         uint16_t& last, uint16_t highest = kMapCoverage);
+// The reports show the name `doc` was opened with.
+MapStatus ReadDirectory(RecordFile& doc, Block& directory);
+MapStatus WriteDirectory(RecordFile& doc, const Block& directory);
+MapStatus FreeRecord(RecordFile& doc, Block& directory, uint16_t n);
+MapStatus TakeFreeRecord(RecordFile& doc, Block& directory, uint16_t& n, uint16_t& last,
+                         uint16_t highest = kMapCoverage);
 
 // Whether every map block the directory names is one: a record behind the
 // administration records, within the map's cover, of type "M". FreeRecord
 // refuses a group whose map is not, so an update checks this before it
 // changes anything. Damage is reported through the file routines (error
 // flag set): false.
-bool MapBlocksSound(RecordFile& doc, std::string_view doc_name);
-
-// The same, the reports showing the name `doc` was opened with.
-inline bool MapBlocksSound(RecordFile& doc) { return MapBlocksSound(doc, doc.name()); }
-inline MapStatus ReadDirectory(RecordFile& doc, Block& directory) {
-  return ReadDirectory(doc, doc.name(), directory);
-}
-inline MapStatus WriteDirectory(RecordFile& doc, const Block& directory) {
-  return WriteDirectory(doc, doc.name(), directory);
-}
-inline MapStatus FreeRecord(RecordFile& doc, Block& directory, uint16_t n) {
-  return FreeRecord(doc, doc.name(), directory, n);
-}
-inline MapStatus TakeFreeRecord(RecordFile& doc, Block& directory, uint16_t& n, uint16_t& last,
-                                uint16_t highest = kMapCoverage) {
-  return TakeFreeRecord(doc, doc.name(), directory, n, last, highest);
-}
+bool MapBlocksSound(RecordFile& doc);
 
 }  // namespace kv::db
 

@@ -12,7 +12,7 @@ namespace kv::db {
 namespace {
 
 bool Damaged(const IndexFile& index) {
-  ReportDamagedFile(index.name);
+  ReportDamagedFile(index.file);
   return false;
 }
 
@@ -55,7 +55,7 @@ bool RootMatchesCopy(const IndexFile& index, const IndexBlock& copy) {
 
 bool ReadIndexBlock(const IndexFile& index, uint32_t record, IndexBlock& block) {
   if (record > 0xFFFF) return Damaged(index);
-  if (!CheckReadWrite(index.name, index.file.Read(record, block))) return false;
+  if (!CheckReadWrite(index.file, index.file.Read(record, block))) return false;
   if (!BlockHeaderValid(block)) return Damaged(index);
   return true;
 }

@@ -23,10 +23,10 @@
 
 namespace kv::db {
 
-// An open index file and the name its reports show.
+// An open index file (INV.KV0, or the one an update builds); the reports
+// show the name it was opened with.
 struct IndexFile {
   RecordFile& file;
-  const std::string& name;
 };
 
 // Reads record `record` into `block`; its header must be consistent. False

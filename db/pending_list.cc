@@ -39,12 +39,12 @@ bool PendingWalk::Next(PendingEntry& entry) {
   return true;
 }
 
-NewestFirst::NewestFirst(RecordFile& access, std::string_view name, uint16_t count, size_t most)
-    : walk_(access, count, PendingWalk::Order::kNewestFirst, most), name_(name) {}
+NewestFirst::NewestFirst(RecordFile& access, uint16_t count, size_t most)
+    : walk_(access, count, PendingWalk::Order::kNewestFirst, most), access_(access) {}
 
 bool NewestFirst::Next(PendingEntry& entry) {
   if (walk_.Next(entry)) return true;
-  if (walk_.failure() != kOk) CheckReadWrite(name_, walk_.failure());
+  if (walk_.failure() != kOk) CheckReadWrite(access_, walk_.failure());
   return false;
 }
 
@@ -66,15 +66,14 @@ bool PlausiblePendingEntry(const PendingEntry& e, uint16_t k, const AccessRecord
   }
 }
 
-bool LoadAppendRecord(RecordFile& access, std::string_view name, uint16_t k, AccessRecord& record,
-                      uint32_t loaded) {
+bool LoadAppendRecord(RecordFile& access, uint16_t k, AccessRecord& record, uint32_t loaded) {
   const PendingLocation at = LocatePending(k);
   if (at.offset == 0) {
     record.fill(0);
     return true;
   }
   if (loaded == at.record) return true;
-  return CheckReadWrite(name, access.Read(at.record, record));
+  return CheckReadWrite(access, access.Read(at.record, record));
 }
 
 }  // namespace kv::db

@@ -56,14 +56,12 @@ class PendingWalk {
 };
 
 // The last `most` of the first `count` entries, entry `count` first, with a
-// failed read reported (the read/write report naming `name`).
+// failed read reported (the read/write report naming the file).
 class NewestFirst {
  public:
-  // `access` is open and outlives the walk; `name` is shown in reports.
-  NewestFirst(RecordFile& access, std::string_view name, uint16_t count, size_t most);
-  // The same, the reports showing the name `access` was opened with.
-  NewestFirst(RecordFile& access, uint16_t count, size_t most)
-      : NewestFirst(access, access.name(), count, most) {}
+  // `access` is open and outlives the walk; the reports show the name it
+  // was opened with.
+  NewestFirst(RecordFile& access, uint16_t count, size_t most);
 
   // Reads the next entry (newest first) into `entry` and its position into
   // `k`. False when the walk is done and after a reported read error; an
@@ -76,7 +74,7 @@ class NewestFirst {
 
  private:
   PendingWalk walk_;
-  std::string name_;
+  const RecordFile& access_;
 };
 
 // True when entry `k` of the list can be a pending entry of the database
@@ -90,14 +88,9 @@ bool PlausiblePendingEntry(const PendingEntry& entry, uint16_t k, const AccessRe
 // added at the end of the list: when k is the first entry of its record the
 // record starts afresh, zero-filled, and nothing is read; otherwise the
 // record is read, unless `loaded` (the list record `record` holds already,
-// 0 for none) is that record. False after a reported read error.
-bool LoadAppendRecord(RecordFile& access, std::string_view name, uint16_t k, AccessRecord& record,
-                      uint32_t loaded = 0);
-// The same, the report showing the name `access` was opened with.
-inline bool LoadAppendRecord(RecordFile& access, uint16_t k, AccessRecord& record,
-                             uint32_t loaded = 0) {
-  return LoadAppendRecord(access, access.name(), k, record, loaded);
-}
+// 0 for none) is that record. False after a reported read error (the
+// report shows the name `access` was opened with).
+bool LoadAppendRecord(RecordFile& access, uint16_t k, AccessRecord& record, uint32_t loaded = 0);
 
 }  // namespace kv::db
 

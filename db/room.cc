@@ -9,9 +9,9 @@
 
 namespace kv::db {
 
-bool DocRoom::Load(RecordFile& doc, std::string_view doc_name, uint16_t doc_last) {
+bool DocRoom::Load(RecordFile& doc, uint16_t doc_last) {
   Block directory{};
-  if (ReadDirectory(doc, doc_name, directory) != MapStatus::kOk) return false;
+  if (ReadDirectory(doc, directory) != MapStatus::kOk) return false;
   const uint32_t last = std::max<uint32_t>(doc_last, kFirstDataRecord - 1);
   free_ = last < kMapCoverage ? kMapCoverage - last : 0;
   for (unsigned g = 1; g <= kGroups; ++g) {
@@ -23,7 +23,7 @@ bool DocRoom::Load(RecordFile& doc, std::string_view doc_name, uint16_t doc_last
       continue;
     }
     Block map{};
-    if (!CheckReadWrite(doc_name, doc.Read(entry.map_record, map))) return false;
+    if (!CheckReadWrite(doc, doc.Read(entry.map_record, map))) return false;
     if (map[kTypeAt] != kTypeMap) continue;
     for (unsigned i = 1; i <= kGroupSize; ++i) {
       const uint32_t record = RecordOf(g, i);
@@ -43,28 +43,27 @@ void DocRoom::GiveBack(uint16_t record) {
   ++free_;
 }
 
-bool CountTermChain(RecordFile& term, std::string_view term_name, uint16_t first,
-                    uint16_t term_last, uint32_t& blocks) {
+bool CountTermChain(RecordFile& term, uint16_t first, uint16_t term_last, uint32_t& blocks) {
   blocks = 0;
   const uint32_t in_use = term_last >= kFirstDataRecord ? term_last - kFirstDataRecord + 1u : 0;
   for (uint16_t record = first; record != 0 && blocks <= in_use;) {
     if (record < kFirstDataRecord || record > term_last) return true;
     Block block{};
-    if (!CheckReadWrite(term_name, term.Read(record, block))) return false;
+    if (!CheckReadWrite(term, term.Read(record, block))) return false;
     ++blocks;
     record = DecodeLE16(block, kNextAt);
   }
   return true;
 }
 
-bool OwnChain(RecordFile& doc, std::string_view doc_name, uint16_t document, uint16_t doc_last,
-              bool removing, std::vector<uint16_t>& records) {
+bool OwnChain(RecordFile& doc, uint16_t document, uint16_t doc_last, bool removing,
+              std::vector<uint16_t>& records) {
   records.clear();
   if (document < kFirstDataRecord || document > doc_last) return true;
   for (uint16_t old = document; old != 0 && records.size() < kMapCoverage;) {
     if (old < kFirstDataRecord || !MapCovers(old)) return true;
     Block block{};
-    if (!CheckReadWrite(doc_name, doc.Read(old, block))) return false;
+    if (!CheckReadWrite(doc, doc.Read(old, block))) return false;
     const BlockHeader h = DecodeBlockHeader(block);
     if (old == document && h.owner != document) {
       // A new document's number record: it takes the first block.
@@ -89,7 +88,7 @@ bool ForEachPending(const RoomFiles& files, const AccessRecord& header, Visit vi
   while (walk.Next(entry)) {
     if (!visit(entry)) return false;
   }
-  return CheckReadWrite(files.access_name, walk.failure());
+  return CheckReadWrite(files.access, walk.failure());
 }
 
 bool CarriesText(const PendingEntry& e) {
@@ -101,14 +100,14 @@ bool CarriesText(const PendingEntry& e) {
 bool RoomForNewText(const RoomFiles& files, const AccessRecord& header, uint16_t except,
                     int64_t& room) {
   DocRoom map;
-  if (!map.Load(files.doc, files.doc_name, DocLast(header))) return false;
+  if (!map.Load(files.doc, DocLast(header))) return false;
   std::vector<uint16_t> chain;
   bool ok = true;
   const bool visited = ForEachPending(files, header, [&](const PendingEntry& e) {
     if (!CarriesText(e) || e.document == except) return true;
     uint32_t blocks = 0;
-    if (!CountTermChain(files.term, files.term_name, e.term_record, TermLast(header), blocks) ||
-        !OwnChain(files.doc, files.doc_name, e.document, DocLast(header), false, chain)) {
+    if (!CountTermChain(files.term, e.term_record, TermLast(header), blocks) ||
+        !OwnChain(files.doc, e.document, DocLast(header), false, chain)) {
       ok = false;
       return false;
     }
@@ -125,7 +124,7 @@ bool TextFits(const RoomFiles& files, const AccessRecord& header, uint16_t docum
   int64_t room = 0;
   std::vector<uint16_t> own;
   if (!RoomForNewText(files, header, document, room) ||
-      !OwnChain(files.doc, files.doc_name, document, DocLast(header), false, own)) {
+      !OwnChain(files.doc, document, DocLast(header), false, own)) {
     return false;
   }
   const uint32_t reused = static_cast<uint32_t>(own.size());
@@ -138,7 +137,7 @@ bool RunRecordsMissing(const RoomFiles& files, const AccessRecord& header,
                        std::span<const PendingEntry> entries, uint32_t& missing) {
   missing = 0;
   DocRoom map;
-  if (!map.Load(files.doc, files.doc_name, DocLast(header))) return false;
+  if (!map.Load(files.doc, DocLast(header))) return false;
   std::vector<uint16_t> chain;
   int64_t lowest = 0;  // the fewest records left at any point, when below 0
   for (const PendingEntry& e : entries) {
@@ -149,8 +148,8 @@ bool RunRecordsMissing(const RoomFiles& files, const AccessRecord& header,
     }
     const uint16_t first = e.status == kStatusDeleted ? 0 : e.term_record;
     uint32_t blocks = 0;
-    if (!CountTermChain(files.term, files.term_name, first, TermLast(header), blocks) ||
-        !OwnChain(files.doc, files.doc_name, e.document, DocLast(header), first == 0, chain)) {
+    if (!CountTermChain(files.term, first, TermLast(header), blocks) ||
+        !OwnChain(files.doc, e.document, DocLast(header), first == 0, chain)) {
       return false;
     }
     map.Take(RecordsTaken(blocks, static_cast<uint32_t>(chain.size())));

@@ -54,14 +54,12 @@ inline constexpr uint32_t RecordsTaken(uint32_t blocks, uint32_t reused) {
   return blocks > reused ? blocks - reused : 0;
 }
 
-// The open files a count reads, with the names their reports show.
+// The open files a count reads; the reports show the names they were opened
+// with.
 struct RoomFiles {
   RecordFile& doc;
-  std::string_view doc_name;
   RecordFile& term;
-  std::string_view term_name;
   RecordFile& access;
-  std::string_view access_name;
 };
 
 // The records the free-record map and the end of DOC.KV0 can still give.
@@ -70,7 +68,7 @@ class DocRoom {
   // Reads the directory and the map blocks of the groups with free records;
   // `doc_last` is the ACCESS header's last DOC.KV0 record. False after a
   // reported error.
-  bool Load(RecordFile& doc, std::string_view doc_name, uint16_t doc_last);
+  bool Load(RecordFile& doc, uint16_t doc_last);
 
   int64_t free() const { return free_; }
   void Take(uint32_t records) { free_ -= records; }
@@ -86,8 +84,7 @@ class DocRoom {
 // that leaves the records in use or runs longer than they are (a loop) is
 // counted up to there: the update refuses it as damage anyway. False after a
 // reported read error.
-bool CountTermChain(RecordFile& term, std::string_view term_name, uint16_t first,
-                    uint16_t term_last, uint32_t& blocks);
+bool CountTermChain(RecordFile& term, uint16_t first, uint16_t term_last, uint32_t& blocks);
 
 // The records a copy into document `document` finds in DOC.KV0, as the
 // update's document store walks them: record d (when it holds no text of the
@@ -96,13 +93,8 @@ bool CountTermChain(RecordFile& term, std::string_view term_name, uint16_t first
 // number beyond `doc_last`, a link outside the map, a map block where the
 // text belongs) ends the walk where the damage is. False after a reported
 // read error.
-bool OwnChain(RecordFile& doc, std::string_view doc_name, uint16_t document, uint16_t doc_last,
-              bool removing, std::vector<uint16_t>& records);
-// The same, the reports showing the name `doc` was opened with.
-inline bool OwnChain(RecordFile& doc, uint16_t document, uint16_t doc_last, bool removing,
-                     std::vector<uint16_t>& records) {
-  return OwnChain(doc, doc.name(), document, doc_last, removing, records);
-}
+bool OwnChain(RecordFile& doc, uint16_t document, uint16_t doc_last, bool removing,
+              std::vector<uint16_t>& records);
 
 // Records a new text may still take: what DocRoom gives, minus what the
 // texts of the pending entries (new and changed documents) will take. An

@@ -10,8 +10,7 @@ namespace kv::db {
 
 // ---- Reading ------------------------------------------------------------------
 
-ChainReader::ChainReader(RecordFile& file, std::string_view name)
-    : file_(file), name_(name), seen_(0x10000 / 64, 0) {}
+ChainReader::ChainReader(RecordFile& file) : file_(file), seen_(0x10000 / 64, 0) {}
 
 void ChainReader::Reset(uint16_t next) {
   for (uint16_t r : visited_) seen_[r / 64] &= ~(uint64_t{1} << (r % 64));
@@ -34,7 +33,7 @@ bool ChainReader::Visit(uint16_t record) {
   uint64_t& word = seen_[record / 64];
   const uint64_t bit = uint64_t{1} << (record % 64);
   if (record < kFirstDataRecord || (word & bit) != 0) {
-    ReportDamagedFile(name_);
+    ReportDamagedFile(file_);
     failed_ = true;
     next_ = 0;
     return false;
@@ -48,7 +47,7 @@ bool ChainReader::Next() {
   if (failed_ || next_ == 0) return false;
   const uint16_t record = next_;
   if (!Visit(record)) return false;
-  if (!CheckReadWrite(name_, file_.Read(record, block_))) {
+  if (!CheckReadWrite(file_, file_.Read(record, block_))) {
     failed_ = true;
     next_ = 0;
     return false;
@@ -75,7 +74,7 @@ bool TermChainWriter::Append(uint8_t c) {
     const std::optional<uint16_t> next = TakeTermRecord(files_.header);
     if (!next) {
       // TERM.KV0 has no record number left: as a full disk.
-      ShowFileError(msg::kReadWriteError, files_.term_name, kWriteFailed);
+      ShowFileError(msg::kReadWriteError, files_.term.name(), kWriteFailed);
       return false;
     }
     BlockHeader h = DecodeBlockHeader(block_);
@@ -118,7 +117,7 @@ bool TermChainWriter::Finish(const std::function<bool()>& register_text) {
 }
 
 bool TermChainWriter::WriteBlock(uint16_t record, const Block& block, bool last) {
-  if (!CheckReadWrite(files_.term_name, files_.term.Write(record, block))) return false;
+  if (!CheckReadWrite(files_.term, files_.term.Write(record, block))) return false;
   switch (copy_) {
     case DummyCopy::kEveryBlock:
       return ToDummy(record, block);
@@ -132,7 +131,7 @@ bool TermChainWriter::WriteBlock(uint16_t record, const Block& block, bool last)
 }
 
 bool TermChainWriter::ToDummy(uint16_t record, const Block& block) {
-  return CheckReadWrite(files_.dummy_name, files_.dummy.Write(record, block));
+  return CheckReadWrite(files_.dummy, files_.dummy.Write(record, block));
 }
 
 }  // namespace kv::db

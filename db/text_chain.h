@@ -31,11 +31,9 @@ namespace kv::db {
 
 class ChainReader {
  public:
-  // `file` is open with 256-byte records and outlives the reader; `name` is
-  // the name the reports show.
-  ChainReader(RecordFile& file, std::string_view name);
-  // The same, the reports showing the name `file` was opened with.
-  explicit ChainReader(RecordFile& file) : ChainReader(file, file.name()) {}
+  // `file` is open with 256-byte records and outlives the reader; the
+  // reports show the name it was opened with.
+  explicit ChainReader(RecordFile& file);
 
   // Starts a text at record `first` (0: no text): Next() reads that record.
   void Start(uint16_t first);
@@ -54,7 +52,7 @@ class ChainReader {
   const Block& block() const { return block_; }
   uint16_t record() const { return record_; }
   std::span<const uint8_t, kTextCapacity> text() const { return BlockText(block_); }
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return file_.name(); }
 
  private:
   // Marks `record` as part of the chain: false when it may not be.
@@ -62,7 +60,6 @@ class ChainReader {
   void Reset(uint16_t next);
 
   RecordFile& file_;
-  std::string name_;
   Block block_{};
   uint16_t record_ = 0;
   uint16_t next_ = 0;
@@ -85,11 +82,11 @@ enum class DummyCopy {
   kLastBlock,
 };
 
+// The open files a text goes into (the reports show the names they were
+// opened with).
 struct TermFiles {
   RecordFile& term;
-  const std::string& term_name;
   RecordFile& dummy;
-  const std::string& dummy_name;
   AccessRecord& header;  // the ACCESS header in memory: its last TERM record grows
 };
 

@@ -11,8 +11,8 @@ bool IsDigit(uint8_t mapped) { return mapped >= '0' && mapped <= '9'; }
 
 }  // namespace
 
-Tokenizer::Tokenizer(RecordFile& file, std::string_view name, const Configuration& config)
-    : chain_(file, name), end_char_(EndChar(config)) {
+Tokenizer::Tokenizer(RecordFile& file, const Configuration& config)
+    : chain_(file), end_char_(EndChar(config)) {
   for (size_t raw = 0; raw < chars_.size(); ++raw) {
     chars_[raw] = ThroughTables(static_cast<uint8_t>(raw), config);
   }

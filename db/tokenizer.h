@@ -48,10 +48,11 @@ class Tokenizer {
  public:
   using Emit = std::function<void(std::span<const uint8_t> word)>;
 
-  // `file` is TERM.KV0 or DOC.KV0, open; `name` is shown in error reports.
-  // The characters go through the tables of `config` (the configuration
-  // loaded when the tokenizer is made, unless another is given).
-  Tokenizer(RecordFile& file, std::string_view name, const Configuration& config = Config());
+  // `file` is TERM.KV0 or DOC.KV0, open; the error reports show the name it
+  // was opened with. The characters go through the tables of `config` (the
+  // configuration loaded when the tokenizer is made, unless another is
+  // given).
+  explicit Tokenizer(RecordFile& file, const Configuration& config = Config());
 
   // Calls `emit` for every word (1 to 20 characters) of the text whose first
   // block is record `first` (0 = no text). A failed read or a damaged chain

@@ -26,9 +26,7 @@ Registered RegisterDocument(EntryFiles& files, uint8_t state, uint64_t text_byte
   // waiting texts will take.
   if (!files.room) {
     int64_t room = 0;
-    if (!db::RoomForNewText(db::RoomFiles{files.disk.doc(), files.disk.doc().name(),
-                                          files.disk.term(), files.disk.term().name(),
-                                          files.disk.access(), files.disk.access().name()},
+    if (!db::RoomForNewText(db::RoomFiles{files.disk.doc(), files.disk.term(), files.disk.access()},
                             header, 0, room)) {
       return Registered::kError;
     }

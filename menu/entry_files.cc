@@ -35,9 +35,8 @@ bool EntryFiles::OpenAccess() {
 db::TermChainWriter EntryFiles::NewTextWriter(uint16_t first, uint16_t owner) {
   db::Block block{};
   db::EncodeBlockHeader(block, db::TextBlockHeader(1, 0, owner));
-  return db::TermChainWriter(db::TermFiles{disk.term(), disk.term().name(), disk.dummy1(),
-                                           disk.dummy1().name(), disk.access_header()},
-                             first, block, db::DummyCopy::kMenuBlocks, false);
+  return db::TermChainWriter(db::TermFiles{disk.term(), disk.dummy1(), disk.access_header()}, first,
+                             block, db::DummyCopy::kMenuBlocks, false);
 }
 
 bool EntryFiles::WriteRegistration() {

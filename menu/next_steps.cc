@@ -6,6 +6,7 @@
 #include "common/command.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
@@ -28,16 +29,18 @@ void ShowNote(uint8_t line, std::string_view text) {
   Write(text);
 }
 
-// Reads record `r` of `name` without a report: the summary is left out when
-// the file cannot be read (the commands report it when they need it).
-template <typename Record>
-bool ReadQuietly(const std::string& name, uint32_t size, uint32_t r, Record& out) {
-  if (!FileExists(name)) return false;
-  RecordFile file;
-  if (file.Open(name, size) != kOk) return false;
-  const bool read = file.Read(r, out) == kOk;
-  file.Close();
-  return read;
+// The two headers of the selected disk read without a report: the summary
+// is left out when a file cannot be read (the commands report it when they
+// need it).
+bool ReadHeadersQuietly(db::DataDisk& disk) {
+  using db::DiskFile;
+  for (const DiskFile f : {DiskFile::kDoc, DiskFile::kAccess}) {
+    if (!disk.Exists(f) || !disk.Open(f, db::DataDisk::Mode::kReadWrite).ok()) return false;
+    const bool read = (f == DiskFile::kDoc ? disk.ReadDocHeader() : disk.ReadAccessHeader()).ok();
+    disk.Close(f);
+    if (!read) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -70,12 +73,10 @@ void ShowPrepared() {
 
 void ShowUpdateSummaryAfterUpdate() {
   if (!AtTerminal() || !MenuBatchLeadsToUpdate()) return;
-  db::Block header{};
-  db::AccessRecord access{};
-  if (!ReadQuietly(DbName(db::kDocFile), db::kBlockSize, db::kHeaderRecord, header) ||
-      !ReadQuietly(DbName(db::kAccessFile), db::kAccessRecordSize, 0, access)) {
-    return;
-  }
+  db::DataDisk disk(Disk().drive);
+  if (!ReadHeadersQuietly(disk)) return;
+  const db::Block& header = disk.doc_header();
+  const db::AccessRecord& access = disk.access_header();
   // An update that stopped inside its last phase has its own report (the
   // search refuses to start); the numbers would not be the index's.
   const uint8_t phases = db::ProgressMarker(header);

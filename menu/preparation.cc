@@ -6,6 +6,7 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
@@ -41,14 +42,13 @@ std::string ReadDiskTitle() {
   return ReadLine(kTitleMax);
 }
 
-// A deletion of a file that is not there is no error.
-void Delete(std::string_view fixed) { DeleteFile(DbName(fixed)); }
-
-void CreateDocFile(RecordFile& doc, const db::Block& header) {
-  const std::string name = DbName(db::kDocFile);
-  Delete(db::kDocFile);
-  Create256(doc, name);
+// The new DOC.KV0 (an old one removed first): the reserved record, the
+// database header and the empty directory of the free-record map.
+void CreateDocFile(db::DataDisk& disk, const db::Block& header) {
+  disk.Remove(db::DiskFile::kDoc);
+  db::Report(disk.Open(db::DiskFile::kDoc, db::DataDisk::Mode::kCreate));
   if (ErrorFlag()) return;
+  RecordFile& doc = disk.doc();
   if (!CheckReadWrite(doc, doc.Write(db::kReservedRecord, db::ReservedDocRecord()))) return;
   if (!CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header))) return;
   CheckReadWrite(doc, doc.Write(db::kDirectoryRecord, db::EmptyDirectory()));
@@ -71,11 +71,6 @@ void CreateAccessFile() {
   if (ErrorFlag()) DeleteFile(fresh_name);
 }
 
-// Makes a created file durable before it is closed.
-void SyncChecked(RecordFile& file) {
-  if (!ErrorFlag() && file.IsOpen()) CheckReadWrite(file, file.Sync());
-}
-
 }  // namespace
 
 // The disk counts as prepared once ACCESS.KV0 holds its header (see
@@ -95,25 +90,28 @@ void PrepareDisk() {
 
   // The disk is not prepared from here on, durably, before any other file
   // changes.
-  RecordFile doc, term, dummy;
-  Delete(db::kAccessFile);
-  CheckReadWrite(DbName(db::kAccessFile), SyncFolderOf(DbName(db::kAccessFile)));
-  if (!ErrorFlag()) CreateDocFile(doc, header);
+  using db::DiskFile;
+  db::DataDisk disk(Disk().drive);
+  const std::string access_name = disk.NameOf(DiskFile::kAccess);
+  disk.Remove(DiskFile::kAccess);
+  CheckReadWrite(access_name, SyncFolderOf(access_name));
+  if (!ErrorFlag()) CreateDocFile(disk, header);
   if (!ErrorFlag()) {
-    Delete(db::kTermFile);
-    Delete(db::kDummy1File);
-    Create256(term, DbName(db::kTermFile));
+    disk.Remove(DiskFile::kTerm);
+    disk.Remove(DiskFile::kDummy1);
+    db::Report(disk.Open(DiskFile::kTerm, db::DataDisk::Mode::kCreate));
   }
-  if (!ErrorFlag()) Create256(dummy, DbName(db::kDummy1File));
-  if (!ErrorFlag()) Delete(db::kIndexFile);
+  if (!ErrorFlag()) db::Report(disk.Open(DiskFile::kDummy1, db::DataDisk::Mode::kCreate));
+  if (!ErrorFlag()) disk.Remove(DiskFile::kIndex);
 
-  SyncChecked(doc);
-  SyncChecked(term);
-  SyncChecked(dummy);
-  CloseChecked(doc);
-  CloseChecked(term);
-  CloseChecked(dummy);
-  if (!ErrorFlag()) CheckReadWrite(DbName(db::kDocFile), SyncFolderOf(DbName(db::kDocFile)));
+  // Each created file made durable before it is closed.
+  constexpr DiskFile kCreated[] = {DiskFile::kDoc, DiskFile::kTerm, DiskFile::kDummy1};
+  for (const DiskFile f : kCreated) {
+    if (!ErrorFlag() && disk.IsOpen(f)) db::Report(disk.Sync(f));
+  }
+  for (const DiskFile f : kCreated) db::Report(disk.Close(f));
+  const std::string doc_name = disk.NameOf(DiskFile::kDoc);
+  if (!ErrorFlag()) CheckReadWrite(doc_name, SyncFolderOf(doc_name));
   if (!ErrorFlag()) CreateAccessFile();
   if (!ErrorFlag()) {
     DrawMenuScreen();

@@ -3,8 +3,8 @@
 #include "common/command.h"
 #include "common/error_flag.h"
 #include "common/file_checks.h"
+#include "db/data_disk.h"
 #include "db/database.h"
-#include "db/update_commit.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
 
@@ -14,19 +14,18 @@ namespace {
 // Reads the ACCESS header, lets `change` edit station row 0, writes it back.
 template <typename Change>
 bool UpdateStationRow(Change change) {
-  const std::string name = DbName(db::kAccessFile);
-  RecordFile access;
-  OpenRead512(access, name);
+  using db::DiskFile;
+  db::DataDisk disk(Disk().drive);
+  db::Report(disk.Open(DiskFile::kAccess, db::DataDisk::Mode::kReadWrite));
   if (ErrorFlag()) return false;
-  db::AccessRecord header{};
-  if (CheckReadWrite(access, access.Read(0, header)) &&
-      db::FinishUpdateCommit(Disk().drive, access, header)) {
+  if (db::Report(disk.ReadAccessHeader()) && db::Report(disk.FinishUpdateCommit())) {
+    db::AccessRecord& header = disk.access_header();
     db::StationRow row = db::GetStationRow(header, Disk().station);
     change(row);
     db::SetStationRow(header, Disk().station, row);
-    CheckReadWrite(access, access.Write(0, header));
+    db::Report(disk.WriteAccessHeader());
   }
-  CloseChecked(access);
+  db::Report(disk.Close(DiskFile::kAccess));
   return !ErrorFlag();
 }
 

@@ -6,6 +6,7 @@
 #include "common/error_flag.h"
 #include "common/file_checks.h"
 #include "common/screen.h"
+#include "db/data_disk.h"
 #include "db/database.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_texts.h"
@@ -13,14 +14,12 @@
 namespace kv::menu {
 namespace {
 
-void ShowDocumentFile() {
-  const std::string name = DbName(db::kDocFile);
-  if (!FileExists(name)) return;
-  RecordFile doc;
-  OpenRead256(doc, name);
+void ShowDocumentFile(db::DataDisk& disk) {
+  if (!disk.Exists(db::DiskFile::kDoc)) return;
+  db::Report(disk.Open(db::DiskFile::kDoc, db::DataDisk::Mode::kReadWrite));
   if (ErrorFlag()) return;
-  db::Block header{};
-  if (CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) {
+  if (db::Report(disk.ReadDocHeader())) {
+    const db::Block& header = disk.doc_header();
     const auto title = db::DatabaseTitle(header);
     Write(text::kDatabaseName);
     WriteLine(std::string_view(reinterpret_cast<const char*>(title.data()), title.size()));
@@ -28,19 +27,17 @@ void ShowDocumentFile() {
     WriteNumber(db::SearchableCount(header));
     WriteLine();
   }
-  CloseChecked(doc);
+  db::Report(disk.Close(db::DiskFile::kDoc));
 }
 
-void ShowAccessFile() {
-  const std::string name = DbName(db::kAccessFile);
-  if (!FileExists(name)) return;
-  RecordFile access;
-  OpenRead512(access, name);
+void ShowAccessFile(db::DataDisk& disk) {
+  if (!disk.Exists(db::DiskFile::kAccess)) return;
+  db::Report(disk.Open(db::DiskFile::kAccess, db::DataDisk::Mode::kReadWrite));
   if (ErrorFlag()) return;
-  db::AccessRecord header{};
-  const bool read = CheckReadWrite(access, access.Read(0, header));
-  CloseChecked(access);
+  const bool read = db::Report(disk.ReadAccessHeader());
+  db::Report(disk.Close(db::DiskFile::kAccess));
   if (!read || ErrorFlag()) return;
+  const db::AccessRecord& header = disk.access_header();
   // Records 0..T of TERM.KV0 and 0..D of DOC.KV0.
   const long size =
       (static_cast<long>(db::TermLast(header)) + db::DocLast(header) + 2) * db::kBlockSize;
@@ -59,9 +56,10 @@ void ShowStatistics() {
   Write(text::kCurrentDisk);
   WriteChar(static_cast<uint8_t>(Disk().drive));
   WriteLine();
-  ShowDocumentFile();
+  db::DataDisk disk(Disk().drive);
+  ShowDocumentFile(disk);
   if (ErrorFlag()) return;
-  ShowAccessFile();
+  ShowAccessFile(disk);
   if (ErrorFlag()) return;
   WriteLine();
   Write(text::kReturnToMenu);

@@ -643,11 +643,18 @@ void SharedFile::StartWriteOut() {
   behind_from_ = behind_to_ = 0;
 }
 
-bool SharedFile::Sync() { return Flush() && CutOldTail() && SyncHost(); }
+bool SharedFile::Sync() {
+  if (!Flush() || !CutOldTail()) return false;
+  // A flush through the redo file has just made the file durable: a second
+  // fdatasync would find nothing to do but still cost the disk a flush.
+  if (synced_once_ && !unsynced_) return true;
+  return SyncHost();
+}
 
 bool SharedFile::SyncHost() {
   if (!host_change::BeforeFileSync(fd_) || !FsyncEnabled()) {
     unsynced_ = false;
+    synced_once_ = true;
     return true;
   }
   while (::fdatasync(fd_) != 0) {
@@ -657,6 +664,7 @@ bool SharedFile::SyncHost() {
     return false;
   }
   unsynced_ = false;
+  synced_once_ = true;
   return true;
 }
 

@@ -208,7 +208,11 @@ class SharedFile {
   int fd_ = -1;
   bool writable_ = false;
   bool failed_ = false;
-  bool unsynced_ = false;         // bytes written to the host since its last fdatasync
+  bool unsynced_ = false;  // bytes written to the host since its last fdatasync
+  // This handle has made the host file durable at least once: from then on
+  // `unsynced_` tells all that a sync would add. (Before, the file may hold
+  // bytes that an earlier handle or program wrote and did not sync.)
+  bool synced_once_ = false;
   bool hold_ = false;             // HoldWrites: the next flush goes through a redo file
   bool counted_by_head_ = false;  // CountedByHead: no barrier before what is rewritten in place
   std::string path_;              // the host path the file was opened by

@@ -101,9 +101,7 @@ bool ChangedTextFits(SearchSession& session, uint16_t document) {
   if (ErrorFlag()) return false;
   bool fits = false;
   uint64_t fitting = 0;
-  if (!db::TextFits(db::RoomFiles{session.disk.doc(), session.disk.doc().name(),
-                                  session.disk.term(), session.disk.term().name(),
-                                  session.disk.access(), session.disk.access().name()},
+  if (!db::TextFits(db::RoomFiles{session.disk.doc(), session.disk.term(), session.disk.access()},
                     session.disk.access_header(), document, bytes, fits, fitting)) {
     return false;
   }
@@ -222,10 +220,9 @@ void CopyBackWorkFile(SearchSession& session) {
     ok = false;
   }
   if (ok) {
-    db::TermChainWriter writer(
-        db::TermFiles{session.disk.term(), session.disk.term().name(), session.disk.dummy1(),
-                      session.disk.dummy1().name(), header},
-        *first, NewTextBlock(1, row.document), db::DummyCopy::kLastBlock, false);
+    db::TermChainWriter writer(db::TermFiles{session.disk.term(), session.disk.dummy1(), header},
+                               *first, NewTextBlock(1, row.document), db::DummyCopy::kLastBlock,
+                               false);
     for (;;) {
       uint8_t byte = 0;
       const Result r = work.Next(byte);

@@ -105,7 +105,7 @@ bool LookUpPending(SearchSession& session, uint16_t document, PendingSlot& slot)
   const uint16_t count = db::PendingCount(session.disk.access_header());
   slot = PendingSlot{};
   slot.document = document;
-  db::PendingWalk walk(session.disk.access(), count, db::PendingWalk::Order::kOldestFirst);
+  db::PendingWalk walk = session.disk.Pending(db::PendingWalk::Order::kOldestFirst);
   db::PendingEntry entry;
   while (walk.Next(entry)) {
     if (entry.document != document) continue;

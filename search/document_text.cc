@@ -11,26 +11,20 @@ constexpr uint32_t kNoEntry = 0x10000;
 
 DocumentTexts::DocumentTexts(SearchSession& session)
     : session_(session),
-      doc_words_(session.disk.doc(), session.disk.doc().name()),
-      term_words_(session.disk.term(), session.disk.term().name()),
+      doc_words_(session.disk.doc()),
+      term_words_(session.disk.term()),
       current_(&doc_words_) {
-  const uint16_t count = db::PendingCount(session.disk.access_header());
-  db::AccessRecord record{};
-  uint32_t loaded = 0;
-  for (uint32_t k = 1; k <= count && !ErrorFlag(); ++k) {
-    const db::PendingLocation at = db::LocatePending(static_cast<uint16_t>(k));
-    if (at.record != loaded) {
-      if (!CheckReadWrite(session.disk.access(), session.disk.access().Read(at.record, record)))
-        return;
-      loaded = at.record;
-    }
-    const db::PendingEntry entry = db::DecodePendingEntry(record, at.offset);
+  if (ErrorFlag()) return;
+  db::PendingWalk walk = session.disk.Pending(db::PendingWalk::Order::kOldestFirst);
+  db::PendingEntry entry;
+  while (walk.Next(entry)) {
     if (entry.document >= term_record_.size()) {
       term_record_.resize(entry.document + 1u, kNoEntry);
     }
     // The first entry of a document is the one the display takes.
     if (term_record_[entry.document] == kNoEntry) term_record_[entry.document] = entry.term_record;
   }
+  CheckReadWrite(session.disk.access(), walk.failure());
 }
 
 bool DocumentTexts::Locate(uint16_t document, bool& in_term, uint16_t& record,

@@ -78,7 +78,7 @@ bool ParsePhrase(std::string_view typed, Phrase& phrase) {
 
   // The words as the texts' words are cut, the wildcards inside them kept.
   static RecordFile no_file;
-  Tokenizer words(no_file, "");
+  Tokenizer words(no_file);
   words.MakeWordChar(static_cast<uint8_t>(kWildMany));
   words.MakeWordChar(static_cast<uint8_t>(kWildOne));
   words.MakeWordChar('~');

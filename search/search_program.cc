@@ -13,7 +13,6 @@
 #include "db/damage.h"
 #include "db/database.h"
 #include "db/index_format.h"
-#include "db/update_commit.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/session_lock.h"
@@ -142,7 +141,7 @@ void OpenDatabase(SearchSession& s) {
   // An update whose commit was cut off is finished first (the database
   // header then holds its count).
   const bool commit_cut_off = db::CountToCommit(disk.access_header()).has_value();
-  if (!db::FinishUpdateCommit(disk.drive(), disk.access(), disk.access_header())) return;
+  if (!db::Report(disk.FinishUpdateCommit())) return;
   if (commit_cut_off && !db::Report(disk.ReadDocHeader())) return;
   s.access_header_read = true;
   db::Report(disk.Open(DiskFile::kTerm, DataDisk::Mode::kReadWrite));

@@ -160,9 +160,7 @@ struct SearchSession {
 bool NumberArgument(SearchSession& session, uint16_t& value);
 
 // INV.KV0 as the index reader takes it.
-inline db::IndexFile Inv(SearchSession& session) {
-  return db::IndexFile{session.disk.index(), session.disk.index().name()};
-}
+inline db::IndexFile Inv(SearchSession& session) { return db::IndexFile{session.disk.index()}; }
 
 // The yes/no question: writes "Antworten Sie dann mit J " where the cursor
 // stands, reads a command line; yes exactly when it starts with "J".

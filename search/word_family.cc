@@ -167,6 +167,28 @@ bool ComparisonEnding(std::string_view rest) {
 // The endings of a noun made from a verb with -er (LESER, LESERS, LESERN).
 bool AgentEnding(std::string_view rest) { return rest == "ER" || rest == "ERS" || rest == "ERN"; }
 
+// A verb stem in -t or -d, or in -m, -n after another consonant but -l, -r
+// (ATM, RECHN), puts an -e- before the -t and -st of its endings (ANTWORT-ET,
+// ATM-EST); a stem in -t or -d has no imperative without an ending.
+bool EndsInDental(std::string_view base) { return base.ends_with('T') || base.ends_with('D'); }
+bool TakesLinkingE(std::string_view base) {
+  if (EndsInDental(base)) return true;
+  if (base.size() < 2 || (base.back() != 'M' && base.back() != 'N')) return false;
+  const char before = base[base.size() - 2];
+  return !IsVowel(before) && before != 'L' && before != 'R' && before != base.back();
+}
+
+// The separable prefixes of verbs, which the participle's ge- follows
+// (AUS-GE-GEBEN).
+constexpr std::array<std::string_view, 24> kSeparable = {
+    "AB",   "AN",   "AUF",    "AUS", "BEI",       "DAR",      "DURCH", "EIN",
+    "FEST", "FORT", "HER",    "HIN", "LOS",       "MIT",      "NACH",  "UM",
+    "VOR",  "WEG",  "WEITER", "ZU",  "ZUR\232CK", "ZUSAMMEN", "UNTER", "\232BER"};
+
+// The unstressed prefixes of verbs, whose participle has no ge-.
+constexpr std::array<std::string_view, 8> kInseparable = {"BE", "EMP",  "ENT", "ER",
+                                                          "GE", "MISS", "VER", "ZER"};
+
 bool Contains(const std::vector<std::string>& keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -225,14 +247,17 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
   const std::string word(folded);
   if (auto it = stems_.find(word); it != stems_.end()) return it->second;
   // A present participle, bare or declined as an adjective (FOLGEND,
-  // FOLGENDE, HANDELND): its verb's stem, when the index has the infinitive.
+  // FOLGENDE, HANDELND): its verb's stem, when the index has the infinitive
+  // and a form only a verb has (not VOLLEND beside the adjective's VOLLEN).
   for (std::string_view ending : kDeclension) {
     if (!word.ends_with("ND" + std::string(ending))) continue;
     const std::string infinitive = word.substr(0, word.size() - ending.size() - 1);
     if (infinitive.size() >= kParticipleVerbMin &&
         (infinitive.ends_with("EN") || infinitive.ends_with("ELN") ||
          infinitive.ends_with("ERN")) &&
-        vocabulary_.ContainsFolded(infinitive)) {
+        vocabulary_.ContainsFolded(infinitive) &&
+        VerbEvidence(
+            infinitive.substr(0, infinitive.size() - (infinitive.ends_with("EN") ? 2 : 1)))) {
       std::string stem = Stem(infinitive);
       return stems_.emplace(word, std::move(stem)).first->second;
     }
@@ -254,7 +279,9 @@ const std::string& WordFamilies::Stem(std::string_view folded) {
       if (drop == 2 && stem[stem.size() - 2] != 'E') continue;
       if (drop == 1 && stem[stem.size() - 2] == 'T') continue;  // BETT is no form of BETEN
       const std::string base = stem.substr(0, stem.size() - drop);
-      std::string infinitive = Infinitive(base);
+      // The -t form is a verb's where the index has a form of the stem that
+      // only a verb has (SAGTE beside SAGT; not LEICHT beside LEICHEN).
+      std::string infinitive = VerbEvidence(base) ? Infinitive(base) : std::string();
       // The participle: GE-FRAG-T of FRAGEN, GE-BILD-ET of BILDEN.
       if (infinitive.empty() && base.starts_with("GE")) {
         infinitive = Infinitive(base.substr(2));
@@ -304,7 +331,158 @@ bool WordFamilies::IsVerbStem(const std::string& stem) {
     if (vocabulary_.ContainsFolded(stem + std::string(ending))) return true;
   }
   IrregularKey(stem);  // makes the table
-  return irregular_forms_.contains(stem);
+  if (irregular_forms_.contains(stem)) return true;
+  // A verb with a separable prefix (AN-GEB of ANGEBEN).
+  for (std::string_view prefix : kSeparable) {
+    if (stem.size() >= prefix.size() + kCompoundPartMin && stem.starts_with(prefix) &&
+        IsVerbStem(stem.substr(prefix.size()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WordFamilies::VerbEvidence(const std::string& base) {
+  // A preterite (SAG-TE, ANTWORT-ETE), a second person (SAG-ST) or a
+  // participle (GE-SAG-T, AB-GE-BILD-ET). A preterite in -te whose -t word
+  // is an adjective is that adjective's declension (LEICHTE), and a second
+  // person in -st beside an adjective its superlative.
+  const auto has = [this, &base](std::string_view ending) {
+    return vocabulary_.ContainsFolded(base + std::string(ending));
+  };
+  const bool linking_e = TakesLinkingE(base);
+  const std::string_view t = linking_e ? "ET" : "T";
+  const std::string participle_end(t);
+  if (vocabulary_.ContainsFolded("GE" + base + participle_end)) return true;
+  // A verb with a prefix is conjugated as the verb after it (EIN-BIND,
+  // AB-GE-BILD-ET, ER-HALT). One with an unstressed prefix, and one in
+  // -ieren, has its participle without ge-, in the -t form (BE-STIMM-T,
+  // GE-HÖR-T, KOPIER-T).
+  if (base.ends_with("IER") && has(participle_end)) return true;
+  for (std::string_view prefix : kSeparable) {
+    if (base.size() < prefix.size() + kCompoundPartMin || !base.starts_with(prefix)) continue;
+    const std::string verb = base.substr(prefix.size());
+    if (vocabulary_.ContainsFolded(std::string(prefix) + "GE" + verb + participle_end) ||
+        VerbEvidence(verb)) {
+      return true;
+    }
+  }
+  for (std::string_view prefix : kInseparable) {
+    if (base.size() >= prefix.size() + kCompoundPartMin && base.starts_with(prefix) &&
+        (has(participle_end) || VerbEvidence(base.substr(prefix.size())))) {
+      return true;
+    }
+  }
+  IrregularKey(base);                                // makes the table
+  if (irregular_forms_.contains(base)) return true;  // a strong verb
+  if (linking_e) {
+    if (has("ETE") || has("ETEN")) return true;
+  } else if ((has("TE") || has("TEN")) && !IsAdjective(base + "T")) {
+    return true;
+  }
+  const bool sibilant = base.ends_with('S') || base.ends_with('Z') || base.ends_with('X');
+  return !sibilant && (has(linking_e ? "EST" : "ST")) && !IsAdjective(base);
+}
+
+std::string WordFamilies::VerbOnlyBase(std::string_view folded) {
+  const std::string word(folded);
+  // A weak participle, bare or declined: GE-SAG-T, GE-ANTWORT-ET-E.
+  if (word.starts_with("GE")) {
+    for (std::string_view ending : kDeclension) {
+      if (word.size() < 2 + ending.size() || !word.ends_with(ending)) continue;
+      const std::string_view core =
+          std::string_view(word).substr(2, word.size() - 2 - ending.size());
+      for (std::string_view t : {"T", "ET"}) {
+        if (!core.ends_with(t)) continue;
+        const std::string base(core.substr(0, core.size() - t.size()));
+        if ((t == "ET" || !TakesLinkingE(base)) && !Infinitive(base).empty()) return base;
+      }
+    }
+  }
+  // The participle of a verb with a separable prefix (ABGEBILDET).
+  if (const std::string verb = SeparableInfinitive(word); !verb.empty()) {
+    return verb.substr(0, verb.size() - (verb.ends_with("EN") ? 2 : 1));
+  }
+  // A strong verb's form, also its participle declined (GEWONNENE).
+  for (std::string_view ending : kDeclension) {
+    if (!word.ends_with(ending)) continue;
+    const std::string form = word.substr(0, word.size() - ending.size());
+    if (const std::string* key = IrregularKey(form);
+        key && !irregular_comparison_.contains(form) &&
+        (ending.empty() || form.size() >= kParticipleMin)) {
+      return *key;
+    }
+  }
+  // The finite forms and the present participle.
+  static constexpr std::array<std::string_view, 8> kFinite = {"T",    "ST",  "TE", "TEN",
+                                                              "TEST", "TET", "ET", "EST"};
+  static constexpr std::array<std::string_view, 6> kFiniteE = {"ET",   "EST",   "ETE",
+                                                               "ETEN", "ETEST", "ETET"};
+  const auto verb = [this](const std::string& base) {
+    return base.size() >= kCompoundPartMin && !Infinitive(base).empty() && VerbEvidence(base);
+  };
+  for (size_t n = 1; n <= 5 && n < word.size(); ++n) {
+    const std::string base = word.substr(0, word.size() - n);
+    const std::string_view ending = std::string_view(word).substr(word.size() - n);
+    const bool linking_e = TakesLinkingE(base);
+    const bool finite = linking_e
+                            ? std::find(kFiniteE.begin(), kFiniteE.end(), ending) != kFiniteE.end()
+                            : std::find(kFinite.begin(), kFinite.end(), ending) != kFinite.end();
+    // The -e of the first person after -el, -er (OPFER-E): no noun in -el,
+    // -er has it.
+    const bool first = ending == "E" && (base.ends_with("EL") || base.ends_with("ER"));
+    if ((finite || first) && verb(base)) return base;
+  }
+  for (std::string_view ending : kDeclension) {
+    if (!word.ends_with("ND" + std::string(ending))) continue;
+    const std::string before = word.substr(0, word.size() - ending.size() - 2);
+    if (before.ends_with('E') && verb(before.substr(0, before.size() - 1))) {
+      return before.substr(0, before.size() - 1);
+    }
+    if ((before.ends_with("EL") || before.ends_with("ER")) && verb(before)) return before;
+  }
+  return {};
+}
+
+bool WordFamilies::NoVerbForm(const std::string& folded, const std::string& key) {
+  if (!folded.starts_with(key)) return false;
+  const std::string_view rest = std::string_view(folded).substr(key.size());
+  if (rest == "S" || rest == "ES") return true;
+  // A noun in -er, whose -er the stemmer takes, with its genitive (OPFERS).
+  if (rest == "ER") return vocabulary_.ContainsFolded(folded + "S");
+  if (!rest.empty()) return false;
+  return EndsInDental(key) || vocabulary_.ContainsFolded(key + "ES") ||
+         vocabulary_.ContainsFolded(key + "S") || IsAdjective(key);
+}
+
+WordFamilies::WordReading WordFamilies::ReadingOf(const std::string& folded) {
+  WordReading r;
+  if (IrregularKey(folded)) return r;  // STAND, the noun, and the verb's
+  r.base = VerbOnlyBase(folded);
+  if (!r.base.empty()) {
+    r.reading = Reading::kVerb;
+  } else if (NoVerbForm(folded, FamilyKey(folded))) {
+    r.reading = Reading::kNoVerb;
+  }
+  return r;
+}
+
+bool WordFamilies::FitsReading(std::string_view folded, const WordReading& typed) {
+  switch (typed.reading) {
+    case Reading::kEither:
+      return true;
+    case Reading::kNoVerb:
+      return VerbOnlyBase(folded).empty();
+    case Reading::kVerb: {
+      const std::string& base = typed.base;
+      if (!folded.starts_with(base)) return true;
+      const std::string_view rest = folded.substr(base.size());
+      // The bare stem may be the imperative (SAG, SPIEL), unless it ends
+      // in -t or -d (ANTWORTE, not ANTWORT).
+      return !(rest == "S" || rest == "ES" || (rest.empty() && EndsInDental(base)));
+    }
+  }
+  return true;
 }
 
 bool WordFamilies::PlainStemInIndex(const std::string& base) {
@@ -322,6 +500,8 @@ const std::string* WordFamilies::IrregularKey(const std::string& folded) {
     irregular_made_ = true;
     for (const IrregularLemma& l : IrregularLemmas()) {
       const std::string key = Stem(FoldSharpS(StemmerWordToKey(l.lemma)));
+      // Every infinitive ends in -n; the other lemmas are adjectives.
+      const bool verb = l.lemma.ends_with('n');
       std::string_view forms = l.forms;
       while (!forms.empty()) {
         const size_t blank = std::min(forms.find(' '), forms.size());
@@ -329,6 +509,7 @@ const std::string* WordFamilies::IrregularKey(const std::string& folded) {
         forms.remove_prefix(std::min(blank + 1, forms.size()));
         if (form.empty() || !irregular_.emplace(form, key).second) continue;
         irregular_forms_[key].push_back(form);
+        if (!verb) irregular_comparison_.insert(form);
       }
     }
   }
@@ -336,11 +517,46 @@ const std::string* WordFamilies::IrregularKey(const std::string& folded) {
   return it == irregular_.end() ? nullptr : &it->second;
 }
 
+std::string WordFamilies::SeparableInfinitive(const std::string& folded) {
+  for (std::string_view prefix : kSeparable) {
+    const size_t at = prefix.size() + 2;
+    if (folded.size() < at + kCompoundPartMin || !folded.starts_with(prefix) ||
+        folded.compare(prefix.size(), 2, "GE") != 0) {
+      continue;
+    }
+    const std::string front(prefix);
+    for (std::string_view ending : kDeclension) {
+      if (!folded.ends_with(ending) || folded.size() < at + kCompoundPartMin + ending.size()) {
+        continue;
+      }
+      const std::string participle = folded.substr(at, folded.size() - at - ending.size());
+      // A strong participle (AUS-GE-GEBEN, EIN-GE-BUNDEN; not AN-GE-NEHMEN,
+      // whose verb has GENOMMEN), a weak one (EIN-GE-RICHT-ET).
+      if (const std::string* key = IrregularKey("GE" + participle)) {
+        if (std::string verb = Infinitive(front + *key); !verb.empty()) return verb;
+      }
+      for (std::string_view t : {"T", "ET"}) {
+        if (!participle.ends_with(t)) continue;
+        if (std::string verb =
+                Infinitive(front + participle.substr(0, participle.size() - t.size()));
+            !verb.empty()) {
+          return verb;
+        }
+      }
+    }
+  }
+  return {};
+}
+
 const std::string& WordFamilies::FamilyKey(std::string_view folded) {
   const std::string word(folded);
   if (auto it = keys_.find(word); it != keys_.end()) return it->second;
   Forget();
   if (const std::string* key = IrregularKey(word)) return keys_.emplace(word, *key).first->second;
+  if (const std::string verb = SeparableInfinitive(word); !verb.empty()) {
+    std::string key = FamilyKey(verb);
+    return keys_.emplace(word, std::move(key)).first->second;
+  }
   // A strong verb's past participle declined as an adjective (GEGANGENE,
   // VERLORENEN, GEBRACHTER).
   for (std::string_view ending : kDeclension) {
@@ -389,10 +605,12 @@ const std::string& WordFamilies::FamilyKey(std::string_view folded) {
         vocabulary_.FoldedCount(stem) * kRareFactor >= vocabulary_.FoldedCount(plain)) {
       alternates = false;
     }
-    // The endings -e and -en of an umlauted stem beside the plain stem's:
-    // the plain stem is an adjective or a verb, whose forms keep the vowel.
+    // The endings -e and -en of an umlauted stem beside the plain stem's,
+    // where the plain stem is an adjective or a verb, whose forms keep the
+    // vowel (not a noun's dative, TRAUME beside TRÄUME).
     if (alternates && (rest == "E" || rest == "EN") &&
-        vocabulary_.ContainsFolded(plain + std::string(rest))) {
+        vocabulary_.ContainsFolded(plain + std::string(rest)) &&
+        (IsAdjective(plain) || VerbEvidence(plain))) {
       alternates = false;
     }
     alternates = alternates && PlainStemInIndex(plain);
@@ -406,8 +624,9 @@ const std::string& WordFamilies::FamilyKey(std::string_view folded) {
   return keys_.emplace(word, std::move(key)).first->second;
 }
 
-bool WordFamilies::IsMember(std::string_view folded, const std::vector<std::string>& keys) {
-  return Contains(keys, FamilyKey(folded));
+bool WordFamilies::IsMember(std::string_view folded, const std::vector<std::string>& keys,
+                            const WordReading& typed) {
+  return Contains(keys, FamilyKey(folded)) && FitsReading(folded, typed);
 }
 
 bool WordFamilies::FrontPart(std::string_view front) const {
@@ -446,7 +665,8 @@ bool WordFamilies::RestPart(std::string_view rest) const {
 }
 
 bool WordFamilies::MemberBeforeRest(std::string_view f, size_t from, size_t min_member,
-                                    const std::vector<std::string>& keys) {
+                                    const std::vector<std::string>& keys,
+                                    const WordReading& typed) {
   // The member before the rest is a word of the index or a stem of at least
   // 5 letters (SPRACH-KURS); a short one stands between lexical parts (BAU
   // before ART, not ESS in MESSGERÄT).
@@ -456,7 +676,7 @@ bool WordFamilies::MemberBeforeRest(std::string_view f, size_t from, size_t min_
     if ((head.size() >= kCompoundStemMin || vocabulary_.ContainsFolded(head)) &&
         (head.size() > kShortMember ||
          (RestPart(f.substr(end)) && (from == 0 || FrontPart(f.substr(0, from))))) &&
-        IsMember(head, keys)) {
+        IsMember(head, keys, typed)) {
       return true;
     }
   }
@@ -468,7 +688,8 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
   // which the members begin: the key, and the key with the umlaut the
   // inflection may give it.
   std::vector<std::string> keys, prefixes;
-  for (const std::string& spelling : Spellings(FoldSharpS(argument.word))) {
+  const std::vector<std::string> spellings = Spellings(FoldSharpS(argument.word));
+  for (const std::string& spelling : spellings) {
     const std::string key = FamilyKey(spelling);
     if (key.empty() || Contains(keys, key)) continue;
     keys.push_back(key);
@@ -480,6 +701,14 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
     }
     // The weak past participle: GE-SAG-T.
     if (!Contains(prefixes, "GE" + key)) prefixes.push_back("GE" + key);
+    // The participle of a verb with a separable prefix: AUS-GE-G(EBEN),
+    // EIN-GE-B(UNDEN); the verb after the prefix keeps its first letter.
+    for (std::string_view prefix : kSeparable) {
+      if (key.size() >= prefix.size() + kCompoundPartMin && key.starts_with(prefix)) {
+        const std::string participle = std::string(prefix) + "GE" + key[prefix.size()];
+        if (!Contains(prefixes, participle)) prefixes.push_back(participle);
+      }
+    }
     // The stem of a verb in -eln, -ern keeps the n its forms lack (HANDELN:
     // HANDELT).
     if ((key.ends_with("ELN") || key.ends_with("ERN")) &&
@@ -492,6 +721,7 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
       }
     }
   }
+  const WordReading typed = ReadingOf(spellings.front());
   size_t shortest = SIZE_MAX;
   for (const std::string& p : prefixes) shortest = std::min(shortest, p.size());
 
@@ -503,7 +733,8 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
   for (const std::string& p : prefixes) {
     for (uint32_t w : vocabulary_.FoldedRange(p)) {
       const std::string_view f = vocabulary_.Folded(w);
-      if (IsMember(f, keys) || (before_rest && MemberBeforeRest(f, 0, shortest, keys))) {
+      if (IsMember(f, keys, typed) ||
+          (before_rest && MemberBeforeRest(f, 0, shortest, keys, typed))) {
         taken[w] = true;
       }
     }
@@ -517,10 +748,10 @@ std::vector<uint32_t> WordFamilies::Expand(const FamilyArgument& argument) {
              at = f.find(p, at + 1)) {
           // A short member at the end follows a lexical front part (not
           // ESS in ACCESS).
-          taken[w] =
-              ((f.size() - at > kShortMember || FrontPart(f.substr(0, at))) &&
-               IsMember(f.substr(at), keys)) ||
-              (argument.form == FamilyForm::kInside && MemberBeforeRest(f, at, shortest, keys));
+          taken[w] = ((f.size() - at > kShortMember || FrontPart(f.substr(0, at))) &&
+                      IsMember(f.substr(at), keys, typed)) ||
+                     (argument.form == FamilyForm::kInside &&
+                      MemberBeforeRest(f, at, shortest, keys, typed));
         }
         if (taken[w]) break;
       }

@@ -89,8 +89,7 @@ bool OldIndexReader::LoadBlock() {
     End();
     return false;
   }
-  const db::LeafStep step =
-      db::NextLeafBlock(db::IndexFile{*file_, file_->name()}, next_block_, block_);
+  const db::LeafStep step = db::NextLeafBlock(db::IndexFile{*file_}, next_block_, block_);
   ++next_block_;
   if (step != db::LeafStep::kLeaf) {
     End();
@@ -132,8 +131,8 @@ void OldIndexReader::NextPosting() {
     }
     // The entry goes on in the continuation block that follows: the next
     // portion of this very entry.
-    const bool read = db::ReadContinuation(db::IndexFile{*file_, file_->name()}, next_block_,
-                                           entry_, block_, entry_);
+    const bool read =
+        db::ReadContinuation(db::IndexFile{*file_}, next_block_, entry_, block_, entry_);
     ++next_block_;
     if (!read) {
       End();

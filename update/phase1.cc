@@ -14,7 +14,6 @@
 #include "db/room.h"
 #include "db/stop_words.h"
 #include "db/tokenizer.h"
-#include "platform/directory.h"
 #include "update/document_store.h"
 #include "update/synonyms.h"
 #include "update/syntab_format.h"
@@ -60,7 +59,9 @@ void CollectEntries(UpdateRun& run) {
 // record may no longer be its own (a run that stopped took the text away,
 // and the record may have gone to another text since): its words are then
 // gone from the index too, and `old_text` is false.
-bool CheckEntryRecords(const RunEntry& entry, RecordFile& term, RecordFile& doc, bool& old_text) {
+bool CheckEntryRecords(const RunEntry& entry, db::DataDisk& disk, bool& old_text) {
+  RecordFile& term = disk.term();
+  RecordFile& doc = disk.doc();
   old_text = false;
   if (entry.status == db::kStatusDroppedNew) return true;
   const bool new_text = entry.status == db::kStatusNew || entry.status == db::kStatusChanged;
@@ -101,11 +102,11 @@ constexpr std::string_view kMakeRoom = "Dokumente l\224schen und nochmal \232ber
 // Otherwise the run stops here, before anything of the index or of the
 // documents has changed, so that the search still works on the index as it
 // stands (and LOESCHEN can make room).
-bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
+bool RunTextsFit(UpdateRun& run) {
+  RecordFile& doc = run.disk.doc();
+  RecordFile& term = run.disk.term();
   uint32_t missing = 0;
-  if (!db::RunRecordsMissing(db::RoomFiles{doc, doc.name(), term, term.name(), run.disk.access(),
-                                           run.disk.access().name()},
-                             run.disk.access_header(),
+  if (!db::RunRecordsMissing(db::RoomFiles{doc, term, run.disk.access()}, run.disk.access_header(),
                              std::span(run.entries.data(), run.entry_count), missing)) {
     return false;
   }
@@ -123,9 +124,9 @@ bool RunTextsFit(UpdateRun& run, RecordFile& doc, RecordFile& term) {
 // The texts and chains phase 4 will copy are sound: damage there stops the
 // run here, before anything of the index or of the documents has changed,
 // so that the search still works on the index as it stands.
-bool RunCopiesSound(UpdateRun& run, RecordFile& doc, RecordFile& term) {
+bool RunCopiesSound(UpdateRun& run) {
   uint16_t doc_last = db::DocLast(run.disk.access_header());  // not stored back
-  DocumentStore store(doc, term, doc_last);
+  DocumentStore store(run.disk.doc(), run.disk.term(), doc_last);
   for (size_t i = 0; i < run.entry_count; ++i) {
     const RunEntry& e = run.entries[i];
     const bool copied = e.status == db::kStatusNew || e.status == db::kStatusChanged;
@@ -165,19 +166,16 @@ class WordSink {
   WordFile& words_;
 };
 
-void ProcessEntries(UpdateRun& run, const StopWordTable& stop_words, WordFile& words,
-                    RecordFile& term, RecordFile& doc) {
-  const std::string term_name = run.Name(db::kTermFile);
-  const std::string doc_name = run.Name(db::kDocFile);
-  Tokenizer term_text(term, term_name);
-  Tokenizer doc_text(doc, doc_name);
+void ProcessEntries(UpdateRun& run, const StopWordTable& stop_words, WordFile& words) {
+  Tokenizer term_text(run.disk.term());
+  Tokenizer doc_text(run.disk.doc());
   WordTree tree;
   WordSink sink(stop_words, tree, words);
   for (size_t i = 0; i < run.entry_count && !ErrorFlag(); ++i) {
     const RunEntry& entry = run.entries[i];
     tree.Reset();
     bool old_text = false;
-    if (!CheckEntryRecords(entry, term, doc, old_text)) break;
+    if (!CheckEntryRecords(entry, run.disk, old_text)) break;
     const auto document = static_cast<int16_t>(entry.document);
     const uint8_t status = entry.status;
     if (status == db::kStatusNew || status == db::kStatusChanged) {
@@ -195,48 +193,27 @@ void ProcessEntries(UpdateRun& run, const StopWordTable& stop_words, WordFile& w
   }
 }
 
-// DUMMY2.KV0 holds the index before the last run's. It goes, unless the
-// last run could neither install its new index nor put this one back (two
-// renames failed): then INV.KV0 is missing although the database has been
-// indexed, and this file is the index to merge into, so it becomes INV.KV0
-// again. Otherwise the run would build an index of its own entries alone.
-// It goes by taking the name of the new index, which phase 3 writes over
-// its blocks (nothing reads them); it is deleted when that rename fails.
-void KeepOrDropPreviousIndex(UpdateRun& run) {
-  const std::string previous_name = run.Name(db::kDummy2File);
-  const std::string index_name = run.Name(db::kIndexFile);
-  if (!FileExists(index_name) && FileExists(previous_name)) {
-    RecordFile doc;
-    db::Block header{};
-    const bool indexed = doc.Open(run.Name(db::kDocFile), db::kBlockSize) == kOk &&
-                         doc.Read(db::kHeaderRecord, header) == kOk && db::IndexedMax(header) > 0;
-    doc.Close();
-    if (indexed && RenameFile(previous_name, index_name) == kOk) return;
-  }
-  if (RenameFile(previous_name, run.Name(db::kNewIndexFile)) != kOk) DeleteFile(previous_name);
-}
-
 }  // namespace
 
 bool RunPhase1(UpdateRun& run) {
-  const std::string doc_name = run.Name(db::kDocFile);
-  const std::string term_name = run.Name(db::kTermFile);
+  using db::DiskFile;
+  db::DataDisk& disk = run.disk;
   const std::string extension = Config().WorkExtension();
-  RecordFile doc;
-  RecordFile term;
-  db::Block header{};
+  db::Block& header = disk.doc_header();
+  header.fill(0);
   WordFile words(run.Name(kKeywordsFile));
   StopWordTable stop_words;
   run.entry_count = 0;
 
   // Set-up; the first failure ends it, the end of the phase runs always.
   do {
-    OpenRead256(doc, doc_name);
-    if (ErrorFlag() || !db::CheckWholeRecords(doc)) break;
-    if (!CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) break;
+    if (!db::Report(disk.Open(DiskFile::kDoc, db::DataDisk::Mode::kReadWrite)) ||
+        !db::Report(disk.CheckWholeRecords(DiskFile::kDoc)) || !db::Report(disk.ReadDocHeader())) {
+      break;
+    }
     // The records in use lie in the file.
-    if (db::DocLast(run.disk.access_header()) >= doc.SizeInRecords().value_or(0)) {
-      db::ReportDamagedFile(run.disk.access());
+    if (db::DocLast(disk.access_header()) >= disk.doc().SizeInRecords().value_or(0)) {
+      db::ReportDamagedFile(disk.access());
       break;
     }
     db::SetProgressMarker(header, 0);
@@ -249,47 +226,46 @@ bool RunPhase1(UpdateRun& run) {
     CollectEntries(run);
     if (ErrorFlag()) break;
     if (run.entry_count > 0) {
-      OpenRead256(term, term_name);
-      if (ErrorFlag() || !db::CheckWholeRecords(term)) break;
-      if (db::TermLast(run.disk.access_header()) >= term.SizeInRecords().value_or(0)) {
-        db::ReportDamagedFile(run.disk.access());
+      if (!db::Report(disk.Open(DiskFile::kTerm, db::DataDisk::Mode::kReadWrite)) ||
+          !db::Report(disk.CheckWholeRecords(DiskFile::kTerm))) {
+        break;
+      }
+      if (db::TermLast(disk.access_header()) >= disk.term().SizeInRecords().value_or(0)) {
+        db::ReportDamagedFile(disk.access());
         break;
       }
       // Phase 4 frees records through the map and copies the texts into
       // their chains: damage there stops the run here, with the index as it
       // stands.
-      if (!db::MapBlocksSound(doc) || !RunCopiesSound(run, doc, term) ||
-          !RunTextsFit(run, doc, term)) {
+      if (!db::MapBlocksSound(disk.doc()) || !RunCopiesSound(run) || !RunTextsFit(run)) {
         break;
       }
     }
-    ProcessEntries(run, stop_words, words, term, doc);
+    ProcessEntries(run, stop_words, words);
     if (ErrorFlag()) break;
     // What the run reads is sound: the files it replaces go.
-    DeleteFile(run.Name(db::kDummy1File));
-    KeepOrDropPreviousIndex(run);
+    disk.Remove(DiskFile::kDummy1);
+    disk.DropPreviousIndex();
   } while (false);
 
   // End of the phase.
   WriteLine();
   WriteNumber(static_cast<long>(run.entry_count));
   WriteLine(kDocumentsProcessed);
-  if (db::RemainingEntries(run.disk.access_header()) == 0) {
+  if (db::RemainingEntries(disk.access_header()) == 0) {
     run.all_done = true;
   } else {
     db::SetRemainingFlag(header, 1);
   }
   if (!ErrorFlag()) {
     db::SetProgressMarker(header, 1);
-    CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header));
+    db::Report(disk.WriteDocHeader());
   }
-  if (!ErrorFlag()) {
-    CheckReadWrite(run.disk.access(), run.disk.access().Write(0, run.disk.access_header()));
-  }
-  CloseChecked(term);
+  if (!ErrorFlag()) db::Report(disk.WriteAccessHeader());
+  db::Report(disk.Close(DiskFile::kTerm));
   words.Append(WordRecord::End());
   words.Close();
-  CloseChecked(doc);
+  db::Report(disk.Close(DiskFile::kDoc));
   return !ErrorFlag();
 }
 

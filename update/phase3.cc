@@ -38,28 +38,31 @@ bool OpenIfPresent(RecordFile& file, const std::string& name, uint32_t record_si
 }  // namespace
 
 bool RunPhase3(UpdateRun& run) {
+  using db::DiskFile;
   WriteLine();
   WriteLine("Phase 3");
-  const std::string new_name = run.Name(db::kNewIndexFile);
-  const std::string old_name = run.Name(db::kIndexFile);
+  db::DataDisk& disk = run.disk;
   const std::string syntab_name = run.Name(kSyntabFile);
   const std::string words_name = run.Name(kKeywordsFile);
 
   // Made over the blocks of the index before the last one, which phase 1
-  // left under this name, and synced by phase 4 when complete: the disk is
-  // given its blocks as they are written.
-  RecordFile new_index;
-  CreateOver512Zeroed(new_index, new_name);
+  // left under this name, and made durable by phase 4 when complete: the
+  // disk is given its blocks as they are written. Its record 0 is written
+  // also when the creation failed (the failed write is told as well).
+  RecordFile& new_index = disk.file(DiskFile::kNewIndex);
+  db::Report(disk.Open(DiskFile::kNewIndex, db::DataDisk::Mode::kCreateOver));
+  CheckReadWrite(new_index, new_index.Write(0, IndexBlock{}));
   new_index.WriteBehind();
-  RecordFile old_index;
+  RecordFile& old_index = disk.file(DiskFile::kIndex);
   RecordFile syntab;
   RecordFile words;
   bool have_old = false;
   bool have_syntab = false;
   bool have_words = false;
-  if (!ErrorFlag() && FileExists(old_name)) {
-    OpenRead512(old_index, old_name);
-    have_old = old_index.IsOpen() && !ErrorFlag() && db::CheckWholeRecords(old_index);
+  if (!ErrorFlag() && disk.Exists(DiskFile::kIndex)) {
+    db::Report(disk.Open(DiskFile::kIndex, db::DataDisk::Mode::kReadWrite));
+    have_old =
+        old_index.IsOpen() && !ErrorFlag() && db::Report(disk.CheckWholeRecords(DiskFile::kIndex));
   }
   have_syntab = OpenIfPresent(syntab, syntab_name, kSyntabRecordSize);
   have_words = OpenIfPresent(words, words_name, kWordRecordSize);
@@ -83,8 +86,8 @@ bool RunPhase3(UpdateRun& run) {
   DeleteFile(words_name);
   CloseChecked(syntab);
   DeleteFile(syntab_name);
-  CloseChecked(new_index);
-  CloseChecked(old_index);
+  db::Report(disk.Close(DiskFile::kNewIndex));
+  db::Report(disk.Close(DiskFile::kIndex));
   WriteLine();
   return !ErrorFlag();
 }

@@ -5,24 +5,14 @@
 
 #include "common/error_flag.h"
 #include "common/file_checks.h"
-#include "common/messages.h"
 #include "common/screen.h"
 #include "db/database.h"
 #include "db/pending_list.h"
-#include "platform/directory.h"
-#include "platform/durability.h"
 #include "update/document_store.h"
 
 namespace kv {
 
 namespace {
-
-// A failed rename: the open error's text with the name, and the pause.
-void RenameFailed(const std::string& name) {
-  Write(msg::kOpenError);
-  WriteLine(name);
-  ErrorPause();
-}
 
 struct Counts {
   long changed = 0;
@@ -86,157 +76,71 @@ Counts ProcessEntries(UpdateRun& run, DocumentStore& store) {
   return counts;
 }
 
-// INV.KV0 becomes DUMMY2.KV0 and NEWINV.KV0 becomes INV.KV0. When the second
-// rename fails, the previous index gets its name back, so that a rerun merges
-// into it rather than into no index at all. The new index is made durable
-// before it takes the name, and the names are made durable after.
-void ReplaceIndex(UpdateRun& run) {
-  const std::string index_name = run.Name(db::kIndexFile);
-  const std::string new_name = run.Name(db::kNewIndexFile);
-  const std::string previous_name = run.Name(db::kDummy2File);
-  {
-    RecordFile new_index;
-    OpenRead512(new_index, new_name);
-    if (ErrorFlag()) return;
-    CheckReadWrite(new_index, new_index.Sync());
-    CloseChecked(new_index);
-    if (ErrorFlag()) return;
-  }
-  const bool had_index = FileExists(index_name);
-  if (had_index && RenameFile(index_name, previous_name) != kOk) {
-    RenameFailed(index_name);
-    return;
-  }
-  if (RenameFile(new_name, index_name) != kOk) {
-    RenameFailed(new_name);
-    if (had_index) RenameFile(previous_name, index_name);
-    return;
-  }
-  CheckReadWrite(index_name, SyncFolderOf(index_name));
-}
-
-// ACCESS.KV0 starts afresh with the emptied header as its only record. The
-// new file is written complete under a name of its own and then renamed over
-// ACCESS.KV0, so that whichever step fails, ACCESS.KV0 is whole: either the
-// present file, whose entries a rerun works off again, or the new one. After
-// a failure the new file is removed again.
-void StartAccessAfresh(UpdateRun& run) {
-  const std::string access_name = run.Name(db::kAccessFile);
-  const std::string fresh_name = run.Name(db::kNewAccessFile);
-  RecordFile fresh;
-  Create512(fresh, fresh_name);
-  if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Write(0, run.disk.access_header()));
-  if (!ErrorFlag()) CheckReadWrite(fresh, fresh.Sync());
-  if (!ErrorFlag()) CloseChecked(fresh);
-  if (!ErrorFlag()) CloseChecked(run.disk.access());
-  if (!ErrorFlag() && RenameFile(fresh_name, access_name) != kOk) RenameFailed(fresh_name);
-  if (!ErrorFlag()) CheckReadWrite(access_name, SyncFolderOf(access_name));
-  if (ErrorFlag()) {
-    if (fresh.IsOpen()) fresh.Close();  // the failure is reported already
-    DeleteFile(fresh_name);
-    return;
-  }
-  run.all_done = true;
-}
-
-// TERM.KV0 and DUMMY1.KV0 start afresh (records 0..4 zero), each created in
-// place of the old file.
-void EmptyTermFiles(UpdateRun& run) {
-  for (const std::string& name : {run.Name(db::kTermFile), run.Name(db::kDummy1File)}) {
-    RecordFile file;
-    Create256(file, name);
-    CloseChecked(file);
-    if (ErrorFlag()) break;
-  }
-}
-
-// The end of the pending list: the run's entries go, and the ACCESS header
-// is written. While entries wait, only the entry count changes and the header
-// is written in place. With none left the header is emptied and ACCESS.KV0
-// starts afresh with it. Returns true when ACCESS.KV0 was to start afresh.
-bool WorkOffPendingList(UpdateRun& run) {
-  bool fresh = false;
-  if (db::PendingCount(run.disk.access_header()) > 0) {
-    const uint16_t waiting = db::RemainingEntries(run.disk.access_header());
-    db::SetPendingCount(run.disk.access_header(), waiting);
-    // While entries wait the last TERM record stays: the waiting texts lie
-    // below it.
-    if (waiting == 0) {
-      db::SetTermLast(run.disk.access_header(), db::kFirstDataRecord - 1);
-      fresh = true;
-    }
-  }
-  if (fresh) {
-    StartAccessAfresh(run);
-  } else {
-    if (CheckReadWrite(run.disk.access(), run.disk.access().Write(0, run.disk.access_header()))) {
-      CheckReadWrite(run.disk.access(), run.disk.access().Sync());
-    }
-  }
-  return fresh;
-}
-
-// The last step of the commit: the count to commit is cleared, since the
-// database header holds it now. (Should this write be lost, the next start
-// writes the same count into the database header once more.)
-void ClearCountToCommit(UpdateRun& run) {
-  const std::string access_name = run.Name(db::kAccessFile);
-  db::SetCountToCommit(run.disk.access_header(), std::nullopt);
-  if (!run.disk.access().IsOpen()) OpenRead512(run.disk.access(), access_name);
-  if (!ErrorFlag())
-    CheckReadWrite(run.disk.access(), run.disk.access().Write(0, run.disk.access_header()));
+// The end of the pending list: the run's entries go. While entries wait,
+// only the entry count changes and the header is written in place; the last
+// TERM record stays, since the waiting texts lie below it. With none left
+// the header is emptied and ACCESS.KV0 starts afresh with it: true.
+bool WorkOffPendingList(db::AccessRecord& header) {
+  if (db::PendingCount(header) == 0) return false;
+  const uint16_t waiting = db::RemainingEntries(header);
+  db::SetPendingCount(header, waiting);
+  if (waiting != 0) return false;
+  db::SetTermLast(header, db::kFirstDataRecord - 1);
+  return true;
 }
 
 // TERM.KV0 is not the five empty records it should be although no entry is
 // pending and its last record is 4: a run that started the pending list
 // afresh stopped before it had emptied the text files.
-bool TermLeftOver(UpdateRun& run) {
-  if (db::PendingCount(run.disk.access_header()) != 0 ||
-      db::TermLast(run.disk.access_header()) != db::kFirstDataRecord - 1) {
+bool TermLeftOver(db::DataDisk& disk) {
+  if (db::PendingCount(disk.access_header()) != 0 ||
+      db::TermLast(disk.access_header()) != db::kFirstDataRecord - 1) {
     return false;
   }
-  RecordFile term;
-  if (term.Open(run.Name(db::kTermFile), db::kBlockSize) != kOk) return false;
-  const auto records = term.SizeInRecords();
+  if (!disk.Open(db::DiskFile::kTerm, db::DataDisk::Mode::kReadWrite).ok()) return false;
+  const auto records = disk.term().SizeInRecords();
+  disk.Close(db::DiskFile::kTerm);  // only read: nothing to tell
   return records && *records != db::kFirstDataRecord;
+}
+
+// TERM.KV0 and DUMMY1.KV0 start afresh (records 0..4 zero), each created in
+// place of the old file.
+void EmptyTermFiles(db::DataDisk& disk) {
+  for (const db::DiskFile f : {db::DiskFile::kTerm, db::DiskFile::kDummy1}) {
+    db::Report(disk.Open(f, db::DataDisk::Mode::kCreate));
+    db::Report(disk.Close(f));
+    if (ErrorFlag()) break;
+  }
 }
 
 }  // namespace
 
 bool RunPhase4(UpdateRun& run) {
+  using db::DiskFile;
   WriteLine();
   WriteLine("Phase 4");
-  const std::string doc_name = run.Name(db::kDocFile);
-  const std::string term_name = run.Name(db::kTermFile);
-  RecordFile doc;
-  RecordFile term;
-  db::Block header{};
+  db::DataDisk& disk = run.disk;
+  db::Block& header = disk.doc_header();
+  header.fill(0);
   bool term_used = false;
 
   do {
-    OpenRead256(doc, doc_name);
-    if (ErrorFlag()) break;
-    // The texts, chains and the free-record map of the run reach DOC.KV0 as
-    // one (see RecordFile::HoldWrites): a rerun finds them as they were
-    // before the run or as the run left them, never a mix.
-    doc.HoldWrites();
-    if (!CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) break;
-    if (db::PendingCount(run.disk.access_header()) > 0) {
-      OpenRead256(term, term_name);
-      if (ErrorFlag()) break;
+    if (!db::Report(disk.OpenHeldDoc()) || !db::Report(disk.ReadDocHeader())) break;
+    if (db::PendingCount(disk.access_header()) > 0) {
+      if (!db::Report(disk.Open(DiskFile::kTerm, db::DataDisk::Mode::kReadWrite))) break;
       const db::Block zero{};
-      if (!CheckReadWrite(term, term.Write(0, zero))) break;
+      if (!CheckReadWrite(disk.term(), disk.term().Write(0, zero))) break;
     }
     // The new index goes in before the texts move: should a text step fail,
     // the run's entries wait with the index already covering them, and a
     // rerun (which reads the changed documents' present texts again) puts
     // back the same index instead of keeping words of replaced texts.
-    ReplaceIndex(run);
-    uint16_t doc_last = db::DocLast(run.disk.access_header());
-    DocumentStore store(doc, term, doc_last);
+    db::Report(disk.InstallNewIndex());
+    uint16_t doc_last = db::DocLast(disk.access_header());
+    DocumentStore store(disk.doc(), disk.term(), doc_last);
     Counts counts;
     if (!ErrorFlag()) counts = ProcessEntries(run, store);
-    db::SetDocLast(run.disk.access_header(), doc_last);
+    db::SetDocLast(disk.access_header(), doc_last);
     term_used = store.term_used();
     if (!ErrorFlag()) {
       db::SetSearchableCount(header, static_cast<uint16_t>(db::SearchableCount(header) +
@@ -255,30 +159,25 @@ bool RunPhase4(UpdateRun& run) {
     db::SetIndexedMax(header, db::IndexedMaxCopy(header));
     db::SetUpdateField(header, db::UpdateFieldCopy(header));
   } else {
-    db::SetIndexedMax(header, db::DocLast(run.disk.access_header()));
+    db::SetIndexedMax(header, db::DocLast(disk.access_header()));
     db::SetIndexedMaxCopy(header, db::IndexedMax(header));
     db::SetUpdateFieldCopy(header, db::UpdateField(header));
   }
-  CloseChecked(term);
-  const bool term_left_over = !ErrorFlag() && TermLeftOver(run);
-  // The commit, in the order a kill or a power cut may cut it off: the texts
-  // and the free-record map reach the disk before the ACCESS header takes the
-  // run's entries off the pending list; that header carries the new number
-  // of documents, which then goes into the database header (the next start
-  // finishes this, should the run stop before); the text files are emptied
-  // last, once no entry refers to their texts any more.
+  db::Report(disk.Close(DiskFile::kTerm));
+  const bool term_left_over = !ErrorFlag() && TermLeftOver(disk);
+  // The commit (DataDisk::CommitUpdate): the texts and the free-record map,
+  // then the ACCESS header that takes the run's entries off the pending
+  // list, then the database header; the text files are emptied last, once
+  // no entry refers to their texts any more.
   bool fresh_start = false;
-  if (!ErrorFlag()) CheckReadWrite(doc, doc.Sync());
   if (!ErrorFlag()) {
-    db::SetCountToCommit(run.disk.access_header(), db::SearchableCount(header));
-    fresh_start = WorkOffPendingList(run);
+    fresh_start = WorkOffPendingList(disk.access_header());
+    if (db::Report(disk.CommitUpdate(db::SearchableCount(header), fresh_start)) && fresh_start) {
+      run.all_done = true;
+    }
   }
-  if (!ErrorFlag() && CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header))) {
-    CheckReadWrite(doc, doc.Sync());
-  }
-  if (!ErrorFlag()) ClearCountToCommit(run);
-  CloseChecked(doc);
-  if (!ErrorFlag() && ((fresh_start && term_used) || term_left_over)) EmptyTermFiles(run);
+  db::Report(disk.Close(DiskFile::kDoc));
+  if (!ErrorFlag() && ((fresh_start && term_used) || term_left_over)) EmptyTermFiles(disk);
   return !ErrorFlag();
 }
 

@@ -29,10 +29,13 @@ inline constexpr size_t kMaxRunEntries = 128;
 using RunEntry = db::PendingEntry;
 
 struct UpdateRun {
-  // The run's data disk ('A'..'P'): ACCESS.KV0, opened at start and kept
-  // open until the end of the run (phase 4 may close, re-create and re-open
-  // it), and its header, read at start; phases 1 and 4 change it and write
-  // it back.
+  // The run's data disk ('A'..'P') and its files, which the phases open and
+  // close through it: ACCESS.KV0 is opened at start and kept open until the
+  // end of the run (phase 4 may replace it by NEWACC.KV0 and re-open it),
+  // its header read at start; phases 1 and 4 change it and write it back.
+  // Phase 3 builds NEWINV.KV0, which phase 4 installs as INV.KV0; phases 1
+  // and 4 read and write DOC.KV0 and TERM.KV0 and the DOC header, which the
+  // end of the run marks with the progress.
   db::DataDisk disk{'A'};
 
   // Number of phases that ended without error (0..4): the progress marker the
@@ -47,7 +50,8 @@ struct UpdateRun {
   std::array<RunEntry, kMaxRunEntries> entries{};
   size_t entry_count = 0;
 
-  // "<drive>:<fixed>", e.g. Name("DOC.KV0") = "A:DOC.KV0".
+  // The name of one of the run's own files on the data disk (the work files,
+  // the stop words and synonyms), e.g. Name("KEYWORDS.KV0") = "A:KEYWORDS.KV0".
   std::string Name(std::string_view fixed) const { return DriveName(disk.drive(), fixed); }
 };
 

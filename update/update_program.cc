@@ -9,7 +9,6 @@
 #include "common/screen.h"
 #include "db/damage.h"
 #include "db/database.h"
-#include "db/update_commit.h"
 #include "platform/console.h"
 #include "platform/session_lock.h"
 #include "update/phase1.h"
@@ -38,7 +37,7 @@ bool StartRun(UpdateRun& run, char drive) {
   if (disk.IsOpen(db::DiskFile::kAccess) &&
       db::Report(disk.CheckWholeRecords(db::DiskFile::kAccess)) &&
       db::Report(disk.ReadAccessHeader())) {
-    db::FinishUpdateCommit(disk.drive(), disk.access(), disk.access_header());
+    db::Report(disk.FinishUpdateCommit());
   }
   return true;
 }
@@ -73,19 +72,16 @@ uint8_t MarkerAtEnd(const UpdateRun& run) {
 }  // namespace
 
 void EndRun(UpdateRun& run) {
-  db::Report(run.disk.Close(db::DiskFile::kAccess));
-  const std::string doc_name = run.Name(db::kDocFile);
-  RecordFile doc;
-  OpenRead256(doc, doc_name);
-  if (doc.IsOpen()) {
-    db::Block header{};
-    if (CheckReadWrite(doc, doc.Read(db::kHeaderRecord, header))) {
-      db::SetProgressMarker(header, MarkerAtEnd(run));
-      if (CheckReadWrite(doc, doc.Write(db::kHeaderRecord, header))) {
-        CheckReadWrite(doc, doc.Sync());
-      }
+  using db::DiskFile;
+  db::DataDisk& disk = run.disk;
+  db::Report(disk.Close(DiskFile::kAccess));
+  db::Report(disk.Open(DiskFile::kDoc, db::DataDisk::Mode::kReadWrite));
+  if (disk.IsOpen(DiskFile::kDoc)) {
+    if (db::Report(disk.ReadDocHeader())) {
+      db::SetProgressMarker(disk.doc_header(), MarkerAtEnd(run));
+      if (db::Report(disk.WriteDocHeader())) db::Report(disk.Sync(DiskFile::kDoc));
     }
-    CloseChecked(doc);
+    db::Report(disk.Close(DiskFile::kDoc));
   }
   if (run.all_done) {
     WriteReturnBatch(kUpdateBackToMenu);

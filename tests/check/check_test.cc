@@ -47,9 +47,9 @@ void SetStatus(uint16_t k, uint8_t status) {
   RecordFile access;
   ASSERT_EQ(access.Open("A:ACCESS.KV0", db::kAccessRecordSize), kOk);
   db::PendingEntry e;
-  ASSERT_TRUE(db::ReadPendingEntry(access, "A:ACCESS.KV0", k, e));
+  ASSERT_TRUE(db::ReadPendingEntry(access, k, e));
   e.status = status;
-  ASSERT_TRUE(db::RewritePendingEntry(access, "A:ACCESS.KV0", k, e));
+  ASSERT_TRUE(db::RewritePendingEntry(access, k, e));
   ASSERT_EQ(access.Close(), kOk);
 }
 
@@ -354,7 +354,7 @@ TEST_F(CheckTest, EveryDamageIsReportedWithItsFileAndRecord) {
            RecordFile access;
            EXPECT_EQ(access.Open("A:ACCESS.KV0", db::kAccessRecordSize), kOk);
            db::PendingEntry entry;
-           EXPECT_TRUE(db::ReadPendingEntry(access, "A:ACCESS.KV0", 1, entry));
+           EXPECT_TRUE(db::ReadPendingEntry(access, 1, entry));
            return entry;
          }();
          EXPECT_EQ(e.document, d);

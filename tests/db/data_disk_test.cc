@@ -77,6 +77,62 @@ TEST_F(DataDiskTest, FailuresAreValuesThatReportAsTheProgramsShowThem) {
   EXPECT_EQ(disk.access_header(), header);
 }
 
+// A rename that failed names the file without a code; a failure met after
+// another by the same step (a close after a failed sync) is shown after it.
+TEST_F(DataDiskTest, ARenameFailureAndTheFailuresAfterItReportInTheirOrder) {
+  db::DiskStatus status{Step::kRename, "A:NEWINV.KV0", 0, kFailed, {}};
+  status = db::DiskStatus::Then(std::move(status), db::DiskStatus::Ok());
+  status = db::DiskStatus::Then(std::move(status), {Step::kClose, "A:INV.KV0", 0, kFailed, {}});
+  EXPECT_EQ(db::DiskStatus::Then(db::DiskStatus::Ok(), status).file, "A:NEWINV.KV0");
+  console_.AddInput("\r\n");
+  console_.AddInput("\r\n");
+  EXPECT_FALSE(db::Report(status));
+  EXPECT_TRUE(ErrorFlag());
+  const std::string out = console_.output();
+  const size_t rename = out.find("Fehler beim \231ffnen der Datei: A:NEWINV.KV0\r\nNotieren Sie");
+  const size_t close = out.find("Fehler bei Dateiabschluss: A:INV.KV0 255\r\n");
+  EXPECT_EQ(rename, 0u) << out;
+  EXPECT_NE(close, std::string::npos) << out;
+  EXPECT_LT(rename, close);
+}
+
+// A commit cut off after its ACCESS step: the next program's handle puts the
+// count into the database header and clears it, and leaves DOC.KV0 as open
+// or closed as it found it (the search keeps it open).
+TEST_F(DataDiskTest, FinishesACommitThatWasCutOffAndLeavesDocAsItWas) {
+  for (const bool doc_open : {false, true}) {
+    db::AccessRecord access = db::PreparedAccessHeader();
+    db::SetDocLast(access, 9);
+    db::SetCountToCommit(access, 3);
+    WriteRecord("ACCESS.KV0", 512, 0, access);
+    db::Block header{};
+    db::SetUpdateField(header, 7);
+    WriteRecord("DOC.KV0", 256, db::kHeaderRecord, header);
+    DataDisk disk('A');
+    ASSERT_TRUE(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite).ok());
+    if (doc_open) {
+      ASSERT_TRUE(disk.Open(DiskFile::kDoc, DataDisk::Mode::kReadWrite).ok());
+    }
+    ASSERT_TRUE(disk.ReadAccessHeader().ok());
+    ASSERT_TRUE(disk.FinishUpdateCommit().ok());
+    EXPECT_EQ(disk.IsOpen(DiskFile::kDoc), doc_open);
+    ASSERT_TRUE(disk.Close(DiskFile::kAccess).ok());
+    ASSERT_TRUE(disk.Close(DiskFile::kDoc).ok());
+    const db::Block done = HostBlock("DOC.KV0", db::kHeaderRecord);
+    EXPECT_EQ(db::SearchableCount(done), 3);
+    EXPECT_EQ(db::IndexedMax(done), 9);
+    EXPECT_EQ(db::IndexedMaxCopy(done), 9);
+    EXPECT_EQ(db::UpdateFieldCopy(done), 7);
+    EXPECT_EQ(db::CountToCommit(Access(0)), std::nullopt);
+    // Nothing left to finish: no file step at all.
+    ASSERT_TRUE(disk.Open(DiskFile::kAccess, DataDisk::Mode::kReadWrite).ok());
+    ASSERT_TRUE(disk.ReadAccessHeader().ok());
+    ASSERT_TRUE(disk.FinishUpdateCommit().ok());
+    EXPECT_FALSE(disk.IsOpen(DiskFile::kDoc));
+  }
+  EXPECT_EQ(console_.output(), "");
+}
+
 // The pending list the header counts, appended and walked through the handle.
 TEST_F(DataDiskTest, WalksThePendingListItsHeaderCounts) {
   WriteRecord("ACCESS.KV0", 512, 0, db::PreparedAccessHeader());

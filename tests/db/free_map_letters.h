@@ -12,18 +12,17 @@
 
 namespace kv::test {
 
-inline db::MapStatus FreeMap(char operation, RecordFile& doc, std::string_view name,
-                             db::Block& directory, uint16_t& n, uint16_t& last,
-                             uint16_t highest = db::kMapCoverage) {
+inline db::MapStatus FreeMap(char operation, RecordFile& doc, db::Block& directory, uint16_t& n,
+                             uint16_t& last, uint16_t highest = db::kMapCoverage) {
   switch (operation) {
     case 'R':
-      return db::ReadDirectory(doc, name, directory);
+      return db::ReadDirectory(doc, directory);
     case 'W':
-      return db::WriteDirectory(doc, name, directory);
+      return db::WriteDirectory(doc, directory);
     case 'I':
-      return db::FreeRecord(doc, name, directory, n);
+      return db::FreeRecord(doc, directory, n);
     case 'S':
-      return db::TakeFreeRecord(doc, name, directory, n, last, highest);
+      return db::TakeFreeRecord(doc, directory, n, last, highest);
     default:
       return db::MapStatus::kOk;
   }

@@ -24,7 +24,7 @@ class FreeMapTest : public DbDirTest {
     ASSERT_EQ(doc_.Write(4, db::EmptyDirectory()), kOk);
     for (uint32_t r = 5; r <= last; ++r) ASSERT_EQ(doc_.Write(r, TextBlock(r)), kOk);
     last_ = last;
-    ASSERT_EQ(db::ReadDirectory(doc_, kName, dir_rec_), MapStatus::kOk);
+    ASSERT_EQ(db::ReadDirectory(doc_, dir_rec_), MapStatus::kOk);
   }
   static Block TextBlock(uint32_t owner) {
     Block b{};
@@ -44,11 +44,11 @@ class FreeMapTest : public DbDirTest {
   }
   MapStatus Free(uint16_t n) {
     uint16_t nn = n;
-    return FreeMap('I', doc_, kName, dir_rec_, nn, last_);
+    return FreeMap('I', doc_, dir_rec_, nn, last_);
   }
   MapStatus Take(uint16_t from, uint16_t& got, uint16_t highest = db::kMapCoverage) {
     got = from;
-    return FreeMap('S', doc_, kName, dir_rec_, got, last_, highest);
+    return FreeMap('S', doc_, dir_rec_, got, last_, highest);
   }
 
   RecordFile doc_;
@@ -83,7 +83,7 @@ TEST_F(FreeMapTest, FirstFreedRecordOfAGroupBecomesItsMapBlock) {
 
   // Directory round trip through record 4.
   uint16_t n = 0;
-  ASSERT_EQ(FreeMap('W', doc_, kName, dir_rec_, n, last_), MapStatus::kOk);
+  ASSERT_EQ(FreeMap('W', doc_, dir_rec_, n, last_), MapStatus::kOk);
   EXPECT_EQ(ReadDoc(4), dir_rec_);
   EXPECT_FALSE(ErrorFlag());
 }
@@ -137,7 +137,7 @@ TEST_F(FreeMapTest, DirectoryThatIsNotYetADirectoryReadsAsEmptyGroups) {
   junk.fill(0x07);
   ASSERT_EQ(doc_.Write(4, junk), kOk);
   dir_rec_.fill(0);
-  ASSERT_EQ(db::ReadDirectory(doc_, kName, dir_rec_), MapStatus::kOk);
+  ASSERT_EQ(db::ReadDirectory(doc_, dir_rec_), MapStatus::kOk);
   for (unsigned g = 1; g <= db::kGroups; ++g)
     EXPECT_EQ(db::GetGroupEntry(dir_rec_, g), GroupEntry{});
   EXPECT_EQ(dir_rec_[200], 0x07);  // the rest is left as read
@@ -151,7 +151,7 @@ TEST_F(FreeMapTest, RecordsOutsideTheMapAreNeitherFreedNorTaken) {
   }
   char other = 'X';
   uint16_t n = 7;
-  EXPECT_EQ(FreeMap(other, doc_, kName, dir_rec_, n, last_), MapStatus::kOk);
+  EXPECT_EQ(FreeMap(other, doc_, dir_rec_, n, last_), MapStatus::kOk);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(dir_rec_, db::EmptyDirectory());
 }

@@ -17,7 +17,7 @@ TEST_F(PendingListTest, EntrySixtyFiveStartsAZeroFilledSecondRecord) {
   junk.fill(0xEE);
   ASSERT_EQ(access.Write(2, junk), kOk);  // left over from an earlier list
   for (uint16_t k = 1; k <= 65; ++k) {
-    ASSERT_TRUE(db::AppendPendingEntry(access, "A:ACCESS.KV0", k,
+    ASSERT_TRUE(db::AppendPendingEntry(access, k,
                                        PendingEntry{static_cast<uint16_t>(k + 4), 0, k, 'A', 'U'}));
   }
   ASSERT_EQ(access.Close(), kOk);
@@ -33,11 +33,11 @@ TEST_F(PendingListTest, EntrySixtyFiveStartsAZeroFilledSecondRecord) {
 
   // Rewriting the first entry of a record keeps the others.
   ASSERT_EQ(access.Open("A:ACCESS.KV0", 512), kOk);
-  ASSERT_TRUE(db::RewritePendingEntry(access, "A:ACCESS.KV0", 1, PendingEntry{5, 9, 1, 'C', 'U'}));
+  ASSERT_TRUE(db::RewritePendingEntry(access, 1, PendingEntry{5, 9, 1, 'C', 'U'}));
   PendingEntry back;
-  ASSERT_TRUE(db::ReadPendingEntry(access, "A:ACCESS.KV0", 2, back));
+  ASSERT_TRUE(db::ReadPendingEntry(access, 2, back));
   EXPECT_EQ(back, (PendingEntry{6, 0, 2, 'A', 'U'}));
-  ASSERT_TRUE(db::ReadPendingEntry(access, "A:ACCESS.KV0", 1, back));
+  ASSERT_TRUE(db::ReadPendingEntry(access, 1, back));
   EXPECT_EQ(back, (PendingEntry{5, 9, 1, 'C', 'U'}));
   EXPECT_FALSE(ErrorFlag());
 }
@@ -65,7 +65,7 @@ TEST_F(PendingListTest, NewestFirstWalk) {
   RecordFile access;
   ASSERT_EQ(access.Create("A:ACCESS.KV0", 512), kOk);
   for (uint16_t k = 1; k <= 70; ++k) {
-    ASSERT_TRUE(db::AppendPendingEntry(access, "A:ACCESS.KV0", k,
+    ASSERT_TRUE(db::AppendPendingEntry(access, k,
                                        PendingEntry{static_cast<uint16_t>(k + 4), 0, k, 'A', 'U'}));
   }
   struct Case {
@@ -85,7 +85,7 @@ TEST_F(PendingListTest, NewestFirstWalk) {
     ClearErrorFlag();
     ClearFaults();
     if (c.failing_read != 0) ArmFault(FileStep::kRead, c.failing_read, kReadFailed);
-    db::NewestFirst walk(access, "A:ACCESS.KV0", 70, c.most);
+    db::NewestFirst walk(access, 70, c.most);
     std::vector<uint16_t> serials;
     PendingEntry e;
     while (walk.Next(e)) {

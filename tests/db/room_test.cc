@@ -56,9 +56,7 @@ class RoomTest : public DbDirTest {
     db::EncodeBlockHeader(b, db::TextBlockHeader(1, next, owner));
     return b;
   }
-  db::RoomFiles Files() {
-    return db::RoomFiles{doc_, "A:DOC.KV0", term_, "A:TERM.KV0", access_, "A:ACCESS.KV0"};
-  }
+  db::RoomFiles Files() { return db::RoomFiles{doc_, term_, access_}; }
   uint32_t Missing(std::vector<db::PendingEntry> entries) {
     uint32_t missing = 0;
     EXPECT_TRUE(db::RunRecordsMissing(Files(), header_, entries, missing));
@@ -73,17 +71,17 @@ class RoomTest : public DbDirTest {
 
 TEST_F(RoomTest, ClearMapBitsCountUpToTheLastRecordInUse) {
   db::DocRoom room;
-  ASSERT_TRUE(room.Load(doc_, "A:DOC.KV0", db::kMapCoverage));
+  ASSERT_TRUE(room.Load(doc_, db::kMapCoverage));
   EXPECT_EQ(room.free(), 0);
   // Freeing 6 makes it the map block of group 1; 7 is then free.
   Block dir{};
-  ASSERT_EQ(db::ReadDirectory(doc_, "A:DOC.KV0", dir), db::MapStatus::kOk);
-  ASSERT_EQ(db::FreeRecord(doc_, "A:DOC.KV0", dir, 6), db::MapStatus::kOk);
-  ASSERT_EQ(db::FreeRecord(doc_, "A:DOC.KV0", dir, 7), db::MapStatus::kOk);
-  ASSERT_EQ(db::WriteDirectory(doc_, "A:DOC.KV0", dir), db::MapStatus::kOk);
-  ASSERT_TRUE(room.Load(doc_, "A:DOC.KV0", db::kMapCoverage));
+  ASSERT_EQ(db::ReadDirectory(doc_, dir), db::MapStatus::kOk);
+  ASSERT_EQ(db::FreeRecord(doc_, dir, 6), db::MapStatus::kOk);
+  ASSERT_EQ(db::FreeRecord(doc_, dir, 7), db::MapStatus::kOk);
+  ASSERT_EQ(db::WriteDirectory(doc_, dir), db::MapStatus::kOk);
+  ASSERT_TRUE(room.Load(doc_, db::kMapCoverage));
   EXPECT_EQ(room.free(), 1);
-  ASSERT_TRUE(room.Load(doc_, "A:DOC.KV0", db::kMapCoverage - 10));
+  ASSERT_TRUE(room.Load(doc_, db::kMapCoverage - 10));
   EXPECT_EQ(room.free(), 11);
 }
 

@@ -73,7 +73,7 @@ TEST_F(TextChainTest, ReaderFollowsAChainAndReportsEveryDamageOnce) {
     ClearErrorFlag();
     console_.ClearOutput();
     WriteChain(c.nexts);
-    db::ChainReader chain(term_, kTerm);
+    db::ChainReader chain(term_);
     EXPECT_EQ(Walk(chain, 5), c.letters) << c.what;
     EXPECT_EQ(chain.failed(), !c.report.empty()) << c.what;
     EXPECT_EQ(ErrorFlag(), !c.report.empty()) << c.what;
@@ -86,7 +86,7 @@ TEST_F(TextChainTest, ReaderFollowsAChainAndReportsEveryDamageOnce) {
 // again, from the same reader, are no loop.
 TEST_F(TextChainTest, EachTextStartsWithNoRecordVisited) {
   WriteChain({6, 7, 0});
-  db::ChainReader chain(term_, kTerm);
+  db::ChainReader chain(term_);
   EXPECT_EQ(Walk(chain, 5), "abc");
   EXPECT_EQ(Walk(chain, 6), "bc");
   chain.StartAt(5, Linked(1, 7, 'x'));
@@ -126,8 +126,6 @@ class TermWriterTest : public DbDirTest {
     return b;
   }
 
-  const std::string term_name_ = kTerm;
-  const std::string dummy_name_ = "A:DUMMY1.KV0";
   RecordFile term_, dummy_;
   db::AccessRecord header_ = db::PreparedAccessHeader();
 };
@@ -140,8 +138,7 @@ TEST_F(TermWriterTest, BlocksLinksAndCopies) {
     db::SetTermLast(header_, 62);
     db::Block first{};
     db::EncodeBlockHeader(first, db::TextBlockHeader(1, 0, 17));
-    db::TermChainWriter writer(db::TermFiles{term_, term_name_, dummy_, dummy_name_, header_}, 62,
-                               first, copy, false);
+    db::TermChainWriter writer(db::TermFiles{term_, dummy_, header_}, 62, first, copy, false);
     const std::string text(2 * db::kTextCapacity + 3, 'q');
     ASSERT_TRUE(writer.Append(text));
     bool last_copied_at_registration = true;
@@ -177,7 +174,7 @@ TEST_F(TermWriterTest, HeldFirstBlockAndNoRecordLeft) {
   ASSERT_EQ(term_.Write(5, old), kOk);
   db::SetTermLast(header_, 5);
   ArmFault(FileStep::kWrite, 3, kWriteFailed);  // second block to both files, then the first
-  db::TermChainWriter writer(db::TermFiles{term_, term_name_, dummy_, dummy_name_, header_}, 5, old,
+  db::TermChainWriter writer(db::TermFiles{term_, dummy_, header_}, 5, old,
                              db::DummyCopy::kEveryBlock, true);
   ASSERT_TRUE(writer.Append(std::string(db::kTextCapacity + 1, 'n')));
   bool registered = false;
@@ -190,7 +187,7 @@ TEST_F(TermWriterTest, HeldFirstBlockAndNoRecordLeft) {
   ClearErrorFlag();
   console_.ClearOutput();
   db::SetTermLast(header_, 0xFFFF);
-  db::TermChainWriter full(db::TermFiles{term_, term_name_, dummy_, dummy_name_, header_}, 7, old,
+  db::TermChainWriter full(db::TermFiles{term_, dummy_, header_}, 7, old,
                            db::DummyCopy::kMenuBlocks, false);
   EXPECT_FALSE(full.Append(std::string(db::kTextCapacity + 1, 'n')));
   EXPECT_EQ(console_.output(),

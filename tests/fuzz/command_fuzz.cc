@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Phrase phrase;
   if (ParsePhrase(TypedPhrase(typed), phrase)) {
     static RecordFile no_file;
-    Tokenizer words(no_file, "");
+    Tokenizer words(no_file);
     words.StartText({reinterpret_cast<const uint8_t*>(typed.data()), typed.size()});
     PhraseMatcher matcher(phrase);
     std::vector<HitRange> ranges;

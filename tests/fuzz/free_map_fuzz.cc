@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char op = kOps[ops[at] % 5];
     uint16_t n = static_cast<uint16_t>(ops[at + 1] | (ops[at + 2] << 8));
     uint16_t last = static_cast<uint16_t>((ops[at + 3] | (ops[at + 4] << 8)) % (kHighest + 1));
-    const db::MapStatus status = test::FreeMap(op, doc, name, directory, n, last, kHighest);
+    const db::MapStatus status = test::FreeMap(op, doc, directory, n, last, kHighest);
     if (op == 'S' && status == db::MapStatus::kOk && (n < 5 || n > kHighest)) __builtin_trap();
   }
   doc.Close();

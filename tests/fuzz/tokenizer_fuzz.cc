@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordFile term;
   const std::string name = DbName("TERM.KV0");
   if (term.Open(name, 256) != kOk) return 0;
-  Tokenizer tokenizer(term, name);
+  Tokenizer tokenizer(term);
   size_t words = 0;
   const auto emit = [&](std::span<const uint8_t> word) {
     if (word.empty() || word.size() > 20) __builtin_trap();

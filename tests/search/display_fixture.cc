@@ -119,7 +119,7 @@ uint16_t SessionDatabase::AddTermText(uint16_t number, std::string_view text) {
 void SessionDatabase::AddPending(uint16_t number, uint16_t term_record, uint8_t status) {
   SearchSession& s = session_;
   const uint16_t k = static_cast<uint16_t>(db::PendingCount(s.disk.access_header()) + 1);
-  ASSERT_TRUE(db::AppendPendingEntry(s.disk.access(), s.disk.NameOf(db::DiskFile::kAccess), k,
+  ASSERT_TRUE(db::AppendPendingEntry(s.disk.access(), k,
                                      db::PendingEntry{number, term_record, k, status, 'U'}));
   db::SetPendingCount(s.disk.access_header(), k);
   MustWrite(s.disk.access(), 0, s.disk.access_header());

@@ -129,13 +129,13 @@ void WriteDocText(uint16_t document, std::string_view text) {
   const std::vector<db::Block> blocks = TextBlocks(text);
   RecordFile doc = OpenFile(kDoc, db::kBlockSize);
   db::Block directory{};
-  db::ReadDirectory(doc, kDoc, directory);
+  db::ReadDirectory(doc, directory);
   uint16_t target = document;
   for (size_t i = 0; i < blocks.size(); ++i) {
     uint16_t next = 0;
     if (i + 1 < blocks.size()) {
       next = target;
-      if (db::TakeFreeRecord(doc, kDoc, directory, next, last) != db::MapStatus::kOk) {
+      if (db::TakeFreeRecord(doc, directory, next, last) != db::MapStatus::kOk) {
         ADD_FAILURE() << "no free DOC.KV0 record";
         return;
       }
@@ -145,7 +145,7 @@ void WriteDocText(uint16_t document, std::string_view text) {
     Check(doc.Write(target, block), "write", kDoc);
     target = next;
   }
-  db::WriteDirectory(doc, kDoc, directory);
+  db::WriteDirectory(doc, directory);
   Check(doc.Close(), "close", kDoc);
   db::SetDocLast(header, last);
   WriteAccessHeader(header);
@@ -156,7 +156,7 @@ void AddPendingEntry(uint16_t document, uint16_t term_record, uint8_t status) {
   const uint16_t k = static_cast<uint16_t>(db::PendingCount(header) + 1);
   RecordFile access = OpenFile(kAccess, db::kAccessRecordSize);
   db::PendingEntry entry{document, term_record, k, status, db::kPendingMarker};
-  if (!db::AppendPendingEntry(access, kAccess, k, entry)) ADD_FAILURE() << "pending entry " << k;
+  if (!db::AppendPendingEntry(access, k, entry)) ADD_FAILURE() << "pending entry " << k;
   db::SetPendingCount(header, k);
   Check(access.Write(0, header), "write", kAccess);
   Check(access.Close(), "close", kAccess);
@@ -172,11 +172,11 @@ uint16_t TakeDocumentNumber() {
   {
     RecordFile doc = OpenFile(kDoc, db::kBlockSize);
     db::Block directory{};
-    db::ReadDirectory(doc, kDoc, directory);
-    if (db::TakeFreeRecord(doc, kDoc, directory, n, last) != db::MapStatus::kOk) {
+    db::ReadDirectory(doc, directory);
+    if (db::TakeFreeRecord(doc, directory, n, last) != db::MapStatus::kOk) {
       ADD_FAILURE() << "no free DOC.KV0 record";
     }
-    db::WriteDirectory(doc, kDoc, directory);
+    db::WriteDirectory(doc, directory);
     Check(doc.Close(), "close", kDoc);
   }
   db::SetDocLast(header, last);

@@ -199,8 +199,7 @@ TEST_F(Phase4Test, WaitingTextsSurviveALaterAppend) {
     RecordFile access;
     ASSERT_EQ(access.Open("A:ACCESS.KV0", db::kAccessRecordSize), kOk);
     ASSERT_TRUE(db::RewritePendingEntry(
-        access, "A:ACCESS.KV0", 1,
-        db::PendingEntry{first, term_first, 1, db::kStatusNew, db::kPendingMarker}));
+        access, 1, db::PendingEntry{first, term_first, 1, db::kStatusNew, db::kPendingMarker}));
     ASSERT_EQ(access.Close(), kOk);
   }
   const uint16_t term_last = db::TermLast(test::ReadAccessHeader());

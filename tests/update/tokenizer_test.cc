@@ -37,7 +37,7 @@ std::string WordsOf(std::string_view text) {
   const uint16_t first = test::WriteTermText(5, text);
   RecordFile term;
   EXPECT_EQ(term.Open("A:TERM.KV0", 256), kOk);
-  Tokenizer tokenizer(term, "A:TERM.KV0");
+  Tokenizer tokenizer(term);
   std::string joined;
   tokenizer.Extract(first, [&](std::span<const uint8_t> word) {
     if (!joined.empty()) joined += '|';
@@ -109,7 +109,7 @@ class TokenizerChainTest : public test::ProgramDirTest {
   std::string Extract(uint16_t first) {
     RecordFile term;
     EXPECT_EQ(term.Open("A:TERM.KV0", 256), kOk);
-    Tokenizer tokenizer(term, "A:TERM.KV0");
+    Tokenizer tokenizer(term);
     std::string words;
     tokenizer.Extract(first, [&](std::span<const uint8_t> word) {
       words.append(reinterpret_cast<const char*>(word.data()), word.size());

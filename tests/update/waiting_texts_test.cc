@@ -91,8 +91,7 @@ TEST_F(WaitingTextsTest, TextReadInByTheMenuGoesBehindTheWaitingText) {
     RecordFile access;
     ASSERT_EQ(access.Open("A:ACCESS.KV0", db::kAccessRecordSize), kOk);
     ASSERT_TRUE(db::RewritePendingEntry(
-        access, "A:ACCESS.KV0", 1,
-        db::PendingEntry{waiting, term_first, 1, db::kStatusNew, db::kPendingMarker}));
+        access, 1, db::PendingEntry{waiting, term_first, 1, db::kStatusNew, db::kPendingMarker}));
     ASSERT_EQ(access.Close(), kOk);
   }
   const uint16_t mark = db::TermLast(test::ReadAccessHeader());
