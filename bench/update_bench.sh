@@ -16,8 +16,9 @@
 # place of kvupd as many times as the chain has runs, each making the file
 # steps of the real run with no work between them: a new index of the same
 # size written over the blocks of the one before the last and committed
-# with the same syncs, renames and folder sync, the run's bytes of DOC.KV0,
-# and the ACCESS and database headers and the marker with their syncs. The
+# with the same syncs, renames and folder sync, the run's bytes of DOC.KV0
+# through a redo file as the commit writes them, and the ACCESS and database
+# headers and the marker with their syncs. The
 # sizes come from the real chain once per corpus (kvupd run by hand under
 # strace, FLOOR.PLN in the corpus folder). The floor leaves out the two menu
 # starts around the chain and the last run's fresh ACCESS.KV0.
