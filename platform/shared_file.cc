@@ -119,17 +119,17 @@ void ReleasePageBuffer(std::unique_ptr<uint8_t[]> buffer) {
   if (buffer && PagePool().size() < kPoolLimit) PagePool().push_back(std::move(buffer));
 }
 
-// The room a file holds at its open: the blocks the host counts for it, and
-// at least the blocks of the old bytes a file created over another keeps
-// until its end is cut. The host's count of a file that is still being
-// written out may fall a block short for a moment; the old bytes' blocks are
-// the file's all the same, so that the room, and with it the calls that
-// take more, do not depend on that moment.
+// The room a file holds at its open: the blocks the host counts for it; for
+// a file created over another, the blocks of the old bytes it keeps until
+// its end is cut, and only those. The host's count of a file that is still
+// being written out changes from moment to moment (its reservations for
+// blocks not yet placed), so the room taken from it, and with it the calls
+// that take more, would depend on that moment. (Blocks the old file held
+// ahead past its end are taken again by a call that finds them there.)
 uint64_t OldRoom(const struct stat& st, uint64_t old_bytes) {
-  const uint64_t counted = static_cast<uint64_t>(st.st_blocks) * 512;
-  if (old_bytes == 0) return counted;
+  if (old_bytes == 0) return static_cast<uint64_t>(st.st_blocks) * 512;
   const uint64_t block = st.st_blksize > 0 ? static_cast<uint64_t>(st.st_blksize) : 4096;
-  return std::max(counted, (old_bytes + block - 1) / block * block);
+  return (old_bytes + block - 1) / block * block;
 }
 
 }  // namespace
