@@ -104,6 +104,29 @@ class MenuCrashTest : public MenuTest {
     test::RunInChild([] { NextStep("Neu"); });
     return test::TakeTree(dir_.path());
   }
+  // A loop over LESE of X.TXT holding `documents`, which may rightly end with
+  // only the first k of them read in (k from 0 up): those outcomes accepted,
+  // and the disk left with the whole file in place.
+  test::CrashLoop ReadingLoop(const std::vector<std::string>& documents) {
+    auto file_of = [&](size_t k) {
+      std::string file;
+      for (size_t i = 0; i < k; ++i) file += (i ? "%%%%%" : "") + documents[i];
+      return file;
+    };
+    auto lese = [] { RunProgram(RunMenuProgram, "E\nL X.TXT\nN\nB\nB\n"); };
+    const test::FileTree base = test::TakeTree(dir_.path());
+    test::CrashLoop loop = Loop(lese);
+    for (size_t k = 0; k < documents.size(); ++k) {
+      test::FileTree start = base;
+      if (k > 0) start["A/X.TXT"] = file_of(k);
+      loop.accepted.push_back(Outcome(
+          start, k > 0 ? std::function<void()>(lese) : [] {}));
+    }
+    test::FileTree start = base;
+    start["A/X.TXT"] = file_of(documents.size());
+    test::PutTree(dir_.path(), start);
+    return loop;
+  }
   void Expect(const std::string& name, const test::CrashLoop& loop) {
     const test::FileTree start = test::TakeTree(dir_.path());
     const test::CrashLoopResult result = test::RunCrashLoop(loop);
@@ -136,23 +159,7 @@ TEST_F(MenuCrashTest, ReadingExternalFiles) {
   MakePreparedDisk("Lese");
   const std::vector<std::string> documents = {"eins kurz", "zwei " + std::string(600, 'z'), "drei",
                                               "vier " + std::string(300, 'v')};
-  auto file_of = [&](size_t k) {
-    std::string file;
-    for (size_t i = 0; i < k; ++i) file += (i ? "%%%%%" : "") + documents[i];
-    return file;
-  };
-  auto lese = [] { RunProgram(RunMenuProgram, "E\nL X.TXT\nN\nB\nB\n"); };
-  const test::FileTree base = test::TakeTree(dir_.path());
-  test::CrashLoop loop = Loop(lese);
-  for (size_t k = 0; k < documents.size(); ++k) {
-    test::FileTree start = base;
-    if (k > 0) start["A/X.TXT"] = file_of(k);
-    loop.accepted.push_back(Outcome(
-        start, k > 0 ? std::function<void()>(lese) : [] {}));
-  }
-  test::FileTree start = base;
-  start["A/X.TXT"] = file_of(documents.size());
-  test::PutTree(dir_.path(), start);
+  const test::CrashLoop loop = ReadingLoop(documents);
   Expect("LESE", loop);
 }
 
@@ -199,25 +206,10 @@ TEST_F(MenuCrashTest, PowerCutInAReadingWhoseTextsPassTermsFourthPage) {
   std::vector<std::string> documents;
   for (int i = 0; i < 3; ++i)
     documents.push_back("lang" + std::to_string(i) + " " + std::string(7000, 'a' + i));
-  auto file_of = [&](size_t k) {
-    std::string file;
-    for (size_t i = 0; i < k; ++i) file += (i ? "%%%%%" : "") + documents[i];
-    return file;
-  };
-  auto lese = [] { RunProgram(RunMenuProgram, "E\nL X.TXT\nN\nB\nB\n"); };
-  const test::FileTree base = test::TakeTree(dir_.path());
-  test::CrashLoop loop = Loop(lese);
+  test::CrashLoop loop = ReadingLoop(documents);
   loop.samples = 4;
-  for (size_t k = 0; k < documents.size(); ++k) {
-    test::FileTree start = base;
-    if (k > 0) start["A/X.TXT"] = file_of(k);
-    loop.accepted.push_back(Outcome(
-        start, k > 0 ? std::function<void()>(lese) : [] {}));
-  }
-  test::FileTree start = base;
-  start["A/X.TXT"] = file_of(documents.size());
-  test::PutTree(dir_.path(), start);
-  test::RunInChild(lese);
+  const test::FileTree start = test::TakeTree(dir_.path());
+  test::RunInChild(loop.session);
   ASSERT_GT(kv::test::ReadFileBytes(dir_.Path("A/TERM.KV0")).size(), 16384u);
   test::PutTree(dir_.path(), start);
   Expect("LESE past TERM.KV0's fourth page", loop);
